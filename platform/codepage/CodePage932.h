@@ -1,0 +1,9 @@
+#pragma once
+// Code page 932 (Windows Japanese) to UTF-16 and back, as the window shows the program's texts.
+// "～" is U+FF5E (0x81 0x60). A byte that is not valid code page 932 decodes to the lone surrogate
+// U+DC00 + byte and encodes back to that byte, so any byte string survives a round trip.
+#include <string>
+#include <string_view>
+
+std::u16string DecodeCp932(std::string_view bytes);
+std::string EncodeCp932(std::u16string_view text);
