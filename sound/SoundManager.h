@@ -1,0 +1,64 @@
+#pragma once
+// The sound output: one device, 1024 voice slots each holding a voice in a static buffer, and a
+// 16-entry queue of slot starts that the timer callback performs after every sequencer tick.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/dsound/DirectSound.h"
+
+// What the next start of a slot uses, and how the slot was loaded.
+struct SoundSlot {
+  std::string name;       // the voice name of the last successful load
+  std::int32_t volume = 0;  // hundredths of a dB, 0 full, -10000 silence
+  std::int32_t pan = 0;     // hundredths of a dB, negative left, positive right
+  std::int32_t rate = 0;    // samples per second
+  std::uint8_t loop = 0;    // non-zero: the voice loops when started
+  std::int32_t priority = 0;  // the higher value wins a place in a full queue
+};
+
+class CSoundManager {
+ public:
+  static constexpr std::int32_t kSlotCount = 1024;
+  static constexpr std::int32_t kQueueSize = 16;
+  static constexpr std::int32_t kEmptyEntry = -1;
+
+  CSoundManager();
+  CSoundManager(const CSoundManager&) = delete;
+  CSoundManager& operator=(const CSoundManager&) = delete;
+  // The device and the buffers live as long as the process: nothing is released here.
+  ~CSoundManager() = default;
+
+  // Opens the default device, binds it to the window and creates the primary buffer.
+  bool InitDevice(HWND window);
+  // Loads the voice called name (a "WAVE" resource, else a file) into the slot. True when the slot
+  // then holds it; false otherwise, and then the slot has no buffer (unless there is no device).
+  bool LoadVoice(std::int32_t slot, std::string name, std::int32_t priority, std::uint8_t loop);
+
+  // Queues a start of the slot with these parameters; ignored for a slot without a buffer.
+  void RequestPlay(std::int32_t slot, std::int32_t volume, std::int32_t pan, std::int32_t rate);
+  // Performs every queued start in queue order and empties the queue.
+  void FlushRequests();
+  // Stops the slot at once if it is playing; the queue is left alone.
+  void StopSlot(std::int32_t slot);
+
+  // Read-only views for tests and tools.
+  IDirectSoundBuffer* SlotBuffer(std::int32_t slot) const { return m_slotBuffers[slot]; }
+  const SoundSlot& Slot(std::int32_t slot) const { return m_slots[slot]; }
+  std::int32_t QueueEntry(std::int32_t index) const { return m_queue[index]; }
+  std::int32_t QueueCapacity() const { return m_queueCapacity; }
+  bool HasDevice() const { return m_device != nullptr; }
+
+ private:
+  bool CreateAndFillBuffer(std::int32_t slot, const WAVEFORMATEX* format, const BYTE* samples,
+                           DWORD bytes);
+  std::int32_t ReplacementCandidate() const;
+
+  IDirectSound* m_device = nullptr;
+  DSBUFFERDESC m_bufferDesc{};
+  IDirectSoundBuffer* m_primaryBuffer = nullptr;
+  std::array<IDirectSoundBuffer*, kSlotCount> m_slotBuffers{};
+  std::array<SoundSlot, kSlotCount> m_slots{};
+  std::int32_t m_queueCapacity = kQueueSize;
+  std::array<std::int32_t, kQueueSize> m_queue{};
+};
