@@ -1,0 +1,48 @@
+#include "platform/files/LockedOpen.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/files/Win32File.h"
+
+namespace {
+
+bool TakeLock(int fd, FileLock lock) {
+  switch (lock) {
+    case FileLock::none:
+      return true;
+    case FileLock::shared:
+      return flock(fd, LOCK_SH | LOCK_NB) == 0;
+    case FileLock::exclusive:
+      return flock(fd, LOCK_EX | LOCK_NB) == 0;
+  }
+  return false;
+}
+
+}  // namespace
+
+int OpenLockedFile(LPCSTR name, const LockedOpenRequest& request) {
+  if (name == nullptr || std::strlen(name) >= kMaxPathChars) {
+    return -1;
+  }
+  const std::string path = NativePath(name);
+  // O_NONBLOCK keeps the open itself from waiting on a pipe; it is dropped again below.
+  const int fd = open(path.c_str(), request.openFlags | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd < 0) {
+    return -1;
+  }
+  struct stat info {};
+  const bool usable = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 &&
+                      TakeLock(fd, request.lock) && (!request.truncate || ftruncate(fd, 0) == 0);
+  if (!usable) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
