@@ -1,0 +1,62 @@
+// The song's layout: splitting the text into channels, resetting them, and the read-only queries.
+#include "sequencer/MmlSequencer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// A channel's length is kept this far below the 32-bit limit so that reading one byte past it
+// (its ':' or the NUL) never overflows the position.
+constexpr std::size_t kMaxChannelLength = 0x7FFFFFF0;
+
+}  // namespace
+
+CMmlSequencer::CMmlSequencer() { ResetChannels(); }
+
+void CMmlSequencer::StartSong(const char* text) {
+  m_playing = false;
+  const char* p = text != nullptr ? text : "";
+  for (m_currentChannel = 0; m_currentChannel < kChannelCount; ++m_currentChannel) {
+    MmlChannel& channel = m_channels[m_currentChannel];
+    const std::size_t span = std::strcspn(p, ":");
+    channel.text = p;
+    channel.length = static_cast<int32_t>(std::min(span, kMaxChannelLength));
+    p += span;
+    // Past a ':' the next channel begins; at the NUL every later channel starts on it, empty.
+    if (*p == ':') ++p;
+  }
+  ResetChannels();
+  m_playing = true;
+}
+
+void CMmlSequencer::ResetChannels() {
+  const MmlChannel defaults{};
+  for (m_currentChannel = 0; m_currentChannel < kChannelCount; ++m_currentChannel) {
+    MmlChannel& channel = m_channels[m_currentChannel];
+    channel.position = defaults.position;
+    channel.defaultLength = defaults.defaultLength;
+    channel.countdown = defaults.countdown;
+    channel.staccato = defaults.staccato;
+    channel.volume = defaults.volume;
+    channel.pan = defaults.pan;
+    channel.key = defaults.key;
+    channel.octave = defaults.octave;
+    channel.silent = defaults.silent;
+    channel.loopDepth = defaults.loopDepth;
+  }
+  m_tempo = 100;
+  UpdateTempo();
+  m_accumulator = 0.0f;
+}
+
+int32_t CMmlSequencer::DrivenChannelCount() const {
+  return std::clamp<int32_t>(m_channelCount, 0, kChannelCount);
+}
+
+bool CMmlSequencer::ChannelEnded(int32_t channel) const {
+  if (channel < 0 || channel >= kChannelCount) return true;
+  const MmlChannel& c = m_channels[channel];
+  const bool textUsedUp = c.text == nullptr || c.text[0] == '\0' || c.position >= c.length;
+  return textUsedUp && c.silent != 0;
+}
