@@ -1,0 +1,25 @@
+#pragma once
+// The application object's profile functions: integers and strings read from and written to the
+// INI file named by the profile name, through the private-profile calls.
+#include <string>
+#include <string_view>
+
+#include "platform/win32/WinTypes.h"
+
+class CAppProfile {
+ public:
+  // Values are read through a buffer of this many characters: at most 4095 are seen.
+  static constexpr DWORD kStringBufferSize = 4096;
+
+  void SetProfileName(std::string_view name) { m_profileName.assign(name); }
+  const std::string& ProfileName() const { return m_profileName; }
+
+  UINT GetProfileInt(const char* section, const char* key, int defaultValue) const;
+  std::string GetProfileString(const char* section, const char* key,
+                               const char* defaultValue = "") const;
+  BOOL WriteProfileInt(const char* section, const char* key, int value) const;
+  BOOL WriteProfileString(const char* section, const char* key, const char* value) const;
+
+ private:
+  std::string m_profileName;
+};

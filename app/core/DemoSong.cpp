@@ -1,0 +1,7 @@
+#include "app/core/DemoSong.h"
+
+#include "app/core/DialogCore.h"
+
+void DialogCore::SetDefaultSong() {
+  m_song = QByteArray(kDemoSong.data(), static_cast<qsizetype>(kDemoSong.size()));
+}

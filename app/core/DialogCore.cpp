@@ -1,0 +1,7 @@
+#include "app/core/DialogCore.h"
+
+// The members start in the state a timer call may already meet: the sequencer idle with its
+// channels reset, the sound manager without buffers and with an empty queue.
+DialogCore::DialogCore() = default;
+
+DialogCore::~DialogCore() { StopClock(); }

@@ -1,0 +1,64 @@
+#pragma once
+// The main dialog's state and logic without a window: the playback clock, the settings and song
+// files and the reference text. The Qt dialog inherits it; tests and orvel-render use it alone.
+#include <QByteArray>
+
+#include <cstdint>
+#include <mutex>
+
+#include "app/core/AppProfile.h"
+#include "platform/mmtimer/MmTimer.h"
+#include "sequencer/MmlSequencer.h"
+#include "sound/SoundManager.h"
+
+class DialogCore {
+ public:
+  DialogCore();
+  // Stops the clock if it still runs, so no timer call can reach a destroyed dialog.
+  virtual ~DialogCore();
+  DialogCore(const DialogCore&) = delete;
+  DialogCore& operator=(const DialogCore&) = delete;
+
+  // The 16 ms periodic multimedia timer that drives TimerProc. g_mainDialog must be set first.
+  void StartClock();
+  void StopClock();
+
+  // The demonstration song into m_song.
+  void SetDefaultSong();
+  // Channel count, voices and panel lines from ".\Orvel.ini", then the song file into m_song.
+  // Takes Lock() itself: the timer thread may already tick.
+  void LoadSettings();
+  // Channel count and voice entries back to ".\Orvel.ini", m_song to the song file.
+  void SaveSettings();
+  // The reference text into m_reference, with SetDefaultSong and LoadSettings in its middle.
+  void BuildReference();
+
+  // The voice-loading half of LoadSettings on the settings file profileName (read only): sets the
+  // channel count, loads one voice per channel into m_sound and, when panel is not null, appends
+  // one "chNN-0:name" line per channel to it. Returns the number of voices loaded.
+  // The caller holds Lock() when the timer may be running.
+  int32_t LoadVoiceSettings(const char* profileName, QByteArray* panel);
+
+  // The one lock: TimerProc holds it around Tick and FlushRequests, the UI thread around
+  // StartSong, every change of m_song's bytes while a song may play, and LoadSettings.
+  std::mutex& Lock() { return m_lock; }
+
+  UINT m_mmTimerId = 0;
+  TIMECAPS m_timeCaps{};
+  bool m_settingsLoaded = false;
+  CSoundManager m_sound;
+  CMmlSequencer m_sequencer;
+  QByteArray m_song;
+  QByteArray m_reference;
+
+ private:
+  std::mutex m_lock;
+  CAppProfile m_profile;
+  // Set when the song file existed but could not be read whole at start-up; SaveSettings then
+  // leaves that file alone rather than replace it with a song it never held.
+  bool m_keepSongFile = false;
+};
+
+extern DialogCore* g_mainDialog;
+void CALLBACK TimerProc(UINT timerId, UINT message, DWORD_PTR user, DWORD_PTR reserved1,
+                        DWORD_PTR reserved2);

@@ -1,0 +1,27 @@
+#pragma once
+// The song file: the song text's bytes and nothing else, read whole at start-up and replaced
+// whole at close.
+#include <QByteArray>
+
+#include <cstdint>
+#include <string_view>
+
+// Larger song files are left alone: no editor holds such a song, and reading it would only risk
+// running out of memory at start-up.
+inline constexpr std::uint64_t kMaxSongFileBytes = 64u * 1024u * 1024u;
+
+enum class SongFileRead {
+  Loaded,      // song now holds exactly the file's bytes
+  NotOpened,   // missing, locked by another opener or not readable: song unchanged
+  Unreadable,  // opened, but too large or cut short while reading: song unchanged
+};
+
+// Opens name in read mode with exclusive sharing and reads it whole into song.
+SongFileRead ReadSongFile(const char* name, QByteArray& song);
+
+// Replaces the file name by bytes without ever leaving it half written: the bytes go to a new
+// file beside it, which is flushed to the disk and then renamed over the old one. While this
+// runs the old file is held with write access and its exclusive lock, so a file that is
+// read-only, locked by another opener or in a directory without write access is left exactly as
+// it was. True when the new content is in place.
+bool WriteSongFile(const char* name, std::string_view bytes);
