@@ -1,0 +1,33 @@
+#pragma once
+// The command line of orvel-render:
+//   orvel-render [--trace] [--calls N] [--channels C] [--rate R] [--ini FILE] [-o OUT] SONG
+// SONG "-" is standard input.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+struct RenderOptions {
+  bool trace = false;
+  std::optional<int64_t> calls;  // timer calls to run; none: until the song has ended
+  int32_t channels = 4;          // channel count, after the settings file's bound
+  bool channelsGiven = false;    // --channels was on the command line
+  int32_t rate = 48000;          // output sample rate of a render
+  std::string iniPath;
+  std::string outPath;
+  std::string songPath;
+};
+
+struct ParsedCommandLine {
+  std::optional<RenderOptions> options;  // empty when help was asked for or on an error
+  bool help = false;
+  std::string error;  // one line naming the problem
+};
+
+// The arguments after the program name.
+ParsedCommandLine ParseRenderOptions(std::span<const char* const> args);
+
+// The bound the settings file puts on a channel count: above 16 gives 15, the rest as given.
+int32_t BoundChannelCount(int64_t requested);
+
+extern const char* const kRenderUsage;

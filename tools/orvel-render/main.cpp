@@ -1,0 +1,37 @@
+// orvel-render: drives the sequencer (and, in render mode, the sound manager and mixer) without
+// the window. This file only picks the mode.
+#include <cstdio>
+#include <span>
+
+#include "tools/orvel-render/RenderOptions.h"
+#include "tools/orvel-render/Trace.h"
+
+int main(int argc, char** argv) {
+  const std::span<const char* const> args(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
+  const ParsedCommandLine parsed = ParseRenderOptions(args);
+  if (parsed.help) {
+    std::fputs(kRenderUsage, stdout);
+    return 0;
+  }
+  if (!parsed.options) {
+    std::fprintf(stderr, "orvel-render: %s\n", parsed.error.c_str());
+    return 2;
+  }
+  const RenderOptions& options = *parsed.options;
+
+  if (!options.iniPath.empty()) {
+    std::fprintf(stderr, "orvel-render: --ini is not built yet\n");
+    return 2;
+  }
+  if (options.trace && !options.outPath.empty()) {
+    std::fprintf(stderr, "orvel-render: --trace and -o cannot be combined\n");
+    return 2;
+  }
+  if (options.trace) return RunTraceMode(options);
+  if (!options.outPath.empty()) {
+    std::fprintf(stderr, "orvel-render: rendering to a file (-o) is not built yet\n");
+    return 2;
+  }
+  std::fprintf(stderr, "orvel-render: nothing to do: give --trace or -o OUT\n");
+  return 2;
+}
