@@ -1,0 +1,193 @@
+#include "app/ui/Orvel_mfcDlg.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimerEvent>
+
+#include <mutex>
+
+#include "app/ui/AboutDlg.h"
+#include "app/ui/DialogUnits.h"
+#include "app/ui/ResourceImages.h"
+#include "app/ui/TextExchange.h"
+#include "res/DialogTemplates.h"
+#include "res/Resource.h"
+#include "res/StringTable.h"
+
+COrvel_mfcDlg::COrvel_mfcDlg(QWidget* parent) : QDialog(parent) {
+  m_built = BuildDialog(*this, res::kMainDialog);
+  m_play = qobject_cast<QPushButton*>(Control(res::IDC_PLAY));
+  m_stop = qobject_cast<QPushButton*>(Control(res::IDC_STOP));
+  m_clear = qobject_cast<QPushButton*>(Control(res::IDC_CLEAR));
+  m_songEdit = qobject_cast<QPlainTextEdit*>(Control(res::IDC_SONG));
+  m_referenceEdit = qobject_cast<QPlainTextEdit*>(Control(res::IDC_REFERENCE));
+  connect(m_clear, &QPushButton::clicked, this, &COrvel_mfcDlg::OnClear);
+  connect(m_play, &QPushButton::clicked, this, &COrvel_mfcDlg::OnPlay);
+  connect(m_stop, &QPushButton::clicked, this, &COrvel_mfcDlg::OnStop);
+  m_appIcon = LoadAppIcon();
+}
+
+COrvel_mfcDlg::~COrvel_mfcDlg() = default;
+
+int COrvel_mfcDlg::DoModal() {
+  // The window exists (it has a handle) before start-up runs, as a dialog's does.
+  winId();
+  if (!OnInitDialog()) return QDialog::Rejected;
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect frame(QPoint(0, 0), size());
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+  }
+  return exec();
+}
+
+bool COrvel_mfcDlg::OnInitDialog() {
+  UpdateData(FALSE);
+  BuildSystemMenu();
+  setWindowIcon(m_appIcon);
+  m_settingsLoaded = false;
+  g_mainDialog = this;
+  StartClock();
+  // The window timer's messages get the default handling only.
+  m_uiTimer.start(kUiTimerInterval, this);
+  m_uiTimerId = kUiTimerId;
+
+  auto handle = static_cast<quintptr>(winId());
+  HWND window = handle != 0 ? reinterpret_cast<HWND>(handle) : reinterpret_cast<HWND>(this);
+  if (!m_sound.InitDevice(window)) {
+    QMessageBox box(QMessageBox::Warning, ControlTextFromBytes(res::kDeviceFailureCaption),
+                    ControlTextFromBytes(res::kDeviceFailureText), QMessageBox::Ok, this);
+    box.exec();
+    DestroyWindow();
+    return false;
+  }
+  BuildReference();
+  m_settingsLoaded = true;
+  UpdateData(FALSE);
+  m_play->setFocus(Qt::OtherFocusReason);
+  return true;
+}
+
+bool COrvel_mfcDlg::DestroyWindow() {
+  if (m_windowDestroyed) return false;
+  {
+    // Reading the editor and idling the sequencer under one hold: no tick may read a song
+    // buffer that the exchange has just replaced.
+    const std::scoped_lock lock(Lock());
+    DoDataExchange(true);
+    m_sequencer.m_playing = false;
+  }
+  UpdateData(FALSE);
+  if (m_settingsLoaded) SaveSettings();
+  m_uiTimer.stop();
+  m_uiTimerId = 0;
+  StopClock();
+  m_windowDestroyed = true;
+  hide();
+  return true;
+}
+
+void COrvel_mfcDlg::done(int result) {
+  DestroyWindow();
+  QDialog::done(result);
+}
+
+BOOL COrvel_mfcDlg::UpdateData(BOOL saveAndValidate) {
+  if (saveAndValidate) {
+    const std::scoped_lock lock(Lock());
+    DoDataExchange(true);
+  } else {
+    DoDataExchange(false);
+  }
+  return TRUE;
+}
+
+QByteArray COrvel_mfcDlg::BytesOf(const QPlainTextEdit& edit, const QString& shownText,
+                                  const QByteArray& current) {
+  const QString text = edit.toPlainText();
+  if (text == shownText) return current;
+  return BytesFromControlText(text);
+}
+
+void COrvel_mfcDlg::DoDataExchange(bool saveAndValidate) {
+  if (saveAndValidate) {
+    // Unchanged controls keep the strings' bytes (and buffers) as they are.
+    QByteArray song = BytesOf(*m_songEdit, m_songShown, m_song);
+    if (song.constData() != m_song.constData()) m_song = std::move(song);
+    QByteArray reference = BytesOf(*m_referenceEdit, m_referenceShown, m_reference);
+    if (reference.constData() != m_reference.constData()) m_reference = std::move(reference);
+    return;
+  }
+  m_songEdit->setPlainText(ControlTextFromBytes(m_song));
+  m_songShown = m_songEdit->toPlainText();
+  m_referenceEdit->setPlainText(ControlTextFromBytes(m_reference));
+  m_referenceShown = m_referenceEdit->toPlainText();
+}
+
+void COrvel_mfcDlg::OnPlay() {
+  const std::scoped_lock lock(Lock());
+  DoDataExchange(true);
+  // data() gives m_song a buffer of its own; the channels point into it while the song plays.
+  m_sequencer.StartSong(m_song.data());
+}
+
+void COrvel_mfcDlg::OnStop() { m_sequencer.m_playing = false; }
+
+void COrvel_mfcDlg::OnClear() {
+  {
+    const std::scoped_lock lock(Lock());
+    DoDataExchange(true);
+    m_sequencer.m_playing = false;
+    m_song.clear();
+  }
+  UpdateData(FALSE);
+}
+
+void COrvel_mfcDlg::OnSysCommand(UINT id) {
+  if ((id & 0xFFF0) == res::IDM_ABOUTBOX) {
+    CAboutDlg about(this);
+    about.DoModal();
+  }
+}
+
+void COrvel_mfcDlg::BuildSystemMenu() {
+  if (m_systemMenu != nullptr) return;
+  m_systemMenu = new QMenu(this);
+  const std::string_view about = res::LoadResourceString(res::IDS_ABOUTBOX);
+  if (about.empty()) return;
+  m_systemMenu->setSeparatorsCollapsible(false);
+  m_systemMenu->addSeparator();
+  QAction* action = m_systemMenu->addAction(ControlTextFromBytes(about));
+  action->setData(res::IDM_ABOUTBOX);
+  connect(action, &QAction::triggered, this, [this] { OnSysCommand(res::IDM_ABOUTBOX); });
+}
+
+// The window manager owns the real system menu, so the About command is offered on a right
+// click anywhere on the window outside the two text boxes (they have menus of their own).
+void COrvel_mfcDlg::contextMenuEvent(QContextMenuEvent* event) {
+  if (m_systemMenu == nullptr || m_systemMenu->isEmpty()) {
+    QDialog::contextMenuEvent(event);
+    return;
+  }
+  m_systemMenu->popup(event->globalPos());
+  event->accept();
+}
+
+void COrvel_mfcDlg::timerEvent(QTimerEvent* event) { QDialog::timerEvent(event); }
+
+void COrvel_mfcDlg::paintEvent(QPaintEvent* event) {
+  if (!isMinimized()) {
+    QDialog::paintEvent(event);
+    return;
+  }
+  QPainter painter(this);
+  const QSize iconSize(32, 32);
+  painter.drawPixmap(MinimizedIconOrigin(size(), iconSize), m_appIcon.pixmap(iconSize));
+}

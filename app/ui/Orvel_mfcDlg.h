@@ -1,0 +1,77 @@
+#pragma once
+// The main window: dialog template 102 on Qt Widgets over the dialog's windowless state and logic.
+#include <QBasicTimer>
+#include <QDialog>
+#include <QIcon>
+#include <QString>
+
+#include "app/core/DialogCore.h"
+#include "app/ui/DialogBuilder.h"
+#include "platform/win32/WinTypes.h"
+
+class QContextMenuEvent;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+
+class COrvel_mfcDlg : public QDialog, public DialogCore {
+  Q_OBJECT
+
+ public:
+  static constexpr UINT_PTR kUiTimerId = 17993;
+  static constexpr int kUiTimerInterval = 100;  // ms
+
+  explicit COrvel_mfcDlg(QWidget* parent = nullptr);
+  ~COrvel_mfcDlg() override;
+
+  // Creates the window, runs OnInitDialog and, when start-up completed, the modal loop.
+  // Returns the dialog's result; Rejected when start-up failed.
+  int DoModal();
+
+  // TRUE: the controls' texts into m_song and m_reference; FALSE: the strings into the controls.
+  BOOL UpdateData(BOOL saveAndValidate = TRUE);
+
+  void OnPlay();
+  void OnStop();
+  void OnClear();
+  // The About command (16) opens the About box; every other command is the platform's.
+  void OnSysCommand(UINT id);
+
+  // Start-up in its fixed order; false when the sound device could not be opened.
+  bool OnInitDialog();
+  // The shutdown steps, once; a second call (the window is gone) does nothing and returns false.
+  bool DestroyWindow();
+
+  QWidget* Control(int id) const { return m_built.Control(id); }
+  const BuiltDialog& Built() const { return m_built; }
+  // The menu that stands in for the system menu: a separator and the About command.
+  QMenu& SystemMenu() { return *m_systemMenu; }
+  UINT_PTR m_uiTimerId = 0;
+
+ protected:
+  virtual void DoDataExchange(bool saveAndValidate);
+  void done(int result) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  // The bytes a control should hold now: its text converted when the user changed it since
+  // UpdateData(FALSE) filled it, else exactly the bytes it was filled with.
+  static QByteArray BytesOf(const QPlainTextEdit& edit, const QString& shownText,
+                            const QByteArray& current);
+  void BuildSystemMenu();
+
+  BuiltDialog m_built;
+  QPushButton* m_play = nullptr;
+  QPushButton* m_stop = nullptr;
+  QPushButton* m_clear = nullptr;
+  QPlainTextEdit* m_songEdit = nullptr;
+  QPlainTextEdit* m_referenceEdit = nullptr;
+  QMenu* m_systemMenu = nullptr;
+  QIcon m_appIcon;
+  QBasicTimer m_uiTimer;
+  QString m_songShown;       // the editor's text as UpdateData(FALSE) left it
+  QString m_referenceShown;  // the panel's text as UpdateData(FALSE) left it
+  bool m_windowDestroyed = false;
+};

@@ -1,0 +1,21 @@
+// The orvel program. It has no command-line options: the arguments are not looked at, not even
+// by Qt, so its own options (-platform, -style...) are ignored too.
+#include <QApplication>
+
+#include "app/ui/Orvel_mfcApp.h"
+#include "app/ui/ResourceImages.h"
+#include "res/VersionInfo.h"
+
+int main(int /*argc*/, char** /*argv*/) {
+  static char programName[] = "orvel";
+  static char* arguments[] = {programName, nullptr};
+  static int argumentCount = 1;
+  QApplication application(argumentCount, arguments);
+  QApplication::setApplicationName(QStringLiteral("Orvel"));
+  QApplication::setApplicationVersion(QString::fromLatin1(res::kVersionText.data(),
+                                                          static_cast<qsizetype>(res::kVersionText.size())));
+  QGuiApplication::setDesktopFileName(QStringLiteral("orvel"));
+  QApplication::setWindowIcon(LoadAppIcon());
+  theApp.InitInstance();
+  return 0;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Identifiers of the program's resources and of the controls in its dialogs.
+
+namespace res {
+
+inline constexpr int IDD_ABOUTBOX = 100;
+inline constexpr int IDS_ABOUTBOX = 101;
+inline constexpr int IDD_ORVEL_MFC_DIALOG = 102;
+inline constexpr int IDR_MAINFRAME = 128;   // the application icon
+inline constexpr int IDB_KEYBOARD = 137;    // the strip of piano keys above the reference panel
+
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+inline constexpr int IDC_STATIC = -1;
+inline constexpr int IDC_CLEAR = 1001;
+inline constexpr int IDC_PLAY = 1002;
+inline constexpr int IDC_SONG = 1003;
+inline constexpr int IDC_STOP = 1005;
+inline constexpr int IDC_REFERENCE = 1006;
+
+// The About command appended to the system menu.
+inline constexpr unsigned IDM_ABOUTBOX = 0x0010;
+
+}  // namespace res

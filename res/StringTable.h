@@ -1,0 +1,37 @@
+#pragma once
+// The program's string table: code page 932 texts looked up by number.
+#include <string_view>
+
+#include "res/Resource.h"
+
+namespace res {
+
+struct StringEntry {
+  int id;
+  std::string_view text;
+};
+
+inline constexpr StringEntry kStringTable[] = {
+    // "バージョン情報 Orvel_mfc(&A)...": the About command of the system menu
+    {IDS_ABOUTBOX, "\x83o\x81[\x83W\x83\x87\x83\x93\x8F\xEE\x95\xF1 Orvel_mfc(&A)..."},
+};
+
+// The empty text when there is no such string, as loading a missing string gives.
+constexpr std::string_view LoadResourceString(int id) {
+  for (const StringEntry& entry : kStringTable) {
+    if (entry.id == id) return entry.text;
+  }
+  return {};
+}
+
+// The device-failure message box of start-up: caption "■申し訳ありません", text
+// "DirectSoundの初期化に失敗しました" LF "最新版のDirectXをインストールして下さい".
+inline constexpr std::string_view kDeviceFailureCaption =
+    "\x81\xA1\x90\x5C\x82\xB5\x96\xF3\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
+inline constexpr std::string_view kDeviceFailureText =
+    "DirectSound\x82\xCC\x8F\x89\x8A\xFA\x89\xBB\x82\xC9\x8E\xB8\x94s\x82\xB5\x82\xDC\x82\xB5\x82\xBD"
+    "\n"
+    "\x8D\xC5\x90V\x94\xC5\x82\xCC\x44irectX\x82\xF0\x83\x43\x83\x93\x83X\x83g\x81[\x83\x8B\x82\xB5"
+    "\x82\xC4\x89\xBA\x82\xB3\x82\xA2";
+
+}  // namespace res
