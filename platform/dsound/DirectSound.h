@@ -16,6 +16,9 @@ inline constexpr HRESULT DSERR_BADFORMAT = static_cast<HRESULT>(0x88780064u);
 inline constexpr HRESULT DSERR_NODRIVER = static_cast<HRESULT>(0x88780078u);
 
 inline constexpr DWORD DSSCL_NORMAL = 1;
+inline constexpr DWORD DSSCL_PRIORITY = 2;
+inline constexpr DWORD DSSCL_EXCLUSIVE = 3;
+inline constexpr DWORD DSSCL_WRITEPRIMARY = 4;
 
 inline constexpr DWORD DSBCAPS_PRIMARYBUFFER = 0x00000001;
 inline constexpr DWORD DSBCAPS_STATIC = 0x00000002;
@@ -38,6 +41,8 @@ inline constexpr LONG DSBPAN_RIGHT = 10000;
 inline constexpr DWORD DSBFREQUENCY_ORIGINAL = 0;
 inline constexpr DWORD DSBFREQUENCY_MIN = 100;
 inline constexpr DWORD DSBFREQUENCY_MAX = 200000;
+
+inline constexpr DWORD DSBSIZE_MAX = 0x0FFFFFFF;
 
 inline constexpr WORD WAVE_FORMAT_PCM = 1;
 

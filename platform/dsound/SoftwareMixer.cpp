@@ -1,0 +1,66 @@
+#include "platform/dsound/SoftwareMixer.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "platform/dsound/SecondaryBuffer.h"
+#include "platform/dsound/SincKernel.h"
+
+SoftwareMixer::SoftwareMixer(std::uint32_t outputRate) : m_outputRate(outputRate) {
+  // The kernel tables are built here, on a control thread, never first on the audio thread.
+  SincKernels::Get();
+}
+
+bool SoftwareMixer::Attach(SecondaryBuffer* buffer) {
+  for (int i = 0; i < kMaxBuffers; ++i) {
+    SecondaryBuffer* expected = nullptr;
+    if (m_buffers[i].compare_exchange_strong(expected, buffer)) {
+      int high = m_highWater.load();
+      while (high < i + 1 && !m_highWater.compare_exchange_weak(high, i + 1)) {
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+void SoftwareMixer::Detach(SecondaryBuffer* buffer) {
+  const int high = m_highWater.load();
+  for (int i = 0; i < high; ++i) {
+    SecondaryBuffer* expected = buffer;
+    if (m_buffers[i].compare_exchange_strong(expected, nullptr)) break;
+  }
+  RetirePass();
+}
+
+void SoftwareMixer::RetirePass() const {
+  const std::uint64_t seen = m_passes.load();
+  if ((seen & 1) == 0) return;
+  while (m_passes.load() == seen) std::this_thread::yield();
+}
+
+void SoftwareMixer::Mix(std::span<float> out) {
+  m_passes.fetch_add(1);
+  const std::size_t frames = out.size() / 2;
+  for (std::size_t done = 0; done < frames;) {
+    const std::size_t count = std::min(kBlockFrames, frames - done);
+    const std::span<float> block(m_block.data(), 2 * count);
+    std::fill(block.begin(), block.end(), 0.0f);
+    const int high = m_highWater.load();
+    for (int i = 0; i < high; ++i) {
+      if (SecondaryBuffer* buffer = m_buffers[i].load()) buffer->MixInto(block, m_outputRate);
+    }
+    float* target = out.data() + 2 * done;
+    for (std::size_t j = 0; j < block.size(); ++j) target[j] = std::clamp(block[j], -1.0f, 1.0f);
+    done += count;
+  }
+  m_passes.fetch_add(1);
+}
+
+bool SoftwareMixer::AnyPlaying() const {
+  const int high = m_highWater.load();
+  for (int i = 0; i < high; ++i) {
+    if (const SecondaryBuffer* buffer = m_buffers[i].load(); buffer && buffer->IsPlaying()) return true;
+  }
+  return false;
+}

@@ -1,0 +1,85 @@
+#include "platform/dsound/VoiceLevels.h"
+
+#include <array>
+#include <cmath>
+#include <numbers>
+
+#include "platform/dsound/SincKernel.h"
+
+namespace {
+
+// Half-band low-pass for the decimation by 2: pass to 0.21, stop from 0.29 of the input rate,
+// about 100 dB down, so each level is clean to 0.42 of its own rate.
+constexpr int kHalfBandReach = 41;  // odd: the outermost taps are non-zero
+constexpr double kHalfBandBeta = 10.0;
+
+struct HalfBand {
+  // taps[m] for the odd offsets m = 1, 3 ... kHalfBandReach; the centre tap is 0.5.
+  std::array<double, (kHalfBandReach + 1) / 2> taps{};
+  HalfBand() {
+    const double norm = BesselI0(kHalfBandBeta);
+    double sum = 0.5;
+    for (std::size_t i = 0; i < taps.size(); ++i) {
+      const double m = 2.0 * static_cast<double>(i) + 1.0;
+      const double u = m / (kHalfBandReach + 1);
+      const double window = BesselI0(kHalfBandBeta * std::sqrt(1.0 - u * u)) / norm;
+      const double px = std::numbers::pi * m / 2.0;
+      taps[i] = 0.5 * std::sin(px) / px * window;
+      sum += 2.0 * taps[i];
+    }
+    for (double& t : taps) t /= sum;  // unity gain at 0 Hz
+    centre = 0.5 / sum;
+  }
+  double centre = 0.5;
+};
+
+float DecodeSample(const BYTE* p, int bits) {
+  if (bits == 8) return (static_cast<float>(p[0]) - 128.0f) / 128.0f;
+  const auto value = static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
+  return static_cast<float>(value) / 32768.0f;
+}
+
+}  // namespace
+
+VoiceLevels::VoiceLevels(std::span<const BYTE> bytes, const WAVEFORMATEX& format) {
+  m_channels = format.nChannels;
+  const int bits = format.wBitsPerSample;
+  const std::size_t block = format.nBlockAlign;
+  Level base;
+  base.frames = bytes.size() / block;
+  base.stride = static_cast<std::size_t>(base.frames) + 2 * kPad;
+  base.data.assign(base.stride * m_channels, 0.0f);
+  for (std::uint64_t i = 0; i < base.frames; ++i) {
+    for (int c = 0; c < m_channels; ++c) {
+      const BYTE* p = bytes.data() + i * block + static_cast<std::size_t>(c) * (bits / 8);
+      base.data[static_cast<std::size_t>(c) * base.stride + kPad + i] = DecodeSample(p, bits);
+    }
+  }
+  m_levels.push_back(std::move(base));
+  while (LevelCount() < kMaxLevels && m_levels.back().frames > 1) AddHalfBandLevel();
+}
+
+void VoiceLevels::AddHalfBandLevel() {
+  static const HalfBand filter;
+  const Level& src = m_levels.back();
+  Level dst;
+  dst.frames = (src.frames + 1) / 2;
+  dst.stride = static_cast<std::size_t>(dst.frames) + 2 * kPad;
+  dst.data.assign(dst.stride * m_channels, 0.0f);
+  const auto srcFrames = static_cast<std::int64_t>(src.frames);
+  for (int c = 0; c < m_channels; ++c) {
+    const float* in = src.data.data() + static_cast<std::size_t>(c) * src.stride + kPad;
+    float* out = dst.data.data() + static_cast<std::size_t>(c) * dst.stride + kPad;
+    const auto at = [&](std::int64_t i) -> double { return i >= 0 && i < srcFrames ? in[i] : 0.0; };
+    for (std::int64_t i = 0; i < static_cast<std::int64_t>(dst.frames); ++i) {
+      const std::int64_t centre = 2 * i;
+      double acc = filter.centre * at(centre);
+      for (std::size_t k = 0; k < filter.taps.size(); ++k) {
+        const auto m = static_cast<std::int64_t>(2 * k + 1);
+        acc += filter.taps[k] * (at(centre - m) + at(centre + m));
+      }
+      out[i] = static_cast<float>(acc);
+    }
+  }
+  m_levels.push_back(std::move(dst));
+}

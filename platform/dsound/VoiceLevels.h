@@ -1,0 +1,44 @@
+#pragma once
+// A buffer's samples as the mixer reads them: planar float, at the buffer's own rate (level 0)
+// and as half-band filtered copies decimated by 2, 4, 8 ... (levels 1, 2, 3 ...). A voice pitched
+// up is read from the level that brings it back near the output rate, so the per-sample cost of
+// the resampler stays the same at any pitch and nothing above the output's Nyquist folds back.
+// Made when the buffer is unlocked (allocation is allowed there), read-only afterwards.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/dsound/DirectSound.h"
+
+class VoiceLevels {
+ public:
+  static constexpr int kMaxLevels = 9;
+  // Zeros kept before and after each level, so a kernel reaching past either end reads silence.
+  static constexpr std::ptrdiff_t kPad = 40;
+
+  VoiceLevels(std::span<const BYTE> bytes, const WAVEFORMATEX& format);
+
+  int Channels() const { return m_channels; }
+  int LevelCount() const { return static_cast<int>(m_levels.size()); }
+  // Frames of level 0: the buffer's length in sample frames.
+  std::uint64_t Frames() const { return m_levels.front().frames; }
+  std::uint64_t Frames(int level) const { return m_levels[level].frames; }
+  // Sample 0 of a channel at a level; indices -kPad .. Frames(level) + kPad - 1 may be read.
+  const float* Samples(int level, int channel) const {
+    const Level& l = m_levels[level];
+    return l.data.data() + static_cast<std::size_t>(channel) * l.stride + kPad;
+  }
+
+ private:
+  struct Level {
+    std::uint64_t frames = 0;
+    std::size_t stride = 0;
+    std::vector<float> data;  // channels x stride, each channel padded with kPad zeros each side
+  };
+
+  void AddHalfBandLevel();
+
+  int m_channels = 1;
+  std::vector<Level> m_levels;
+};
