@@ -1,0 +1,96 @@
+// The timer thread's ticks against the UI thread's changes, on the real thread-based timer.
+// Run under ThreadSanitizer (label "threads").
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "app/core/DialogCore.h"
+#include "tests/core/CoreTestSupport.h"
+#include "tests/core/FakeSoundDevice.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class ClockThreadsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FakeSoundDevice::Install();
+    for (int c = 0; c < 4; ++c) WriteBytes("v" + std::to_string(c) + ".wav", MakeWave(256));
+    WriteBytes("Orvel.ini", "[STATUS]\r\nTOTAL_CH=4\r\n[VOICE0]\r\n00=v0.wav\r\n"
+                            "[VOICE1]\r\n00=v1.wav\r\n[VOICE2]\r\n00=v2.wav\r\n"
+                            "[VOICE3]\r\n00=v3.wav\r\n");
+    g_mainDialog = &m_core;
+  }
+  void TearDown() override { FakeSoundDevice::Uninstall(); }
+
+  int TotalPlays() const {
+    int plays = 0;
+    for (int slot = 0; slot < 4; ++slot) {
+      auto* buffer = dynamic_cast<FakeSoundBuffer*>(m_core.m_sound.SlotBuffer(slot));
+      if (buffer != nullptr) plays += buffer->PlayCount();
+    }
+    return plays;
+  }
+
+  TempWorkingDirectory m_directory;
+  DialogCore m_core;
+};
+
+// Start-up order: the clock first, then the device and the settings while ticks already run;
+// then Play, Stop and Clear as the UI thread does them, with the song text changing under the
+// lock each time.
+TEST_F(ClockThreadsTest, StartSongAndSongChangesWhileTheClockTicks) {
+  m_core.StartClock();
+  ASSERT_NE(m_core.m_mmTimerId, 0u);
+  ASSERT_TRUE(m_core.m_sound.InitDevice(DummyWindow()));
+  m_core.BuildReference();
+  ASSERT_NE(m_core.m_sound.SlotBuffer(3), nullptr);
+
+  const char* songs[] = {"T300 L16 [CDEFGAB]0:T300 L16 [EG]0:L16 [C]0:[R C]0",
+                         "T250 L32 [C<C>]0:L32[D]0", ""};
+  for (int round = 0; round < 30; ++round) {
+    {
+      const std::lock_guard guard(m_core.Lock());
+      m_core.m_song = songs[round % 3];
+      m_core.m_sequencer.StartSong(m_core.m_song.data());
+    }
+    std::this_thread::sleep_for(round % 5 == 0 ? 40ms : 10ms);
+    if (round % 4 == 3) {
+      m_core.m_sequencer.m_playing = false;  // Stop
+      const std::lock_guard guard(m_core.Lock());
+      m_core.m_song.clear();  // Clear
+    }
+  }
+  {
+    const std::lock_guard guard(m_core.Lock());
+    m_core.m_song = songs[0];
+    m_core.m_sequencer.StartSong(m_core.m_song.data());
+  }
+  std::this_thread::sleep_for(200ms);
+  m_core.m_sequencer.m_playing = false;
+  m_core.StopClock();
+  EXPECT_EQ(m_core.m_mmTimerId, 0u);
+  EXPECT_GT(TotalPlays(), 0);
+}
+
+TEST_F(ClockThreadsTest, NoCallFollowsStoppingTheClock) {
+  m_core.StartClock();
+  ASSERT_TRUE(m_core.m_sound.InitDevice(DummyWindow()));
+  m_core.BuildReference();
+  {
+    const std::lock_guard guard(m_core.Lock());
+    m_core.m_song = "T300 L16 [C]0";
+    m_core.m_sequencer.StartSong(m_core.m_song.data());
+  }
+  std::this_thread::sleep_for(150ms);
+  m_core.StopClock();
+  const int plays = TotalPlays();
+  EXPECT_GT(plays, 0);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(TotalPlays(), plays);
+}
+
+}  // namespace

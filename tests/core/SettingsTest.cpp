@@ -1,0 +1,339 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/core/DialogCore.h"
+#include "platform/files/CFile.h"
+#include "tests/core/CoreTestSupport.h"
+#include "tests/core/FakeSoundDevice.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The demonstration song, written out independently of the program's own literal.
+const std::string kDemoSongBytes =
+    "L4 O=2 V=100 P=0\r\nCrDrErFrGrArBr<Cr\r\n:\r\nL8 O=0\r\n[C<C>]16\r\n:\r\n"
+    "L16 O=3\r\n[C<C<C<C>>>]15\r\nrC<C>r\r\n";
+
+// The settings file a run leaves when every voice entry is empty.
+std::string IniWithEmptyVoices(const std::string& totalChannels) {
+  std::string text = "[STATUS]\r\nTOTAL_CH=" + totalChannels + "\r\n";
+  for (int c = 0; c < 16; ++c) text += "[VOICE" + std::to_string(c) + "]\r\n00=\r\n";
+  return text;
+}
+
+std::string VoiceLine(int channel, const std::string& name) {
+  return "ch" + std::string(channel < 10 ? "0" : "") + std::to_string(channel) + "-0:" + name +
+         "\r\n";
+}
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FakeSoundDevice::Install();
+    ASSERT_TRUE(m_core.m_sound.InitDevice(DummyWindow()));
+  }
+  void TearDown() override { FakeSoundDevice::Uninstall(); }
+
+  // Start-up's part: the demo song, then the settings.
+  void Load() {
+    m_core.SetDefaultSong();
+    m_core.LoadSettings();
+  }
+
+  std::string Panel() const { return m_core.m_reference.toStdString(); }
+  std::string Song() const { return m_core.m_song.toStdString(); }
+
+  void ExpectSlot(int slot, const std::string& name) {
+    SCOPED_TRACE(slot);
+    ASSERT_NE(m_core.m_sound.SlotBuffer(slot), nullptr);
+    EXPECT_EQ(m_core.m_sound.Slot(slot).name, name);
+    EXPECT_EQ(m_core.m_sound.Slot(slot).priority, slot);
+    EXPECT_EQ(m_core.m_sound.Slot(slot).loop, 0);
+  }
+
+  TempWorkingDirectory m_directory;
+  DialogCore m_core;
+};
+
+TEST_F(SettingsTest, DefaultSongIsTheNineLiterals) {
+  m_core.SetDefaultSong();
+  EXPECT_EQ(Song(), kDemoSongBytes);
+  EXPECT_EQ(m_core.m_song.size(), 94);
+}
+
+TEST_F(SettingsTest, FirstRunInAnEmptyDirectoryWritesTheWorkedExample) {
+  Load();
+  EXPECT_EQ(m_core.m_sequencer.m_channelCount, 4);
+  EXPECT_EQ(Panel(), VoiceLine(0, "WAVE_PSG1") + VoiceLine(1, "WAVE_PSG1") +
+                         VoiceLine(2, "WAVE_PSG1") + VoiceLine(3, "WAVE_NOISE1"));
+  ExpectSlot(0, "WAVE_PSG1");
+  ExpectSlot(1, "WAVE_PSG1");
+  ExpectSlot(2, "WAVE_PSG1");
+  ExpectSlot(3, "WAVE_NOISE1");
+  EXPECT_EQ(m_core.m_sound.SlotBuffer(4), nullptr);
+  EXPECT_EQ(Song(), kDemoSongBytes);
+
+  m_core.SaveSettings();
+  EXPECT_EQ(ReadBytes("Orvel.ini"), IniWithEmptyVoices("4"));
+  EXPECT_EQ(ReadBytes("Orvel.mml"), kDemoSongBytes);
+  // Nothing else is left in the directory (no temporary file).
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2);
+}
+
+struct ChannelCountCase {
+  const char* value;
+  int channels;
+  const char* writtenBack;
+};
+
+class ChannelCountTest : public SettingsTest,
+                         public ::testing::WithParamInterface<ChannelCountCase> {};
+
+TEST_P(ChannelCountTest, BoundsAndWritesBackTheCount) {
+  const ChannelCountCase& c = GetParam();
+  WriteBytes("Orvel.ini", std::string("[STATUS]\r\nTOTAL_CH=") + c.value + "\r\n");
+  Load();
+  EXPECT_EQ(m_core.m_sequencer.m_channelCount, c.channels);
+
+  std::string voices;
+  for (int ch = 0; ch < c.channels; ++ch) {
+    voices += VoiceLine(ch, ch == c.channels - 1 ? "WAVE_NOISE1" : "WAVE_PSG1");
+  }
+  EXPECT_EQ(Panel(), voices);
+  for (int ch = 0; ch < c.channels; ++ch) {
+    ExpectSlot(ch, ch == c.channels - 1 ? "WAVE_NOISE1" : "WAVE_PSG1");
+  }
+  EXPECT_EQ(m_core.m_sound.SlotBuffer(c.channels > 0 ? c.channels : 0), nullptr);
+
+  m_core.SaveSettings();
+  EXPECT_EQ(ReadBytes("Orvel.ini"), IniWithEmptyVoices(c.writtenBack));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TotalChannels, ChannelCountTest,
+    ::testing::Values(ChannelCountCase{"16", 16, "16"}, ChannelCountCase{"17", 15, "15"},
+                      ChannelCountCase{"1000", 15, "15"}, ChannelCountCase{"1", 1, "1"},
+                      ChannelCountCase{"0", 0, "0"}, ChannelCountCase{"-3", -3, "-3"},
+                      ChannelCountCase{"abc", 0, "0"}, ChannelCountCase{"7x", 7, "7"}));
+
+TEST_F(SettingsTest, MissingVoiceFilesGetTheBuiltInVoiceOfTheirPosition) {
+  const std::string tooLong(260, 'v');
+  WriteBytes("Orvel.ini", "[STATUS]\r\nTOTAL_CH=3\r\n[VOICE0]\r\n00=missing.wav\r\n"
+                          "[VOICE1]\r\n00=WAVE_NOISE1\r\n[VOICE2]\r\n00=" + tooLong + "\r\n");
+  Load();
+  EXPECT_EQ(Panel(), VoiceLine(0, "WAVE_PSG1") + VoiceLine(1, "WAVE_PSG1") +
+                         VoiceLine(2, "WAVE_NOISE1"));
+  ExpectSlot(0, "WAVE_PSG1");
+  ExpectSlot(1, "WAVE_PSG1");
+  ExpectSlot(2, "WAVE_NOISE1");
+
+  // Names that failed the test are written back as they stood.
+  m_core.SaveSettings();
+  const std::string ini = ReadBytes("Orvel.ini");
+  EXPECT_NE(ini.find("[VOICE0]\r\n00=missing.wav\r\n"), std::string::npos);
+  EXPECT_NE(ini.find("[VOICE1]\r\n00=WAVE_NOISE1\r\n"), std::string::npos);
+  EXPECT_NE(ini.find("[VOICE2]\r\n00=" + tooLong + "\r\n"), std::string::npos);
+}
+
+TEST_F(SettingsTest, VoiceFileWhoseNameIsABuiltInVoiceLoadsTheBuiltInOne) {
+  WriteBytes("WAVE_NOISE1", MakeWave(10));
+  WriteBytes("Orvel.ini", "[STATUS]\r\nTOTAL_CH=2\r\n[VOICE0]\r\n00=WAVE_NOISE1\r\n");
+  Load();
+  EXPECT_EQ(Panel(), VoiceLine(0, "WAVE_NOISE1") + VoiceLine(1, "WAVE_NOISE1"));
+  ExpectSlot(0, "WAVE_NOISE1");
+  // The resource, not the 20-byte file.
+  auto* buffer = dynamic_cast<FakeSoundBuffer*>(m_core.m_sound.SlotBuffer(0));
+  ASSERT_NE(buffer, nullptr);
+  EXPECT_GT(buffer->Size(), 20u);
+}
+
+struct BadVoiceCase {
+  const char* label;
+  std::string bytes;
+};
+
+class BadVoiceTest : public SettingsTest, public ::testing::WithParamInterface<BadVoiceCase> {};
+
+// A voice that opens but does not load: its panel line stays, and every later voice moves one
+// slot down, leaving the last slot empty.
+TEST_P(BadVoiceTest, FailedLoadShiftsTheLaterVoicesDown) {
+  WriteBytes("bad.wav", GetParam().bytes);
+  WriteBytes("good.wav", MakeWave(300));
+  WriteBytes("Orvel.ini", "[STATUS]\r\nTOTAL_CH=3\r\n[VOICE0]\r\n00=bad.wav\r\n"
+                          "[VOICE1]\r\n00=good.wav\r\n");
+  Load();
+  EXPECT_EQ(Panel(), VoiceLine(0, "bad.wav") + VoiceLine(1, "good.wav") +
+                         VoiceLine(2, "WAVE_NOISE1"));
+  ExpectSlot(0, "good.wav");
+  ExpectSlot(1, "WAVE_NOISE1");
+  EXPECT_EQ(m_core.m_sound.SlotBuffer(2), nullptr);
+  auto* good = dynamic_cast<FakeSoundBuffer*>(m_core.m_sound.SlotBuffer(0));
+  ASSERT_NE(good, nullptr);
+  EXPECT_EQ(good->Size(), 600u);
+}
+
+std::string WaveWithoutData() {
+  std::string bytes = MakeWave(4);
+  bytes.replace(36, 4, "junk");
+  return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    VoiceFiles, BadVoiceTest,
+    ::testing::Values(BadVoiceCase{"NotRiff", "this is not a wave file\r\n"},
+                      BadVoiceCase{"Empty", ""}, BadVoiceCase{"NoDataChunk", WaveWithoutData()},
+                      BadVoiceCase{"FormatRefused", MakeWave(30, 24)}),
+    [](const auto& testInfo) { return std::string(testInfo.param.label); });
+
+TEST_F(SettingsTest, BassExampleKeepsTheFileApartFromNewEmptyEntries) {
+  WriteBytes("bass.wav", MakeWave(100));
+  WriteBytes("Orvel.ini", "[STATUS]\r\nTOTAL_CH=2\r\n[VOICE0]\r\n00=bass.wav\r\n");
+  Load();
+  EXPECT_EQ(Panel(), VoiceLine(0, "bass.wav") + VoiceLine(1, "WAVE_NOISE1"));
+  ExpectSlot(0, "bass.wav");
+  ExpectSlot(1, "WAVE_NOISE1");
+
+  m_core.SaveSettings();
+  std::string expected = "[STATUS]\r\nTOTAL_CH=2\r\n[VOICE0]\r\n00=bass.wav\r\n";
+  for (int c = 1; c < 16; ++c) expected += "[VOICE" + std::to_string(c) + "]\r\n00=\r\n";
+  EXPECT_EQ(ReadBytes("Orvel.ini"), expected);
+}
+
+TEST_F(SettingsTest, SectionsAboveTheChannelCountAreNotReadButKept) {
+  WriteBytes("high.wav", MakeWave(50));
+  WriteBytes("Orvel.ini", "[STATUS]\r\nTOTAL_CH=1\r\n[VOICE5]\r\n00=high.wav\r\n");
+  Load();
+  EXPECT_EQ(Panel(), VoiceLine(0, "WAVE_NOISE1"));
+  EXPECT_EQ(m_core.m_sound.SlotBuffer(1), nullptr);
+  m_core.SaveSettings();
+  EXPECT_NE(ReadBytes("Orvel.ini").find("[VOICE5]\r\n00=high.wav\r\n"), std::string::npos);
+}
+
+TEST_F(SettingsTest, SongWithJapaneseTextAndLineEndsRoundTrips) {
+  const std::string song = Utf8ToCp932("ドレミ：テスト～\r\nCDE:\r\n") + "\x81\x60\r\nR\r\n";
+  WriteBytes("Orvel.mml", song);
+  Load();
+  EXPECT_EQ(Song(), song);
+  m_core.SaveSettings();
+  EXPECT_EQ(ReadBytes("Orvel.mml"), song);
+}
+
+TEST_F(SettingsTest, SongFileWithNulBytesIsKeptWhole) {
+  const std::string song("CDE\0FGA\0", 8);
+  WriteBytes("Orvel.mml", song);
+  Load();
+  EXPECT_EQ(Song(), song);
+  m_core.SaveSettings();
+  EXPECT_EQ(ReadBytes("Orvel.mml"), song);
+}
+
+TEST_F(SettingsTest, EmptySongFileReplacesTheDemoSong) {
+  WriteBytes("Orvel.mml", "");
+  Load();
+  EXPECT_TRUE(m_core.m_song.isEmpty());
+  m_core.SaveSettings();
+  EXPECT_TRUE(fs::exists("Orvel.mml"));
+  EXPECT_EQ(fs::file_size("Orvel.mml"), 0u);
+}
+
+TEST_F(SettingsTest, SongFileLockedAtStartUpLeavesTheDemoSong) {
+  WriteBytes("Orvel.mml", "CDE");
+  CFile other;
+  ASSERT_TRUE(other.Open("Orvel.mml", CFile::modeRead | CFile::shareExclusive | CFile::typeBinary));
+  Load();
+  EXPECT_EQ(Song(), kDemoSongBytes);
+}
+
+TEST_F(SettingsTest, SongFileLockedByAnotherOpenerIsLeftAsItWas) {
+  WriteBytes("Orvel.mml", "old song");
+  Load();
+  m_core.m_song = "new song";
+  CFile other;
+  ASSERT_TRUE(other.Open("Orvel.mml", CFile::modeRead | CFile::shareExclusive | CFile::typeBinary));
+  m_core.SaveSettings();
+  other.Close();
+  EXPECT_EQ(ReadBytes("Orvel.mml"), "old song");
+  EXPECT_EQ(ReadBytes("Orvel.ini"), IniWithEmptyVoices("4"));
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2);
+}
+
+TEST_F(SettingsTest, SongWriteCutShortLeavesTheOldFileIntact) {
+  const std::string old = "old song\r\n";
+  WriteBytes("Orvel.mml", old);
+  Load();
+  m_core.m_song = QByteArray(64 * 1024, 'C');
+
+  // A file size limit makes the write fail part way, as a full disk would.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction previousAction {};
+  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previousAction), 0);
+  rlimit previousLimit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
+  rlimit limit = previousLimit;
+  limit.rlim_cur = 16 * 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  m_core.SaveSettings();
+  setrlimit(RLIMIT_FSIZE, &previousLimit);
+  sigaction(SIGXFSZ, &previousAction, nullptr);
+
+  EXPECT_EQ(ReadBytes("Orvel.mml"), old);
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2);
+}
+
+TEST_F(SettingsTest, ReadOnlySongFileIsLeftAsItWas) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write a read-only file";
+  WriteBytes("Orvel.mml", "old song");
+  Load();
+  fs::permissions("Orvel.mml", fs::perms::owner_read);
+  m_core.m_song = "new song";
+  m_core.SaveSettings();
+  EXPECT_EQ(ReadBytes("Orvel.mml"), "old song");
+  EXPECT_EQ(fs::status("Orvel.mml").permissions() & fs::perms::all, fs::perms::owner_read);
+}
+
+TEST_F(SettingsTest, SongFileInADirectoryWithoutWriteAccessIsLeftAsItWas) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write into any directory";
+  WriteBytes("Orvel.mml", "old song");
+  Load();
+  fs::permissions(".", fs::perms::owner_read | fs::perms::owner_exec);
+  m_core.m_song = "new song";
+  m_core.SaveSettings();
+  fs::permissions(".", fs::perms::owner_all);
+  EXPECT_EQ(ReadBytes("Orvel.mml"), "old song");
+}
+
+TEST_F(SettingsTest, TooLargeSongFileIsNeitherReadNorReplaced) {
+  {
+    std::ofstream sparse("Orvel.mml", std::ios::binary);
+  }
+  fs::resize_file("Orvel.mml", 64u * 1024u * 1024u + 1u);
+  Load();
+  EXPECT_EQ(Song(), kDemoSongBytes);
+  m_core.SaveSettings();
+  EXPECT_EQ(fs::file_size("Orvel.mml"), 64u * 1024u * 1024u + 1u);
+  EXPECT_EQ(ReadBytes("Orvel.ini"), IniWithEmptyVoices("4"));
+}
+
+TEST_F(SettingsTest, VoiceSettingsFromAnotherFileTouchNeitherSongNorPanel) {
+  WriteBytes("bass.wav", MakeWave(100));
+  WriteBytes("other.ini", "[STATUS]\r\nTOTAL_CH=2\r\n[VOICE0]\r\n00=bass.wav\r\n");
+  WriteBytes("Orvel.mml", "song file");
+  m_core.SetDefaultSong();
+  EXPECT_EQ(m_core.LoadVoiceSettings("other.ini", nullptr), 2);
+  EXPECT_EQ(m_core.m_sequencer.m_channelCount, 2);
+  ExpectSlot(0, "bass.wav");
+  ExpectSlot(1, "WAVE_NOISE1");
+  EXPECT_TRUE(m_core.m_reference.isEmpty());
+  EXPECT_EQ(Song(), kDemoSongBytes);
+  EXPECT_EQ(ReadBytes("other.ini"), "[STATUS]\r\nTOTAL_CH=2\r\n[VOICE0]\r\n00=bass.wav\r\n");
+  EXPECT_FALSE(fs::exists("Orvel.ini"));
+}
+
+}  // namespace
