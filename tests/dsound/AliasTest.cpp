@@ -1,0 +1,50 @@
+// Band limitation: a sine voice pitched four times up or down leaves only its tone.
+#include <gtest/gtest.h>
+
+#include "tests/dsound/OfflineFixture.h"
+
+namespace {
+
+struct AliasCase {
+  const char* name;
+  DWORD frequency;
+  double expectedHz;
+};
+
+class AliasTest : public OfflineFixture, public ::testing::WithParamInterface<AliasCase> {};
+
+TEST_P(AliasTest, AliasAndImagingProductsAreAtLeast70dBDown) {
+  const AliasCase& c = GetParam();
+  IDirectSoundBuffer* buffer = MakeBuffer(Sine(1000.0, 44100, 44100 * 4, 0.9), 1, 44100);
+  ASSERT_EQ(buffer->SetFrequency(c.frequency), DS_OK);
+  ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  Render(2400);
+  const auto left = Channel(Render(32768), 0);
+  EXPECT_NEAR(ToneAmplitude(left, c.expectedHz, 48000), 0.9, 0.02);
+  const double unwantedDb = UnwantedToToneDb(left, c.expectedHz, 48000, 60.0);
+  RecordProperty("unwanted_db", std::to_string(unwantedDb));
+  EXPECT_LT(unwantedDb, -70.0) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(FourTimes, AliasTest,
+                         ::testing::Values(AliasCase{"Up", 176400, 4000.0}, AliasCase{"Down", 11025, 250.0},
+                                           AliasCase{"HighestFrequency", 200000, 1000.0 * 200000 / 44100},
+                                           AliasCase{"Unpitched", 44100, 1000.0}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// A buffer full of content near its own Nyquist, pitched up: nothing may fold back below the
+// output's Nyquist frequency.
+TEST_F(OfflineFixture, PitchedUpHighToneDoesNotFoldBack) {
+  // 15 kHz at 44100, played at 176400: 60 kHz, above the output's 24 kHz, so it must vanish.
+  IDirectSoundBuffer* buffer = MakeBuffer(Sine(15000.0, 44100, 44100 * 2, 0.9), 1, 44100);
+  ASSERT_EQ(buffer->SetFrequency(176400), DS_OK);
+  ASSERT_EQ(buffer->Play(0, 0, 0), DS_OK);
+  Render(2400);
+  const auto left = Channel(Render(16384), 0);
+  double power = 0.0;
+  for (const float s : left) power += static_cast<double>(s) * s;
+  const double rms = std::sqrt(power / static_cast<double>(left.size()));
+  EXPECT_LT(20.0 * std::log10(rms / (0.9 / std::sqrt(2.0))), -70.0);
+}
+
+}  // namespace

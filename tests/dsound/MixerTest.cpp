@@ -1,0 +1,179 @@
+// The mix on the offline device: exact gains and pan law, pitch, ends, restarts, saturation.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "platform/dsound/Gain.h"
+#include "tests/dsound/OfflineFixture.h"
+
+namespace {
+
+constexpr float kHalf = 16384.0f / 32768.0f;
+
+struct GainCase {
+  std::string name;
+  LONG volume;
+  LONG pan;
+  double left;
+  double right;
+};
+
+class GainTest : public OfflineFixture, public ::testing::WithParamInterface<GainCase> {};
+
+// A voice at the output's own rate passes unresampled, so every frame is exactly
+// sample x volume gain x pan gain.
+TEST_P(GainTest, VolumeAndPanScaleEachSideExactly) {
+  const GainCase& c = GetParam();
+  IDirectSoundBuffer* buffer = MakeBuffer(std::vector<std::int16_t>(4800, 16384), 1, 48000);
+  ASSERT_EQ(buffer->SetVolume(c.volume), DS_OK);
+  ASSERT_EQ(buffer->SetPan(c.pan), DS_OK);
+  ASSERT_EQ(buffer->Play(0, 0, 0), DS_OK);
+  const auto out = Render(1000);
+  const float volume = static_cast<float>(std::pow(10.0, c.volume / 2000.0));
+  const StereoGain pan = PanGains(c.pan);
+  EXPECT_NEAR(pan.left, c.left, c.left * 1e-4);
+  EXPECT_NEAR(pan.right, c.right, c.right * 1e-4);
+  for (std::size_t i = 0; i < 1000; ++i) {
+    ASSERT_FLOAT_EQ(out[2 * i], kHalf * (pan.left * volume)) << i;
+    ASSERT_FLOAT_EQ(out[2 * i + 1], kHalf * (pan.right * volume)) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Law, GainTest,
+    ::testing::Values(GainCase{"Full", 0, 0, 1.0, 1.0}, GainCase{"Minus6dB", -600, 0, 1.0, 1.0},
+                      GainCase{"Minus20dB", -2000, 0, 1.0, 1.0}, GainCase{"PanRight20dB", 0, 2000, 0.1, 1.0},
+                      GainCase{"PanLeft6dB", -300, -600, 1.0, 0.501187},
+                      GainCase{"HardRight", 0, 10000, 1e-5, 1.0}, GainCase{"HardLeft", 0, -10000, 1.0, 1e-5},
+                      GainCase{"SequencerPan63", -15, 9954, 1.05439e-5, 1.0}),
+    [](const auto& test) { return test.param.name; });
+
+TEST_F(OfflineFixture, UnpitchedVoiceIsCopiedSampleForSample) {
+  std::vector<std::int16_t> samples(960);
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>((i * 7919) % 65536 - 32768);
+  IDirectSoundBuffer* buffer = MakeBuffer(samples, 1, 48000);
+  ASSERT_EQ(buffer->Play(0, 0, 0), DS_OK);
+  const auto out = Render(960);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    ASSERT_EQ(out[2 * i], static_cast<float>(samples[i]) / 32768.0f) << i;
+    ASSERT_EQ(out[2 * i + 1], out[2 * i]) << i;
+  }
+}
+
+TEST_F(OfflineFixture, StereoVoiceKeepsItsSidesApart) {
+  std::vector<std::int16_t> samples;
+  for (int i = 0; i < 100; ++i) samples.insert(samples.end(), {8192, -16384});
+  IDirectSoundBuffer* buffer = MakeBuffer(samples, 2, 48000);
+  ASSERT_EQ(buffer->SetPan(-2000), DS_OK);  // right side down 20 dB
+  ASSERT_EQ(buffer->Play(0, 0, 0), DS_OK);
+  const auto out = Render(100);
+  for (std::size_t i = 0; i < 100; ++i) {
+    ASSERT_FLOAT_EQ(out[2 * i], 0.25f);
+    ASSERT_FLOAT_EQ(out[2 * i + 1], -0.5f * 0.1f);
+  }
+}
+
+TEST_F(OfflineFixture, EightBitSamplesAreUnsigned) {
+  const WAVEFORMATEX format = PcmFormat(1, 48000, 8);
+  const DSBUFFERDESC desc = SecondaryDesc(format, 4);
+  IDirectSoundBuffer* buffer = nullptr;
+  ASSERT_EQ(m_device->CreateSoundBuffer(&desc, &buffer, nullptr), DS_OK);
+  LPVOID part1 = nullptr;
+  DWORD bytes1 = 0;
+  ASSERT_EQ(buffer->Lock(0, 4, &part1, &bytes1, nullptr, nullptr, 0), DS_OK);
+  const BYTE bytes[4] = {0x80, 0xC0, 0x40, 0x00};
+  std::memcpy(part1, bytes, 4);
+  ASSERT_EQ(buffer->Unlock(part1, bytes1, nullptr, 0), DS_OK);
+  ASSERT_EQ(buffer->Play(0, 0, 0), DS_OK);
+  const auto out = Render(4);
+  EXPECT_EQ(Channel(out, 0), (std::vector<float>{0.0f, 0.5f, -0.5f, -1.0f}));
+  buffer->Release();
+}
+
+TEST_F(OfflineFixture, PlainVoiceStopsByItselfAtItsEnd) {
+  IDirectSoundBuffer* buffer = MakeBuffer(std::vector<std::int16_t>(300, 16384), 1, 48000);
+  ASSERT_EQ(buffer->Play(0, 0, 0), DS_OK);
+  const auto out = Render(512);
+  for (std::size_t i = 0; i < 300; ++i) ASSERT_EQ(out[2 * i], kHalf) << i;
+  for (std::size_t i = 300; i < 512; ++i) ASSERT_EQ(out[2 * i], 0.0f) << i;
+  DWORD status = 1;
+  ASSERT_EQ(buffer->GetStatus(&status), DS_OK);
+  EXPECT_EQ(status, 0u);
+  EXPECT_FALSE(m_offline.AnyPlaying());
+}
+
+TEST_F(OfflineFixture, LoopingVoiceWrapsToItsFirstFrame) {
+  std::vector<std::int16_t> samples(100);
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>(i * 100);
+  IDirectSoundBuffer* buffer = MakeBuffer(samples, 1, 48000);
+  ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  const auto out = Render(1000);
+  for (std::size_t i = 0; i < 1000; ++i) ASSERT_EQ(out[2 * i], static_cast<float>((i % 100) * 100) / 32768.0f) << i;
+  EXPECT_TRUE(m_offline.AnyPlaying());
+}
+
+TEST_F(OfflineFixture, StopKeepsThePositionAndRewindRestartsAtTheFirstFrame) {
+  std::vector<std::int16_t> samples(1000);
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>(i * 30);
+  IDirectSoundBuffer* buffer = MakeBuffer(samples, 1, 48000);
+  ASSERT_EQ(buffer->Play(0, 0, 0), DS_OK);
+  Render(200);
+  ASSERT_EQ(buffer->Stop(), DS_OK);
+  EXPECT_EQ(Render(50), std::vector<float>(100, 0.0f));
+  ASSERT_EQ(buffer->Play(0, 0, 0), DS_OK);  // resumes where it stopped
+  auto out = Render(10);
+  EXPECT_EQ(out[0], static_cast<float>(200 * 30) / 32768.0f);
+  ASSERT_EQ(buffer->SetCurrentPosition(0), DS_OK);
+  out = Render(10);
+  EXPECT_EQ(out[0], 0.0f);
+  EXPECT_EQ(out[2], 30.0f / 32768.0f);
+}
+
+TEST_F(OfflineFixture, MixIsSaturatedToFullScale) {
+  IDirectSoundBuffer* up1 = MakeBuffer(std::vector<std::int16_t>(100, 30000), 1, 48000);
+  IDirectSoundBuffer* up2 = MakeBuffer(std::vector<std::int16_t>(100, 30000), 1, 48000);
+  IDirectSoundBuffer* down = MakeBuffer(std::vector<std::int16_t>(100, -32768), 1, 48000);
+  IDirectSoundBuffer* down2 = MakeBuffer(std::vector<std::int16_t>(100, -32768), 1, 48000);
+  ASSERT_EQ(up1->Play(0, 0, 0), DS_OK);
+  ASSERT_EQ(up2->Play(0, 0, 0), DS_OK);
+  ASSERT_EQ(up2->SetPan(-10000), DS_OK);  // right side of the second voice nearly silent
+  ASSERT_EQ(down->SetPan(10000), DS_OK);
+  ASSERT_EQ(down->Play(0, 0, 0), DS_OK);
+  ASSERT_EQ(down2->SetPan(10000), DS_OK);
+  ASSERT_EQ(down2->Play(0, 0, 0), DS_OK);
+  const auto out = Render(100);
+  for (std::size_t i = 0; i < 100; ++i) {
+    ASSERT_EQ(out[2 * i], 1.0f);    // 0.92 + 0.92 - tiny: clipped at +1
+    ASSERT_EQ(out[2 * i + 1], -1.0f);  // 0.92 - 1 - 1: clipped at -1
+  }
+}
+
+struct PitchCase {
+  DWORD voiceRate;
+  double voiceHz;
+  DWORD frequency;
+};
+
+class PitchTest : public OfflineFixture, public ::testing::WithParamInterface<PitchCase> {};
+
+// The voice sounds at its own pitch times frequency / its rate.
+TEST_P(PitchTest, VoiceSoundsAtItsPitchTimesFrequencyOverRate) {
+  const PitchCase& c = GetParam();
+  IDirectSoundBuffer* buffer = MakeBuffer(Sine(c.voiceHz, c.voiceRate, c.voiceRate * 3), 1, c.voiceRate);
+  ASSERT_EQ(buffer->SetFrequency(c.frequency), DS_OK);
+  ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  Render(4800);  // past the start
+  const auto left = Channel(Render(24000), 0);
+  const double expected = c.voiceHz * c.frequency / c.voiceRate;
+  EXPECT_NEAR(ZeroCrossingFrequency(left, 48000), expected, expected * 1e-4);
+  EXPECT_NEAR(ToneAmplitude(left, expected, 48000), 0.5, 0.01) << expected;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, PitchTest,
+                         ::testing::Values(PitchCase{44100, 262.96, 11168}, PitchCase{44100, 262.96, 44672},
+                                           PitchCase{44100, 262.96, 75136}, PitchCase{44100, 500.0, 200000},
+                                           PitchCase{22050, 440.0, 22050}, PitchCase{8000, 3000.0, 100},
+                                           PitchCase{8000, 1000.0, 96000}));
+
+}  // namespace
