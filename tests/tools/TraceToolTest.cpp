@@ -1,0 +1,160 @@
+// orvel-render --trace end to end: a song file in, the exact lines out, and the tool's errors.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+class TraceToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device seed;
+    m_dir = fs::temp_directory_path() / ("orvel-trace-test-" + std::to_string(seed()));
+    fs::create_directories(m_dir);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(m_dir, ignored);
+  }
+
+  fs::path WriteSong(const std::string& name, const std::string& bytes) {
+    const fs::path path = m_dir / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  // Runs the tool with the arguments (already quoted as needed) and stdin from a file.
+  ToolRun Run(const std::string& arguments, const std::string& stdinBytes = "") {
+    const fs::path in = WriteSong("stdin.bin", stdinBytes);
+    const fs::path out = m_dir / "stdout.txt";
+    const fs::path err = m_dir / "stderr.txt";
+    const std::string command = Quoted(ORVEL_RENDER_PATH) + " " + arguments + " <" + Quoted(in.string()) +
+                                " >" + Quoted(out.string()) + " 2>" + Quoted(err.string());
+    const int status = std::system(command.c_str());
+    ToolRun run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = Slurp(out);
+    run.err = Slurp(err);
+    return run;
+  }
+
+  fs::path m_dir;
+};
+
+TEST_F(TraceToolTest, PrintsEveryCallOfASongFile) {
+  const fs::path song = WriteSong("cde.mml", "CDE");
+  const ToolRun run = Run("--trace " + Quoted(song.string()));
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out,
+            "3 play 0 -15 0 11168\n"
+            "3 stop 1\n"
+            "3 stop 2\n"
+            "3 stop 3\n"
+            "39 play 0 -15 0 12528\n"
+            "75 play 0 -15 0 14080\n"
+            "111 stop 0\n");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(TraceToolTest, ReadsStandardInputAndHonoursCallsAndChannels) {
+  const ToolRun run = Run("--trace --calls 40 --channels 2 -", "T300 L4 Q5 C:V100 P-63 O4 A");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out,
+            "3 play 0 -15 0 11168\n"
+            "3 play 1 -1 -9954 75136\n"
+            "10 stop 0\n"
+            "15 stop 1\n");
+}
+
+TEST_F(TraceToolTest, ChannelCountFollowsTheSettingsRule) {
+  struct Case {
+    const char* channels;
+    std::size_t lines;
+  } cases[] = {{"16", 16}, {"17", 15}, {"99999999999999999999", 15}, {"1", 1}, {"0", 0}, {"-3", 0}};
+  for (const Case& c : cases) {
+    const ToolRun run = Run(std::string("--trace --channels ") + c.channels + " -", "");
+    EXPECT_EQ(run.exitCode, 0) << c.channels;
+    std::istringstream lines(run.out);
+    std::size_t count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+      EXPECT_EQ(line, "3 stop " + std::to_string(count)) << c.channels;
+    }
+    EXPECT_EQ(count, c.lines) << c.channels;
+  }
+}
+
+TEST_F(TraceToolTest, SongEndsAtItsFirstNulAndRunawayLoopsEnd) {
+  // Channel 1's runaway loop ends it at once; its last T120 stands, so C's 12 ticks take 30 calls.
+  const ToolRun run = Run("--trace --channels 3 -", std::string("T300 C:[T120]\0:D", 16));
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out,
+            "3 play 0 -15 0 11168\n"
+            "3 stop 1\n"
+            "3 stop 2\n"
+            "33 stop 0\n");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(TraceToolTest, EndlessSongIsCutAtTenMinutes) {
+  const ToolRun run = Run("--trace --channels 1 -", "T300 L1 [C]");
+  EXPECT_EQ(run.exitCode, 0);
+  // A whole note every 48 calls from call 3: the last start within 37500 calls is at call 37491.
+  EXPECT_EQ(run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1), "37491 play 0 -15 0 11168\n");
+  EXPECT_NE(run.err.find("37500"), std::string::npos) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+}
+
+TEST_F(TraceToolTest, BadInputGivesOneLineAndAFailure) {
+  const std::string missing = (m_dir / "missing.mml").string();
+  struct Case {
+    std::string arguments;
+    std::string mentions;
+  } cases[] = {
+      {"--trace " + Quoted(missing), "missing.mml"},
+      {"--trace " + Quoted(m_dir.string()), m_dir.filename().string()},
+      {"--trace --calls x -", "--calls"},
+      {"--trace --calls -1 -", "--calls"},
+      {"--trace --channels -", "--channels"},
+      {"--trace --bogus -", "--bogus"},
+      {"--trace", "no song"},
+      {"--trace a.mml b.mml", "b.mml"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = Run(c.arguments);
+    EXPECT_NE(run.exitCode, 0) << c.arguments;
+    EXPECT_EQ(run.out, "") << c.arguments;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.arguments << ": " << run.err;
+    EXPECT_NE(run.err.find(c.mentions), std::string::npos) << c.arguments << ": " << run.err;
+  }
+}
+
+}  // namespace
