@@ -1,0 +1,58 @@
+#pragma once
+// An INI text held as its bytes, with the line structure the profile functions read and edit.
+// Names compare without regard to ASCII letter case; double-byte characters of code page 932 are
+// compared whole, and their trail bytes are never taken for '[', ']' or '='. Edits touch only the
+// lines they concern: every other byte stays as it was. Lines written end in CR LF.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class IniDocument {
+ public:
+  explicit IniDocument(std::string bytes = {});
+
+  // The value of the first key of that name in the first section of that name: blanks around it
+  // removed, then one pair of matching surrounding quotes (" or ').
+  std::optional<std::string_view> Value(std::string_view section, std::string_view key) const;
+  std::vector<std::string_view> SectionNames() const;
+  std::vector<std::string_view> KeyNames(std::string_view section) const;
+
+  // Rewrites the key's line in place, or appends the key at the end of its section, or appends
+  // the section at the end of the text.
+  void SetValue(std::string_view section, std::string_view key, std::string_view value);
+  // Removes every line of that key in the first section of that name.
+  void DeleteKey(std::string_view section, std::string_view key);
+  // Removes every section of that name with all its lines.
+  void DeleteSection(std::string_view section);
+
+  const std::string& Bytes() const { return m_bytes; }
+
+ private:
+  enum class Kind { Other, Section, Entry };
+  struct Span {
+    std::size_t pos = 0;
+    std::size_t size = 0;
+  };
+  struct Line {
+    std::size_t begin = 0;       // first byte of the line
+    std::size_t contentEnd = 0;  // end of its text, before CR LF or LF
+    std::size_t end = 0;         // first byte of the next line
+    Kind kind = Kind::Other;
+    bool blank = true;  // nothing but blanks
+    Span name;          // section name or key
+    Span value;         // the entry's value as read
+  };
+
+  void Parse();
+  std::string_view View(Span span) const { return std::string_view(m_bytes).substr(span.pos, span.size); }
+  // Index of the first section header of that name, or npos.
+  std::size_t FindSection(std::string_view section) const;
+  // One past the last line of the section whose header is at index header.
+  std::size_t SectionEnd(std::size_t header) const;
+  void Replace(std::size_t pos, std::size_t size, std::string_view text);
+
+  std::string m_bytes;
+  std::vector<Line> m_lines;
+};

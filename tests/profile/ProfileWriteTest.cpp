@@ -1,0 +1,189 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/profile/Profile.h"
+#include "tests/profile/ProfileTestSupport.h"
+
+namespace {
+
+class ProfileWrite : public ProfileTest {
+ protected:
+  void SetUp() override {
+    ProfileTest::SetUp();
+    m_path = PathOf("Orvel.ini");
+  }
+  BOOL Write(const char* section, const char* key, const char* value) {
+    return WritePrivateProfileStringA(section, key, value, m_path.c_str());
+  }
+  std::string m_path;
+};
+
+TEST_F(ProfileWrite, SettingsSavedIntoAnEmptyDirectory) {
+  ASSERT_TRUE(Write("STATUS", "TOTAL_CH", "4"));
+  std::string expected = "[STATUS]\r\nTOTAL_CH=4\r\n";
+  for (int channel = 0; channel < 16; ++channel) {
+    const std::string section = "VOICE" + std::to_string(channel);
+    char value[4096];
+    GetPrivateProfileStringA(section.c_str(), "00", "", value, sizeof value, m_path.c_str());
+    ASSERT_TRUE(Write(section.c_str(), "00", value));
+    expected += "[" + section + "]\r\n00=\r\n";
+  }
+  EXPECT_EQ(ReadBytes(m_path), expected);
+  EXPECT_EQ(Entries(), std::vector<std::string>{"Orvel.ini"});  // no temporary file left
+  EXPECT_EQ(GetPrivateProfileIntA("STATUS", "TOTAL_CH", 0, m_path.c_str()), 4u);
+}
+
+TEST_F(ProfileWrite, SavingTheSameSettingsAgainChangesNothing) {
+  const std::string before = "[STATUS]\r\nTOTAL_CH=2\r\n[VOICE0]\r\n00=bass.wav\r\n[VOICE1]\r\n00=\r\n";
+  WriteBytes(m_path, before);
+  ASSERT_TRUE(Write("STATUS", "TOTAL_CH", "2"));
+  ASSERT_TRUE(Write("VOICE0", "00", "bass.wav"));
+  ASSERT_TRUE(Write("VOICE1", "00", ""));
+  EXPECT_EQ(ReadBytes(m_path), before);
+}
+
+struct EditCase {
+  const char* what;
+  std::string before;
+  const char* section;
+  const char* key;
+  const char* value;
+  std::string after;
+};
+
+class ProfileEdit : public ProfileWrite, public testing::WithParamInterface<EditCase> {};
+
+TEST_P(ProfileEdit, ChangesOnlyTheLinesConcerned) {
+  const EditCase& c = GetParam();
+  WriteBytes(m_path, c.before);
+  EXPECT_TRUE(Write(c.section, c.key, c.value));
+  EXPECT_EQ(ReadBytes(m_path), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileEdit,
+    testing::Values(
+        EditCase{"value rewritten in place, the rest byte for byte",
+                 "; settings\n[STATUS]\r\n  TOTAL_CH = 4  \r\nX=1\n\n[VOICE0]\r\n00=a", "status", "total_ch", "9",
+                 "; settings\n[STATUS]\r\nTOTAL_CH=9\r\nX=1\n\n[VOICE0]\r\n00=a"},
+        EditCase{"last line without line end rewritten", "[A]\r\nk=1", "A", "k", "2", "[A]\r\nk=2\r\n"},
+        EditCase{"first of duplicate keys rewritten", "[A]\r\nk=1\r\nk=2\r\n", "A", "K", "3",
+                 "[A]\r\nk=3\r\nk=2\r\n"},
+        EditCase{"first of duplicate sections used", "[A]\r\n[B]\r\n[a]\r\nk=2\r\n", "A", "k", "1",
+                 "[A]\r\nk=1\r\n[B]\r\n[a]\r\nk=2\r\n"},
+        EditCase{"new key at the end of its section, before blank lines",
+                 "[A]\r\nk=1\r\n;note\r\n\r\n[B]\r\nj=2\r\n", "A", "n", "v",
+                 "[A]\r\nk=1\r\n;note\r\nn=v\r\n\r\n[B]\r\nj=2\r\n"},
+        EditCase{"new key into a last section without line end", "[A]\r\nk=1", "A", "n", "v",
+                 "[A]\r\nk=1\r\nn=v\r\n"},
+        EditCase{"new section at the end", "[A]\r\nk=1\r\n", "B", "j", "2", "[A]\r\nk=1\r\n[B]\r\nj=2\r\n"},
+        EditCase{"new section after a file without line end", "[A]\nk=1", "B", "j", "2",
+                 "[A]\nk=1\r\n[B]\r\nj=2\r\n"},
+        EditCase{"value bytes written as given", "", "VOICE0", "00", "\x89\xB9.wav",
+                 "[VOICE0]\r\n00=\x89\xB9.wav\r\n"},
+        EditCase{"null value deletes every line of the key", "[A]\r\nk=1\r\nj=2\r\nK=3\r\n[B]\r\nk=4\r\n", "A",
+                 "k", nullptr, "[A]\r\nj=2\r\n[B]\r\nk=4\r\n"},
+        EditCase{"null value of an absent key", "[A]\r\nj=2", "A", "k", nullptr, "[A]\r\nj=2"},
+        EditCase{"null key deletes the section and its lines",
+                 ";top\r\n[A]\r\nk=1\r\n;c\r\n[B]\r\nj=2\r\n[a]\r\nm=3\r\n", "A", nullptr, nullptr,
+                 ";top\r\n[B]\r\nj=2\r\n"},
+        EditCase{"null key of an absent section", "[A]\r\n", "B", nullptr, nullptr, "[A]\r\n"}),
+    [](const testing::TestParamInfo<EditCase>& param) {
+      std::string name;
+      for (const char* p = param.param.what; *p != '\0'; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      return name;
+    });
+
+TEST_F(ProfileWrite, DeletingFromAMissingFileCreatesNone) {
+  EXPECT_TRUE(Write("A", "k", nullptr));
+  EXPECT_TRUE(Write("A", nullptr, nullptr));
+  EXPECT_TRUE(Entries().empty());
+}
+
+TEST_F(ProfileWrite, NullSectionOrFileFails) {
+  EXPECT_FALSE(Write(nullptr, "k", "v"));
+  EXPECT_FALSE(WritePrivateProfileStringA("A", "k", "v", nullptr));
+  EXPECT_TRUE(Entries().empty());
+}
+
+TEST_F(ProfileWrite, UnwritablePlacesFailAndChangeNothing) {
+  WriteBytes(PathOf("plain"), "x");
+  const std::string inMissingDirectory = PathOf("missing/Orvel.ini");
+  const std::string underAFile = PathOf("plain/Orvel.ini");
+  EXPECT_FALSE(WritePrivateProfileStringA("A", "k", "v", inMissingDirectory.c_str()));
+  EXPECT_FALSE(WritePrivateProfileStringA("A", "k", "v", underAFile.c_str()));
+
+  // A directory where the file should be is not replaced.
+  std::filesystem::create_directory(PathOf("dir.ini"));
+  const std::string directory = PathOf("dir.ini");
+  EXPECT_FALSE(WritePrivateProfileStringA("A", "k", "v", directory.c_str()));
+  EXPECT_TRUE(std::filesystem::is_directory(directory));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"dir.ini", "plain"}));
+  EXPECT_EQ(ReadBytes(PathOf("plain")), "x");
+}
+
+TEST_F(ProfileWrite, NonRegularFileIsRefused) {
+  const std::string fifo = PathOf("fifo.ini");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(WritePrivateProfileStringA("A", "k", "v", fifo.c_str()));
+  struct stat info {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  EXPECT_EQ(GetPrivateProfileIntA("A", "k", 5, fifo.c_str()), 5u);  // nor read, nor blocked on
+}
+
+TEST_F(ProfileWrite, ReadOnlyFileFailsAndKeepsItsContent) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  WriteBytes(m_path, "[A]\r\nk=1\r\n");
+  ASSERT_EQ(::chmod(m_path.c_str(), 0444), 0);
+  EXPECT_FALSE(Write("A", "k", "2"));
+  EXPECT_EQ(ReadBytes(m_path), "[A]\r\nk=1\r\n");
+}
+
+TEST_F(ProfileWrite, ReadOnlyDirectoryFails) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  WriteBytes(m_path, "[A]\r\nk=1\r\n");
+  ASSERT_EQ(::chmod(m_dir.c_str(), 0555), 0);
+  EXPECT_FALSE(Write("A", "k", "2"));
+  EXPECT_EQ(ReadBytes(m_path), "[A]\r\nk=1\r\n");
+}
+
+TEST_F(ProfileWrite, PermissionBitsAreKept) {
+  WriteBytes(m_path, "[A]\r\nk=1\r\n");
+  ASSERT_EQ(::chmod(m_path.c_str(), 0640), 0);
+  ASSERT_TRUE(Write("A", "k", "2"));
+  struct stat info {};
+  ASSERT_EQ(::stat(m_path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(ReadBytes(m_path), "[A]\r\nk=2\r\n");
+}
+
+TEST_F(ProfileWrite, SymbolicLinkIsFollowedAndKept) {
+  const std::string target = PathOf("real.ini");
+  WriteBytes(target, "[A]\r\nk=1\r\n");
+  ASSERT_EQ(::symlink("real.ini", m_path.c_str()), 0);
+  ASSERT_TRUE(Write("A", "k", "2"));
+  EXPECT_TRUE(std::filesystem::is_symlink(m_path));
+  EXPECT_EQ(ReadBytes(target), "[A]\r\nk=2\r\n");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"Orvel.ini", "real.ini"}));
+}
+
+TEST_F(ProfileWrite, BackslashPathInTheCurrentDirectory) {
+  // The program names its settings file ".\Orvel.ini", relative to the current directory.
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(m_dir);
+  const BOOL written = WritePrivateProfileStringA("STATUS", "TOTAL_CH", "16", ".\\Orvel.ini");
+  const UINT read = GetPrivateProfileIntA("STATUS", "TOTAL_CH", 4, ".\\Orvel.ini");
+  std::filesystem::current_path(previous);
+  EXPECT_TRUE(written);
+  EXPECT_EQ(read, 16u);
+  EXPECT_EQ(ReadBytes(m_path), "[STATUS]\r\nTOTAL_CH=16\r\n");
+}
+
+}  // namespace
