@@ -1,5 +1,8 @@
 #include "platform/mmtimer/ThreadTimerBackend.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <atomic>
 #include <chrono>
 
@@ -13,12 +16,22 @@ constexpr std::chrono::microseconds kSpinWindow{200};
 
 constexpr UINT kKnownEventFlags = TIME_PERIODIC | TIME_KILL_SYNCHRONOUS;
 
+// The system's multimedia timer calls at a time-critical priority. A real-time policy, where the
+// process may have one, keeps a busy machine from delaying the calls; otherwise they run at the
+// ordinary priority.
+void RaisePriority() {
+  sched_param param{};
+  param.sched_priority = sched_get_priority_min(SCHED_FIFO);
+  if (param.sched_priority >= 0) pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+}
+
 }  // namespace
 
 struct ThreadTimerBackend::Timer {
   UINT id = 0;
   LPTIMECALLBACK callback = nullptr;
   DWORD_PTR user = 0;
+  Clock::time_point created;  // deadlines are created + k * period
   Clock::duration period{};
   bool periodic = false;
 
@@ -85,6 +98,7 @@ MMRESULT ThreadTimerBackend::SetEvent(UINT delay, UINT /*resolution*/, LPTIMECAL
   ReapFinished();
 
   auto timer = std::make_unique<Timer>();
+  timer->created = Clock::now();
   timer->callback = callback;
   timer->user = user;
   timer->period = std::chrono::milliseconds(delay);
@@ -155,7 +169,8 @@ UINT ThreadTimerBackend::NextFreeId() {
 }
 
 void ThreadTimerBackend::Run(Timer& timer) {
-  auto deadline = Clock::now() + timer.period;
+  RaisePriority();
+  auto deadline = timer.created + timer.period;
   std::unique_lock lock(timer.mutex);
   for (;;) {
     if (timer.wake.wait_until(lock, deadline - kSpinWindow, [&timer] { return timer.killed.load(); }))
