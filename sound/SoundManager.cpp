@@ -16,6 +16,20 @@ constexpr DWORD kSlotBufferFlags = DSBCAPS_STATIC | DSBCAPS_CTRLFREQUENCY | DSBC
 
 CSoundManager::CSoundManager() { m_queue.fill(kEmptyEntry); }
 
+CSoundManager::~CSoundManager() {
+  for (IDirectSoundBuffer* buffer : m_slotBuffers) {
+    if (buffer != nullptr) {
+      buffer->Release();
+    }
+  }
+  if (m_primaryBuffer != nullptr) {
+    m_primaryBuffer->Release();
+  }
+  if (m_device != nullptr) {
+    m_device->Release();
+  }
+}
+
 bool CSoundManager::InitDevice(HWND window) {
   // Runs once on a fresh manager: nothing held yet, so nothing is released.
   m_device = nullptr;
@@ -75,7 +89,12 @@ bool CSoundManager::LoadVoice(std::int32_t slot, std::string name, std::int32_t 
     std::memcpy(&paddedFormat, format, layout->formatBytes);
     format = &paddedFormat;
   }
-  if (!CreateAndFillBuffer(slot, format, bytes.data() + layout->dataOffset, layout->dataBytes)) {
+  // A voice cut short (a truncated file) keeps the whole sample frames that are present.
+  DWORD dataBytes = layout->dataBytes;
+  if (dataBytes < layout->declaredDataBytes && format->nBlockAlign > 1) {
+    dataBytes -= dataBytes % format->nBlockAlign;
+  }
+  if (!CreateAndFillBuffer(slot, format, bytes.data() + layout->dataOffset, dataBytes)) {
     return false;
   }
   SoundSlot& record = m_slots[slot];

@@ -26,8 +26,9 @@ class CSoundManager {
   CSoundManager();
   CSoundManager(const CSoundManager&) = delete;
   CSoundManager& operator=(const CSoundManager&) = delete;
-  // The device and the buffers live as long as the process: nothing is released here.
-  ~CSoundManager() = default;
+  // Nothing is released while the manager lives (a slot buffer only gives way to a new voice);
+  // the buffers and the device go with the manager itself, at the very end of the program.
+  ~CSoundManager();
 
   // Opens the default device, binds it to the window and creates the primary buffer.
   bool InitDevice(HWND window);

@@ -93,4 +93,22 @@ TEST_F(SoundManagerTest, WithoutADeviceLoadVoiceFailsAndLeavesTheSlotAlone) {
   EXPECT_EQ(manager.Slot(3).loop, 0);
 }
 
+TEST_F(SoundManagerTest, TheManagerGivesBackEveryReferenceWhenItGoes) {
+  {
+    CSoundManager scoped;
+    ASSERT_TRUE(scoped.InitDevice(kWindow));
+    const std::string path = WriteVoice("v.wav", SimpleWave("abcd"));
+    ASSERT_TRUE(scoped.LoadVoice(0, path, 0, 0));
+    ASSERT_TRUE(scoped.LoadVoice(1023, path, 0, 0));
+    ASSERT_TRUE(scoped.LoadVoice(0, path, 0, 0));  // the first voice of slot 0 goes at once
+    EXPECT_EQ(device.buffers[1]->references, 0);
+    EXPECT_EQ(device.references, 1);
+  }
+  ASSERT_EQ(device.buffers.size(), 4u);
+  for (const auto& buffer : device.buffers) {
+    EXPECT_EQ(buffer->references, 0);
+  }
+  EXPECT_EQ(device.references, 0);
+}
+
 }  // namespace

@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "platform/files/CFile.h"
-#include "platform/resources/Resources.h"
 #include "tests/sound/SoundFixture.h"
 
 using ::testing::ElementsAre;
@@ -62,9 +61,13 @@ std::vector<RiffCase> RiffCases() {
       {"format size past the end", Riff(Chunk("fmt ", 0x7FFFFFFF, PcmFormat())), false, ""},
       {"walk would wrap into the format body", plantedInFormat, false, ""},
       {"format size would wrap into the header", plantedInRiffSize, false, ""},
-      {"data size past the end is cut to the bytes present",
-       Riff(fmt + Chunk("data", 1000, kSamples)), true, kSamples},
-      {"data size of 4 GiB - 1", Riff(fmt + Chunk("data", 0xFFFFFFFFu, kSamples)), true, kSamples},
+      // Cut to the whole 2-byte frames present.
+      {"data size past the end is cut to the frames present",
+       Riff(fmt + Chunk("data", 1000, kSamples)), true, kSamples.substr(0, 18)},
+      {"data size past the end with whole frames",
+       Riff(fmt + Chunk("data", 1000, kSamples + "!")), true, kSamples + "!"},
+      {"data size of 4 GiB - 1", Riff(fmt + Chunk("data", 0xFFFFFFFFu, kSamples)), true,
+       kSamples.substr(0, 18)},
       {"empty data chunk", Riff(fmt + Chunk("data", "")), true, ""},
   };
 }
@@ -253,8 +256,6 @@ TEST_F(SoundManagerTest, RelativeNamesAreFoundInTheCurrentDirectory) {
   EXPECT_TRUE(manager.LoadVoice(1, ".\\bass.wav", 1, 0));
 }
 
-bool BuiltInVoicesPresent() { return FindResourceA(nullptr, "WAVE_PSG1", "WAVE") != nullptr; }
-
 struct BuiltInCase {
   const char* name;
   DWORD bufferBytes;
@@ -263,9 +264,6 @@ struct BuiltInCase {
 class BuiltInVoice : public SoundManagerTest, public ::testing::WithParamInterface<BuiltInCase> {};
 
 TEST_P(BuiltInVoice, LoadsFromTheResourceTable) {
-  if (!BuiltInVoicesPresent()) {
-    GTEST_SKIP() << "this build carries no built-in voices";
-  }
   ASSERT_TRUE(Init());
   ASSERT_TRUE(manager.LoadVoice(0, GetParam().name, 0, 0));
   const FakeBuffer* buffer = BufferOf(0);
@@ -288,9 +286,6 @@ INSTANTIATE_TEST_SUITE_P(Voices, BuiltInVoice,
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(SoundManagerTest, AResourceIsPreferredToAFileOfTheSameName) {
-  if (!BuiltInVoicesPresent()) {
-    GTEST_SKIP() << "this build carries no built-in voices";
-  }
   ASSERT_TRUE(Init());
   WriteVoice("WAVE_NOISE1", SimpleWave(kSamples));
   WriteVoice("not_a_resource", SimpleWave(kSamples));
