@@ -40,7 +40,7 @@ class CMmlSequencer {
   // text by then is a runaway loop ('[T120]', '[]', or finite loops whose counts multiply into
   // billions of passes): the channel is ended as if its text were used up, and its slot stopped.
   // Far above anything a song needs, small enough that one tick stays within the timer period.
-  static constexpr int32_t kStepCommandBudget = 32768;
+  static constexpr int32_t kStepCommandBudget = 16384;
 
   CMmlSequencer();
 

@@ -12,6 +12,9 @@ namespace {
 
 using Calls = std::vector<SoundCall>;
 
+// The loop songs below count their commands against this budget.
+static_assert(CMmlSequencer::kStepCommandBudget == 16384);
+
 constexpr int32_t kC2 = 11168, kD2 = 12528, kE2 = 14080;
 
 struct TickCallsCase {
@@ -119,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(Songs, SongTraceTest, ::testing::Values(
              {Play(3, 0, -15, 0, std::numeric_limits<int32_t>::max())}},
     // Loops with a finite count and no note run through within one step.
     SongCase{"V0[[V+1]5]4 C", 5, 1, {Play(3, 0, -1584, 0, kC2)}},
-    SongCase{"[V+0]16000 C", 5, 1, {Play(3, 0, -15, 0, kC2)}}));
+    // '[', 8191 passes of 'V+0' and ']8191', then 'C': 16384 commands, the whole budget.
+    SongCase{"[V+0]8191 C", 5, 1, {Play(3, 0, -15, 0, kC2)}}));
 
 // Runaway loops: a step that reads more than the command budget without reaching a note, a rest
 // or the end ends its channel: the slot is stopped and the channel stays silent.
@@ -134,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(RunawayLoops, SongTraceTest, ::testing::Values(
                return closes;
              }() + "C",
              100, 1, {Stop(3, 0)}},
-    SongCase{"[V+0]17000 C", 100, 1, {Stop(3, 0)}},
+    SongCase{"[V+0]8192 C", 100, 1, {Stop(3, 0)}},  // two commands more than the budget
     SongCase{"T300 [T120]:C", 16, 2, {Stop(3, 0), Play(3, 1, -15, 0, kC2)}}));
 
 TEST(RunawayLoopTest, EndedChannelCountsAsEnded) {
