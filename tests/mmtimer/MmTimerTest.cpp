@@ -210,7 +210,9 @@ TEST(MmTimerKill, CutsALongWaitShort) {
 }
 
 TEST(MmTimerKill, FromTheTimersOwnCallbackDoesNotDeadlock) {
-  Recorder recorder;
+  // The callback goes on after its own kill returns, and nothing says when it has left: the
+  // recorder must outlive the test.
+  static Recorder recorder;
   recorder.killSelf = true;
   const UINT id =
       timeSetEvent(1, 1, RecordCall, reinterpret_cast<DWORD_PTR>(&recorder), TIME_PERIODIC);
