@@ -5,3 +5,8 @@
 DialogCore::DialogCore() = default;
 
 DialogCore::~DialogCore() { StopClock(); }
+
+bool DialogCore::InitSoundDevice(HWND window) {
+  const std::lock_guard guard(Lock());
+  return m_sound.InitDevice(window);
+}

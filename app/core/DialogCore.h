@@ -23,6 +23,10 @@ class DialogCore {
   void StartClock();
   void StopClock();
 
+  // CSoundManager::InitDevice under the one lock: the clock already ticks at start-up, and the
+  // device set-up rewrites the slots and the queue that every tick reads.
+  bool InitSoundDevice(HWND window);
+
   // The demonstration song into m_song.
   void SetDefaultSong();
   // Channel count, voices and panel lines from ".\Orvel.ini", then the song file into m_song.

@@ -24,7 +24,10 @@ class ClockThreadsTest : public ::testing::Test {
                             "[VOICE3]\r\n00=v3.wav\r\n");
     g_mainDialog = &m_core;
   }
-  void TearDown() override { FakeSoundDevice::Uninstall(); }
+  void TearDown() override {
+    m_core.StopClock();
+    FakeSoundDevice::Uninstall();
+  }
 
   int TotalPlays() const {
     int plays = 0;
@@ -45,7 +48,7 @@ class ClockThreadsTest : public ::testing::Test {
 TEST_F(ClockThreadsTest, StartSongAndSongChangesWhileTheClockTicks) {
   m_core.StartClock();
   ASSERT_NE(m_core.m_mmTimerId, 0u);
-  ASSERT_TRUE(m_core.m_sound.InitDevice(DummyWindow()));
+  ASSERT_TRUE(m_core.InitSoundDevice(DummyWindow()));
   m_core.BuildReference();
   ASSERT_NE(m_core.m_sound.SlotBuffer(3), nullptr);
 
@@ -78,7 +81,7 @@ TEST_F(ClockThreadsTest, StartSongAndSongChangesWhileTheClockTicks) {
 
 TEST_F(ClockThreadsTest, NoCallFollowsStoppingTheClock) {
   m_core.StartClock();
-  ASSERT_TRUE(m_core.m_sound.InitDevice(DummyWindow()));
+  ASSERT_TRUE(m_core.InitSoundDevice(DummyWindow()));
   m_core.BuildReference();
   {
     const std::lock_guard guard(m_core.Lock());

@@ -131,9 +131,12 @@ void BM_ClockPeriod(benchmark::State& state) {
       core.m_song = BusySong();
       core.m_sequencer.StartSong(core.m_song.data());
     }
+    // Calls held up by the voice loading under the lock are start-up, not the steady clock.
+    const Clock::time_point ready = Clock::now() + std::chrono::milliseconds(100);
     std::this_thread::sleep_for(seconds);
     core.StopClock();
     SetMmTimerBackend(nullptr);
+    stamps.erase(stamps.begin(), std::lower_bound(stamps.begin(), stamps.end(), ready));
 
     const std::size_t n = stamps.size();
     if (n < 2) {
