@@ -101,6 +101,9 @@ struct SharingCase {
   DWORD firstShare;
   DWORD secondShare;
   bool secondOpens;
+  friend void PrintTo(const SharingCase& c, std::ostream* os) {
+    *os << "share " << c.firstShare << " then " << c.secondShare;
+  }
 };
 
 class Win32FileSharing : public ::testing::TestWithParam<SharingCase> {};

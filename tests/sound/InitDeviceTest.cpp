@@ -51,6 +51,7 @@ struct InitFailure {
   HRESULT primary;
   std::size_t calls;  // how far the set-up got
   bool deviceKept;
+  friend void PrintTo(const InitFailure& c, std::ostream* os) { *os << c.step; }
 };
 
 class InitDeviceFailure : public SoundManagerTest,

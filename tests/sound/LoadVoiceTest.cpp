@@ -259,6 +259,7 @@ TEST_F(SoundManagerTest, RelativeNamesAreFoundInTheCurrentDirectory) {
 struct BuiltInCase {
   const char* name;
   DWORD bufferBytes;
+  friend void PrintTo(const BuiltInCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BuiltInVoice : public SoundManagerTest, public ::testing::WithParamInterface<BuiltInCase> {};

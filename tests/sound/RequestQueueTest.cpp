@@ -48,6 +48,7 @@ struct StartCase {
   std::uint8_t loop;
   HRESULT statusResult;
   std::vector<std::string> calls;
+  friend void PrintTo(const StartCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class FlushOrder : public RequestQueueTest, public ::testing::WithParamInterface<StartCase> {};
@@ -132,6 +133,7 @@ struct ReplacementCase {
   std::vector<std::int32_t> queued;  // priorities of the slots filling the 16 entries
   std::int32_t requestPriority;
   std::int32_t replacedEntry;  // -1: the request is dropped
+  friend void PrintTo(const ReplacementCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class QueueReplacement : public RequestQueueTest,
