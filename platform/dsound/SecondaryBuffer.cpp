@@ -113,7 +113,8 @@ HRESULT SecondaryBuffer::Unlock(LPVOID part1, DWORD /*bytes1*/, LPVOID /*part2*/
     m_locked = false;
     m_lockedPart1 = nullptr;
     // The whole buffer is converted again: unlocking is a load-time step, not a playing one.
-    fresh = std::make_unique<const VoiceLevels>(m_bytes, m_format);
+    fresh = std::make_unique<const VoiceLevels>(
+        m_bytes, m_format, static_cast<double>(DSBFREQUENCY_MAX) / m_mixer->OutputRate());
   }
   {
     std::lock_guard guard(m_stateLock);

@@ -15,22 +15,24 @@ constexpr double kHalfBandBeta = 10.0;
 
 struct HalfBand {
   // taps[m] for the odd offsets m = 1, 3 ... kHalfBandReach; the centre tap is 0.5.
-  std::array<double, (kHalfBandReach + 1) / 2> taps{};
+  std::array<float, (kHalfBandReach + 1) / 2> taps{};
   HalfBand() {
     const double norm = BesselI0(kHalfBandBeta);
+    std::array<double, (kHalfBandReach + 1) / 2> exact{};
     double sum = 0.5;
     for (std::size_t i = 0; i < taps.size(); ++i) {
       const double m = 2.0 * static_cast<double>(i) + 1.0;
       const double u = m / (kHalfBandReach + 1);
       const double window = BesselI0(kHalfBandBeta * std::sqrt(1.0 - u * u)) / norm;
       const double px = std::numbers::pi * m / 2.0;
-      taps[i] = 0.5 * std::sin(px) / px * window;
-      sum += 2.0 * taps[i];
+      exact[i] = 0.5 * std::sin(px) / px * window;
+      sum += 2.0 * exact[i];
     }
-    for (double& t : taps) t /= sum;  // unity gain at 0 Hz
-    centre = 0.5 / sum;
+    // Unity gain at 0 Hz.
+    for (std::size_t i = 0; i < taps.size(); ++i) taps[i] = static_cast<float>(exact[i] / sum);
+    centre = static_cast<float>(0.5 / sum);
   }
-  double centre = 0.5;
+  float centre = 0.5f;
 };
 
 float DecodeSample(const BYTE* p, int bits) {
@@ -41,7 +43,7 @@ float DecodeSample(const BYTE* p, int bits) {
 
 }  // namespace
 
-VoiceLevels::VoiceLevels(std::span<const BYTE> bytes, const WAVEFORMATEX& format) {
+VoiceLevels::VoiceLevels(std::span<const BYTE> bytes, const WAVEFORMATEX& format, double maxRatio) {
   m_channels = format.nChannels;
   const int bits = format.wBitsPerSample;
   const std::size_t block = format.nBlockAlign;
@@ -56,7 +58,9 @@ VoiceLevels::VoiceLevels(std::span<const BYTE> bytes, const WAVEFORMATEX& format
     }
   }
   m_levels.push_back(std::move(base));
-  while (LevelCount() < kMaxLevels && m_levels.back().frames > 1) AddHalfBandLevel();
+  for (double ratio = maxRatio; ratio > 2.0 && LevelCount() < kMaxLevels && m_levels.back().frames > 1; ratio /= 2.0) {
+    AddHalfBandLevel();
+  }
 }
 
 void VoiceLevels::AddHalfBandLevel() {
@@ -66,19 +70,19 @@ void VoiceLevels::AddHalfBandLevel() {
   dst.frames = (src.frames + 1) / 2;
   dst.stride = static_cast<std::size_t>(dst.frames) + 2 * kPad;
   dst.data.assign(dst.stride * m_channels, 0.0f);
-  const auto srcFrames = static_cast<std::int64_t>(src.frames);
+  // The zero padding covers the filter's reach, so the ends need no test.
+  static_assert(kPad > kHalfBandReach);
   for (int c = 0; c < m_channels; ++c) {
     const float* in = src.data.data() + static_cast<std::size_t>(c) * src.stride + kPad;
     float* out = dst.data.data() + static_cast<std::size_t>(c) * dst.stride + kPad;
-    const auto at = [&](std::int64_t i) -> double { return i >= 0 && i < srcFrames ? in[i] : 0.0; };
-    for (std::int64_t i = 0; i < static_cast<std::int64_t>(dst.frames); ++i) {
-      const std::int64_t centre = 2 * i;
-      double acc = filter.centre * at(centre);
+    for (std::size_t i = 0; i < dst.frames; ++i) {
+      const float* centre = in + 2 * i;
+      float acc = filter.centre * centre[0];
       for (std::size_t k = 0; k < filter.taps.size(); ++k) {
-        const auto m = static_cast<std::int64_t>(2 * k + 1);
-        acc += filter.taps[k] * (at(centre - m) + at(centre + m));
+        const std::ptrdiff_t m = static_cast<std::ptrdiff_t>(2 * k + 1);
+        acc += filter.taps[k] * (centre[-m] + centre[m]);
       }
-      out[i] = static_cast<float>(acc);
+      out[i] = acc;
     }
   }
   m_levels.push_back(std::move(dst));

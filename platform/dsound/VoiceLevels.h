@@ -15,9 +15,11 @@ class VoiceLevels {
  public:
   static constexpr int kMaxLevels = 9;
   // Zeros kept before and after each level, so a kernel reaching past either end reads silence.
-  static constexpr std::ptrdiff_t kPad = 40;
+  static constexpr std::ptrdiff_t kPad = 48;
 
-  VoiceLevels(std::span<const BYTE> bytes, const WAVEFORMATEX& format);
+  // Levels are made down to the one that brings maxRatio (the highest frequency a buffer takes
+  // over the output rate) within a factor of two.
+  VoiceLevels(std::span<const BYTE> bytes, const WAVEFORMATEX& format, double maxRatio);
 
   int Channels() const { return m_channels; }
   int LevelCount() const { return static_cast<int>(m_levels.size()); }

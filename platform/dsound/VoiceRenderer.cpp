@@ -6,32 +6,32 @@
 
 #include "platform/dsound/SincKernel.h"
 
+// The 32-byte vectors only live inside the render loops, which are inlined into each clone; no
+// call passes one, so the ABI note GCC gives for them does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace {
 
-// Four floats at a time: the GNU vector extension lowers to SSE without any intrinsics.
-using Float4 = float __attribute__((vector_size(16)));
+// Eight floats at a time: the GNU vector extension lowers this to SSE, or to AVX in the clone
+// of the render loop made for processors that have it, without any intrinsics.
+using Float8 = float __attribute__((vector_size(32)));
 
-Float4 Load4(const float* p) {
-  Float4 v;
+inline Float8 Load8(const float* p) {
+  Float8 v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
 
 // Sum of x[j] * (c[j] + t * d[j]) over the taps (a multiple of 8).
-float Convolve(const float* x, const float* row, int taps, float t) {
+inline float Convolve(const float* x, const float* row, int taps, float t) {
   const float* c = row;
   const float* d = row + taps;
-  const Float4 tv = {t, t, t, t};
-  Float4 acc0 = {0, 0, 0, 0};
-  Float4 acc1 = {0, 0, 0, 0};
-  for (int j = 0; j < taps; j += 8) {
-    acc0 += Load4(x + j) * (Load4(c + j) + tv * Load4(d + j));
-    acc1 += Load4(x + j + 4) * (Load4(c + j + 4) + tv * Load4(d + j + 4));
-  }
-  const Float4 sum = acc0 + acc1;
-  float lanes[4];
-  std::memcpy(lanes, &sum, sizeof lanes);
-  return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+  const Float8 tv = {t, t, t, t, t, t, t, t};
+  Float8 acc = {0, 0, 0, 0, 0, 0, 0, 0};
+  for (int j = 0; j < taps; j += 8) acc += Load8(x + j) * (Load8(c + j) + tv * Load8(d + j));
+  float lanes[8];
+  std::memcpy(lanes, &acc, sizeof lanes);
+  return ((lanes[0] + lanes[4]) + (lanes[1] + lanes[5])) + ((lanes[2] + lanes[6]) + (lanes[3] + lanes[7]));
 }
 
 // The taps of a looping voice whose window crosses either end of the level, wrapped around.
@@ -45,65 +45,104 @@ void GatherWrapped(const float* samples, std::int64_t frames, std::int64_t start
 
 }  // namespace
 
-bool RenderVoice(const VoiceLevels& voice, PlayCursor& cursor, const VoiceParameters& params,
-                 std::span<float> mix) {
+namespace {
+
+// What stays fixed while one block of one voice is rendered.
+struct BlockSetup {
+  const float* samples[2];
+  std::int64_t levelFrames;
+  int level;
+  int kernel;
+  int taps;
+  std::uint64_t levelMask;
+  float levelScale;
+  float invOut;
+  std::uint64_t stepFrames;
+  std::uint32_t stepFraction;
+};
+
+template <int Channels, bool Looping>
+__attribute__((target_clones("arch=x86-64-v3", "default"))) bool RenderBlock(const BlockSetup& b, std::uint64_t frames0, std::uint32_t outRate, PlayCursor& cursor,
+                 StereoGain gain, std::span<float> mix) {
   const SincKernels& kernels = SincKernels::Get();
-  const std::uint64_t frames0 = voice.Frames();
-  const std::uint32_t outRate = params.outputRate;
-
-  // The level that brings the voice within twice the output rate, then the kernel for the rest.
-  const double ratio = static_cast<double>(params.frequency) / outRate;
-  int level = 0;
-  while (level + 1 < voice.LevelCount() && ratio / static_cast<double>(1u << level) > 2.0) ++level;
-  const int kernel = SincKernels::IndexForRatio(ratio / static_cast<double>(1u << level));
-  const int taps = kernels.Taps(kernel);
-  const std::uint64_t levelMask = (std::uint64_t{1} << level) - 1;
-  const float levelScale = 1.0f / static_cast<float>(1u << level);
-  const auto levelFrames = static_cast<std::int64_t>(voice.Frames(level));
-  const float invOut = 1.0f / static_cast<float>(outRate);
-  const std::uint64_t stepFrames = params.frequency / outRate;
-  const std::uint32_t stepFraction = params.frequency % outRate;
-  const int channels = voice.Channels();
-  const float* samples[2] = {voice.Samples(level, 0), voice.Samples(level, channels - 1)};
   std::array<float, SincKernels::kMaxTaps> window{};
-
+  const int taps = b.taps;
   const std::size_t outFrames = mix.size() / 2;
+  float* out = mix.data();
+  std::uint64_t frame = cursor.frame;
+  std::uint32_t fraction = cursor.fraction;
   for (std::size_t n = 0; n < outFrames; ++n) {
-    if (cursor.frame >= frames0) {
-      if (!params.looping) return false;
-      cursor.frame %= frames0;
+    if (frame >= frames0) {
+      if constexpr (!Looping) {
+        cursor = PlayCursor{frame, fraction};
+        return false;
+      }
+      frame %= frames0;
     }
-    const float phase = (static_cast<float>(cursor.frame & levelMask) +
-                         static_cast<float>(cursor.fraction) * invOut) * levelScale;
+    const float phase = (static_cast<float>(static_cast<std::int32_t>(frame & b.levelMask)) +
+                         static_cast<float>(static_cast<std::int32_t>(fraction)) * b.invOut) * b.levelScale;
     const float scaled = phase * SincKernels::kPhases;
     const int row = std::min(static_cast<int>(scaled), SincKernels::kPhases - 1);
     const float t = scaled - static_cast<float>(row);
-    const float* coefficients = kernels.Row(kernel, row);
-    const std::int64_t start = static_cast<std::int64_t>(cursor.frame >> level) - taps / 2 + 1;
+    const float* coefficients = kernels.Row(b.kernel, row);
+    const std::int64_t start = static_cast<std::int64_t>(frame >> b.level) - taps / 2 + 1;
     // A plain voice reads its zero padding past the ends; a looping one wraps instead.
-    const bool wraps = params.looping && (start < 0 || start + taps > levelFrames);
+    bool wraps = false;
+    if constexpr (Looping) wraps = start < 0 || start + taps > b.levelFrames;
 
-    float value[2] = {0.0f, 0.0f};
-    for (int c = 0; c < channels; ++c) {
-      const float* x = samples[c] + start;
+    float value[2];
+    for (int c = 0; c < Channels; ++c) {
+      const float* x = b.samples[c] + start;
       if (wraps) {
-        GatherWrapped(samples[c], levelFrames, start, taps, window.data());
+        GatherWrapped(b.samples[c], b.levelFrames, start, taps, window.data());
         x = window.data();
       }
       value[c] = Convolve(x, coefficients, taps, t);
     }
-    if (channels == 1) value[1] = value[0];
-    mix[2 * n] += value[0] * params.gain.left;
-    mix[2 * n + 1] += value[1] * params.gain.right;
+    if constexpr (Channels == 1) value[1] = value[0];
+    out[2 * n] += value[0] * gain.left;
+    out[2 * n + 1] += value[1] * gain.right;
 
-    cursor.frame += stepFrames;
-    cursor.fraction += stepFraction;
-    if (cursor.fraction >= outRate) {
-      cursor.fraction -= outRate;
-      ++cursor.frame;
+    frame += b.stepFrames;
+    fraction += b.stepFraction;
+    if (fraction >= outRate) {
+      fraction -= outRate;
+      ++frame;
     }
   }
-  return AdvanceEnd(cursor, frames0, params.looping);
+  cursor = PlayCursor{frame, fraction};
+  return AdvanceEnd(cursor, frames0, Looping);
+}
+
+}  // namespace
+
+bool RenderVoice(const VoiceLevels& voice, PlayCursor& cursor, const VoiceParameters& params,
+                 std::span<float> mix) {
+  const SincKernels& kernels = SincKernels::Get();
+  const std::uint32_t outRate = params.outputRate;
+
+  // The level that brings the voice within twice the output rate, then the kernel for the rest.
+  const double ratio = static_cast<double>(params.frequency) / outRate;
+  BlockSetup b{};
+  while (b.level + 1 < voice.LevelCount() && ratio / static_cast<double>(1u << b.level) > 2.0) ++b.level;
+  b.kernel = SincKernels::IndexForRatio(ratio / static_cast<double>(1u << b.level));
+  b.taps = kernels.Taps(b.kernel);
+  b.levelMask = (std::uint64_t{1} << b.level) - 1;
+  b.levelScale = 1.0f / static_cast<float>(1u << b.level);
+  b.levelFrames = static_cast<std::int64_t>(voice.Frames(b.level));
+  b.invOut = 1.0f / static_cast<float>(outRate);
+  b.stepFrames = params.frequency / outRate;
+  b.stepFraction = params.frequency % outRate;
+  b.samples[0] = voice.Samples(b.level, 0);
+  b.samples[1] = voice.Samples(b.level, voice.Channels() - 1);
+
+  const std::uint64_t frames0 = voice.Frames();
+  if (voice.Channels() == 1) {
+    return params.looping ? RenderBlock<1, true>(b, frames0, outRate, cursor, params.gain, mix)
+                          : RenderBlock<1, false>(b, frames0, outRate, cursor, params.gain, mix);
+  }
+  return params.looping ? RenderBlock<2, true>(b, frames0, outRate, cursor, params.gain, mix)
+                        : RenderBlock<2, false>(b, frames0, outRate, cursor, params.gain, mix);
 }
 
 bool AdvanceEnd(PlayCursor& cursor, std::uint64_t frames, bool looping) {
