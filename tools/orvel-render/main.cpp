@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <span>
 
+#include "tools/orvel-render/AudioRender.h"
 #include "tools/orvel-render/RenderOptions.h"
 #include "tools/orvel-render/Trace.h"
 
@@ -28,10 +29,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.trace) return RunTraceMode(options);
-  if (!options.outPath.empty()) {
-    std::fprintf(stderr, "orvel-render: rendering to a file (-o) is not built yet\n");
-    return 2;
-  }
+  if (!options.outPath.empty()) return RunAudioRenderMode(options);
   std::fprintf(stderr, "orvel-render: nothing to do: give --trace or -o OUT\n");
   return 2;
 }

@@ -1,0 +1,30 @@
+#pragma once
+// Writes interleaved stereo float frames to an audio file whose type follows the extension
+// (.wav 16-bit PCM, .flac 16-bit, .ogg Vorbis), through a temporary file beside the target
+// that only replaces it once everything is written.
+#include <cstdint>
+#include <span>
+#include <string>
+
+struct sf_private_tag;
+
+class AudioFileWriter {
+ public:
+  AudioFileWriter() = default;
+  ~AudioFileWriter();  // an unfinished file is removed
+  AudioFileWriter(const AudioFileWriter&) = delete;
+  AudioFileWriter& operator=(const AudioFileWriter&) = delete;
+
+  // False with error set to one line when the type is unknown or the file cannot be made.
+  bool Open(const std::string& path, std::int32_t rate, std::string& error);
+  bool Write(std::span<const float> interleaved, std::string& error);
+  // Closes the file and moves it into place.
+  bool Finish(std::string& error);
+
+ private:
+  void Discard();
+
+  sf_private_tag* m_file = nullptr;
+  std::string m_path;
+  std::string m_temporary;
+};

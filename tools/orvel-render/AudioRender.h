@@ -1,0 +1,20 @@
+#pragma once
+// Render mode (-o OUT): the song played by the sequencer and the sound manager on the offline
+// device, 16 ms of audio after each timer call, written to a WAV, FLAC or Ogg file.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "tools/orvel-render/RenderOptions.h"
+
+// Ten minutes of 16 ms timer calls: the longest render that runs without --calls.
+inline constexpr std::int64_t kRenderCallCap = 37500;
+
+// The first frame of timer call `call` (1-based): round((call - 1) x 16 ms x rate).
+std::int64_t FrameOfCall(std::int64_t call, std::int32_t rate);
+
+// Renders song (its bytes as read) into options.outPath. Messages go to err. Returns the exit code.
+int RenderAudio(const RenderOptions& options, const std::string& song, std::FILE* err);
+
+// The render mode as the command line asks for it: reads options.songPath, then RenderAudio.
+int RunAudioRenderMode(const RenderOptions& options);
