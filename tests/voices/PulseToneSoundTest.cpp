@@ -1,6 +1,7 @@
 // The sound of WAVE_PSG1 as the program embeds it: pitch, timbre, wave shape and decay.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <span>

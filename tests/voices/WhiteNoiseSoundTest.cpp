@@ -1,6 +1,8 @@
 // The sound of WAVE_NOISE1 as the program embeds it: level, distribution, spectrum, no repeats.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <array>
 #include <cmath>
 #include <cstdint>

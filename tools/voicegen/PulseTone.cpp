@@ -20,6 +20,9 @@ constexpr double kResonanceHarmonic = 2.3698906;  // centre, in multiples of the
 constexpr double kResonanceGain = 1.5086892;     // band-pass gain added at the centre
 constexpr double kResonanceQ = 2.0;
 
+// The first period, rounded up to whole samples.
+constexpr std::int32_t kFirstPeriodSamples = 168;
+
 // Harmonics up to the Nyquist frequency of 22050 Hz: 83 x 262.97 Hz = 21826 Hz.
 constexpr int kHighestHarmonic = 83;
 
@@ -81,7 +84,7 @@ std::vector<std::int16_t> GeneratePulseTone() {
 
   // The first period reaches full scale; the decay keeps every later one below it.
   double firstPeak = 0.0;
-  for (std::int32_t n = 0; n < 168; ++n) firstPeak = std::max(firstPeak, std::fabs(shaped[static_cast<std::size_t>(n)]));
+  for (std::int32_t n = 0; n < kFirstPeriodSamples; ++n) firstPeak = std::max(firstPeak, std::fabs(shaped[static_cast<std::size_t>(n)]));
   const double scale = kFullScale / firstPeak;
 
   std::vector<std::int16_t> samples(kPulseSampleCount);
