@@ -1,7 +1,9 @@
 #pragma once
 // Code page 932 (Windows Japanese) to UTF-16 and back, as the window shows the program's texts.
 // "～" is U+FF5E (0x81 0x60). A byte that is not valid code page 932 decodes to the lone surrogate
-// U+DC00 + byte and encodes back to that byte, so any byte string survives a round trip.
+// U+DC00 + byte and encodes back to that byte, so any byte string survives a round trip. Of two
+// codes for one character (the NEC and IBM duplicates), the one Windows writes decodes to the
+// character and the other to escaped bytes. A character the code page cannot hold encodes to '?'.
 #include <string>
 #include <string_view>
 

@@ -2,7 +2,9 @@
 // The Windows multimedia timer calls, on a thread per timer.
 //
 // A timer calls its callback in the standard five-argument form (uMsg, dw1 and dw2 are 0) from a
-// thread of its own, at absolute deadlines on the steady clock so the period does not drift.
+// thread of its own, at absolute deadlines on the steady clock so the period does not drift: the
+// k-th call is due k periods after timeSetEvent. After an overrun one late call comes at once to
+// catch up; deadlines that have passed beyond that one are dropped, not fired back to back.
 // timeKillEvent is synchronous: when it returns, no call is running and none will follow. From the
 // timer's own callback it only marks the timer killed; the thread ends after the callback returns.
 //
