@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -245,6 +247,16 @@ TEST_F(SoundManagerTest, UnreadableFilesFailTheLoad) {
     EXPECT_FALSE(manager.LoadVoice(0, name, 0, 0)) << name;
     EXPECT_EQ(manager.SlotBuffer(0), nullptr);
   }
+  EXPECT_EQ(device.buffers.size(), 1u);
+}
+
+TEST_F(SoundManagerTest, AFileOfFourGibibytesIsRefusedWithoutReadingIt) {
+  ASSERT_TRUE(Init());
+  // Sparse: a valid voice at the front, then a hole up to 4 GiB.
+  const std::string path = WriteVoice("huge.wav", SimpleWave(kSamples));
+  ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(0x100000000ull)), 0);
+  EXPECT_FALSE(manager.LoadVoice(0, path, 0, 0));
+  EXPECT_EQ(manager.SlotBuffer(0), nullptr);
   EXPECT_EQ(device.buffers.size(), 1u);
 }
 
