@@ -39,7 +39,8 @@ class CMmlSequencer {
   // Most commands one step may read. A step that has not reached a note, a rest or the end of its
   // text by then is a runaway loop ('[T120]', '[]', or finite loops whose counts multiply into
   // billions of passes): the channel is ended as if its text were used up, and its slot stopped.
-  // Far above anything a song needs, small enough that one tick stays within the timer period.
+  // Far above anything a song needs, small enough that a tick in which all 16 channels run out of
+  // it stays well inside the 16 ms timer period.
   static constexpr int32_t kStepCommandBudget = 16384;
 
   CMmlSequencer();
