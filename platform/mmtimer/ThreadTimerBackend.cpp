@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <thread>
 
 namespace {
 
@@ -177,6 +179,7 @@ void ThreadTimerBackend::Run(Timer& timer) {
       break;
     lock.unlock();
     while (Clock::now() < deadline && !timer.killed) {
+      // the last stretch, on the clock
     }
     if (timer.killed) {
       lock.lock();

@@ -1,10 +1,8 @@
 #pragma once
 // The multimedia timer on std::thread: one thread per timer, absolute deadlines on the steady clock.
-#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "platform/mmtimer/MmTimer.h"
