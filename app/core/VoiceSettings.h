@@ -1,0 +1,27 @@
+#pragma once
+// The voice half of the settings: the channel count and one voice per channel, read from a
+// settings file and loaded into a sound manager. Only reads; shared by the dialog's start-up and
+// orvel-render --ini.
+#include <QByteArray>
+
+#include <array>
+#include <cstdint>
+
+#include "app/core/AppProfile.h"
+
+class CSoundManager;
+
+// Each channel has exactly one voice, index 0; its key in the channel's section is that index
+// written as "%02d".
+inline constexpr int32_t kVoiceIndex = 0;
+std::array<char, 16> VoiceKey();
+
+// TOTAL_CH of section STATUS, 4 when absent; above 16 it gives 15.
+int32_t ReadChannelCountSetting(const CAppProfile& profile);
+
+// For each channel below channelCount: its voice name from the settings (a file that cannot be
+// opened for reading counts as no name; no name gives WAVE_NOISE1 to the last channel and
+// WAVE_PSG1 to the others), one "chNN-0:name" line appended to panel when it is not null, and the
+// voice loaded into the slot numbered by the voices loaded so far. Returns that number.
+int32_t LoadChannelVoices(const CAppProfile& profile, int32_t channelCount, CSoundManager& sound,
+                          QByteArray* panel);
