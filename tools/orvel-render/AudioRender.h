@@ -10,6 +10,10 @@
 // Ten minutes of 16 ms timer calls: the longest render that runs without --calls.
 inline constexpr std::int64_t kRenderCallCap = 37500;
 
+// Output rates a render takes: enough for any use, small enough for the mixer's levels.
+inline constexpr std::int32_t kMinRenderRate = 1000;
+inline constexpr std::int32_t kMaxRenderRate = 768000;
+
 // The first frame of timer call `call` (1-based): round((call - 1) x 16 ms x rate).
 std::int64_t FrameOfCall(std::int64_t call, std::int32_t rate);
 

@@ -1,0 +1,244 @@
+// orvel-render -o OUT: the demo song rendered and read back: where its notes start, at which
+// pitch, how the render ends, the file types, and the errors that leave no file behind.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Audio {
+  int rate = 0;
+  int channels = 0;
+  std::vector<float> samples;  // interleaved
+  std::size_t Frames() const { return channels ? samples.size() / channels : 0; }
+};
+
+Audio ReadAudio(const fs::path& path) {
+  Audio audio;
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (file == nullptr) return audio;
+  audio.rate = info.samplerate;
+  audio.channels = info.channels;
+  audio.samples.resize(static_cast<std::size_t>(info.frames) * info.channels);
+  sf_readf_float(file, audio.samples.data(), info.frames);
+  sf_close(file);
+  return audio;
+}
+
+// The period of the strongest periodicity between minLag and maxLag frames (autocorrelation of
+// the left channel over [from, from + length)), refined between lags by a parabola.
+double Period(const Audio& audio, std::size_t from, std::size_t length, int minLag, int maxLag) {
+  std::vector<double> x(length);
+  for (std::size_t i = 0; i < length; ++i) x[i] = audio.samples[2 * (from + i)];
+  std::vector<double> r(static_cast<std::size_t>(maxLag) + 2, 0.0);
+  for (int lag = minLag - 1; lag <= maxLag + 1; ++lag) {
+    double sum = 0.0;
+    for (std::size_t i = 0; i + static_cast<std::size_t>(lag) < length; ++i) sum += x[i] * x[i + lag];
+    r[static_cast<std::size_t>(lag)] = sum / static_cast<double>(length - static_cast<std::size_t>(lag));
+  }
+  int best = minLag;
+  for (int lag = minLag; lag <= maxLag; ++lag) {
+    if (r[static_cast<std::size_t>(lag)] > r[static_cast<std::size_t>(best)]) best = lag;
+  }
+  const double a = r[static_cast<std::size_t>(best - 1)], b = r[static_cast<std::size_t>(best)],
+               c = r[static_cast<std::size_t>(best + 1)];
+  return best + 0.5 * (a - c) / (a - 2 * b + c);
+}
+
+class RenderAudioTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device seed;
+    m_dir = fs::temp_directory_path() / ("orvel-render-test-" + std::to_string(seed()));
+    fs::create_directories(m_dir);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(m_dir / "locked", fs::perms::owner_all, ignored);
+    fs::remove_all(m_dir, ignored);
+  }
+
+  fs::path WriteSong(const std::string& name, const std::string& bytes) {
+    const fs::path path = m_dir / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  int Run(const std::string& arguments) {
+    const std::string command = Quoted(ORVEL_RENDER_PATH) + " " + arguments + " </dev/null >" +
+                                Quoted((m_dir / "stdout.txt").string()) + " 2>" +
+                                Quoted((m_dir / "stderr.txt").string());
+    const int status = std::system(command.c_str());
+    m_err = Slurp(m_dir / "stderr.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // The files in the directory besides the ones the test itself made.
+  std::vector<std::string> Leftovers() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(m_dir)) {
+      const std::string name = entry.path().filename().string();
+      if (name != "stdout.txt" && name != "stderr.txt" && name.find(".mml") == std::string::npos && name != "locked") {
+        names.push_back(name);
+      }
+    }
+    return names;
+  }
+
+  fs::path m_dir;
+  std::string m_err;
+};
+
+TEST(DemoSong, IsTheNinetyFourByteDefaultSong) {
+  const std::string demo = Slurp(ORVEL_DEMO_SONG);
+  EXPECT_EQ(demo.size(), 94u);
+  EXPECT_EQ(demo.substr(0, 18), "L4 O=2 V=100 P=0\r\n");
+  EXPECT_EQ(demo.substr(demo.size() - 8), "rC<C>r\r\n");
+}
+
+TEST_F(RenderAudioTest, DemoSongStartsAtTheThirdTimerCallAndEndsWhenAllIsSilent) {
+  const fs::path out = m_dir / "demo.wav";
+  ASSERT_EQ(Run(Quoted(ORVEL_DEMO_SONG) + " -o " + Quoted(out.string())), 0) << m_err;
+  EXPECT_EQ(m_err, "");
+  const Audio audio = ReadAudio(out);
+  ASSERT_EQ(audio.rate, 48000);
+  ASSERT_EQ(audio.channels, 2);
+
+  // Calls 1 and 2 are silent; call 3 begins at frame round(2 x 0.016 x 48000) = 1536.
+  const auto firstSound = std::find_if(audio.samples.begin(), audio.samples.end(), [](float s) { return s != 0.0f; });
+  ASSERT_NE(firstSound, audio.samples.end());
+  const auto firstFrame = static_cast<std::size_t>(firstSound - audio.samples.begin()) / 2;
+  EXPECT_EQ(firstFrame, 1536u);
+  float peak = 0.0f;
+  for (std::size_t i = 2 * 1536; i < 2 * (1536 + 200); ++i) peak = std::max(peak, std::abs(audio.samples[i]));
+  EXPECT_GT(peak, 0.1f);
+
+  // The last voice to fall silent is channel 0's upper C (rate 22336), started at the tick of
+  // call 507 and never stopped, as a rest follows it: its 131432 frames take 282437 output frames
+  // from frame 506 x 768, so the render ends with call 874, 16 ms period by 16 ms period.
+  EXPECT_EQ(audio.Frames(), 874u * 768u);
+  float tail = 0.0f;
+  for (std::size_t i = audio.samples.size() - 2 * 768; i < audio.samples.size(); ++i) tail = std::max(tail, std::abs(audio.samples[i]));
+  EXPECT_LT(tail, 0.05f);
+}
+
+struct PitchCase {
+  const char* song;
+  double rate;  // what SetNoteOutput gives for the note
+};
+
+class RenderPitchTest : public RenderAudioTest, public ::testing::WithParamInterface<PitchCase> {};
+
+// The PSG voice repeats every 44100 / 262.96 of its samples; at playback rate R it repeats
+// every 48000 x 44100 / (262.96 x R) output frames.
+TEST_P(RenderPitchTest, NoteSoundsAtItsPlaybackRate) {
+  const fs::path song = WriteSong("note.mml", GetParam().song);
+  const fs::path out = m_dir / "note.wav";
+  ASSERT_EQ(Run("--channels 2 --calls 60 " + Quoted(song.string()) + " -o " + Quoted(out.string())), 0) << m_err;
+  const Audio audio = ReadAudio(out);
+  ASSERT_EQ(audio.Frames(), 60u * 768u);
+  const double expectedHz = 262.96 * GetParam().rate / 44100.0;
+  const double expectedPeriod = 48000.0 / expectedHz;
+  const double period = Period(audio, 1536 + 200, 24000, static_cast<int>(expectedPeriod * 0.7),
+                               static_cast<int>(expectedPeriod * 1.4));
+  EXPECT_NEAR(period, expectedPeriod, expectedPeriod * 0.003) << GetParam().song;
+}
+
+INSTANTIATE_TEST_SUITE_P(Notes, RenderPitchTest,
+                         ::testing::Values(PitchCase{"L1 C", 11168}, PitchCase{"L1 O=4 C", 44672},
+                                           PitchCase{"L1 O=4 A", 75136}, PitchCase{"L1 O=3 C", 22336}));
+
+TEST_F(RenderAudioTest, CallsAndRateGiveTheExactLength) {
+  const fs::path song = WriteSong("cde.mml", "CDE");
+  struct Case {
+    const char* name;
+    const char* rate;
+    int calls;
+    std::size_t frames;
+  } cases[] = {{"a.wav", "44100", 10, 7056}, {"b.flac", "48000", 7, 5376}, {"c.ogg", "22050", 25, 8820},
+               {"d.WAV", "8000", 3, 384}};
+  for (const Case& c : cases) {
+    const fs::path out = m_dir / c.name;
+    ASSERT_EQ(Run(std::string("--rate ") + c.rate + " --calls " + std::to_string(c.calls) + " " +
+                  Quoted(song.string()) + " -o " + Quoted(out.string())),
+              0)
+        << c.name << ": " << m_err;
+    const Audio audio = ReadAudio(out);
+    EXPECT_EQ(audio.rate, std::atoi(c.rate)) << c.name;
+    EXPECT_EQ(audio.channels, 2) << c.name;
+    EXPECT_EQ(audio.Frames(), c.frames) << c.name;
+  }
+}
+
+TEST_F(RenderAudioTest, EndlessSongStopsAtTheTenMinuteCap) {
+  const fs::path song = WriteSong("endless.mml", "T300 [C]0");
+  const fs::path out = m_dir / "endless.wav";
+  ASSERT_EQ(Run("--rate 1000 " + Quoted(song.string()) + " -o " + Quoted(out.string())), 0) << m_err;
+  EXPECT_NE(m_err.find("37500 timer calls"), std::string::npos) << m_err;
+  const Audio audio = ReadAudio(out);
+  EXPECT_EQ(audio.Frames(), 37500u * 16u);
+}
+
+TEST_F(RenderAudioTest, FailuresLeaveNoFileBehind) {
+  const fs::path song = WriteSong("cde.mml", "CDE");
+  fs::create_directories(m_dir / "locked");
+  fs::permissions(m_dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  const bool canBypassPermissions = ::access((m_dir / "locked").c_str(), W_OK) == 0;  // root
+  struct Case {
+    std::string arguments;
+    std::string message;
+  } cases[] = {
+      {Quoted(song.string()) + " -o " + Quoted((m_dir / "out.mp3").string()), "audio type"},
+      {Quoted(song.string()) + " -o " + Quoted((m_dir / "noext").string()), "audio type"},
+      {Quoted((m_dir / "missing.mml").string()) + " -o " + Quoted((m_dir / "out.wav").string()), "missing.mml"},
+      {Quoted(song.string()) + " -o " + Quoted((m_dir / "no" / "such" / "dir.wav").string()), "dir.wav"},
+      {"--rate 0 " + Quoted(song.string()) + " -o " + Quoted((m_dir / "out.wav").string()), "--rate"},
+      {"--rate 1000000000 " + Quoted(song.string()) + " -o " + Quoted((m_dir / "out.flac").string()), "rate"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NE(Run(c.arguments), 0) << c.arguments;
+    EXPECT_NE(m_err.find(c.message), std::string::npos) << m_err;
+    EXPECT_EQ(std::count(m_err.begin(), m_err.end(), '\n'), 1) << m_err;
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{}) << c.arguments;
+  }
+  if (!canBypassPermissions) {
+    EXPECT_NE(Run(Quoted(song.string()) + " -o " + Quoted((m_dir / "locked" / "x.wav").string())), 0);
+    EXPECT_TRUE(fs::is_empty(m_dir / "locked"));
+  }
+}
+
+TEST_F(RenderAudioTest, ExistingOutputIsReplacedOnlyOnSuccess) {
+  const fs::path song = WriteSong("cde.mml", "CDE");
+  const fs::path out = m_dir / "keep.wav";
+  std::ofstream(out, std::ios::binary) << "old";
+  EXPECT_NE(Run(Quoted((m_dir / "missing.mml").string()) + " -o " + Quoted(out.string())), 0);
+  EXPECT_EQ(Slurp(out), "old");
+  ASSERT_EQ(Run("--calls 5 " + Quoted(song.string()) + " -o " + Quoted(out.string())), 0) << m_err;
+  EXPECT_EQ(ReadAudio(out).Frames(), 5u * 768u);
+}
+
+}  // namespace
