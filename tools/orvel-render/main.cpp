@@ -4,6 +4,7 @@
 #include <span>
 
 #include "tools/orvel-render/AudioRender.h"
+#include "tools/orvel-render/IniSettings.h"
 #include "tools/orvel-render/RenderOptions.h"
 #include "tools/orvel-render/Trace.h"
 
@@ -18,12 +19,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orvel-render: %s\n", parsed.error.c_str());
     return 2;
   }
-  const RenderOptions& options = *parsed.options;
+  RenderOptions options = *parsed.options;
 
-  if (!options.iniPath.empty()) {
-    std::fprintf(stderr, "orvel-render: --ini is not built yet\n");
-    return 2;
-  }
+  if (!options.iniPath.empty() && !ApplyIniChannelCount(options, stderr)) return 1;
   if (options.trace && !options.outPath.empty()) {
     std::fprintf(stderr, "orvel-render: --trace and -o cannot be combined\n");
     return 2;
