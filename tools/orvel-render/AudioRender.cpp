@@ -7,6 +7,7 @@
 #include "sequencer/MmlSequencer.h"
 #include "sound/SoundManager.h"
 #include "tools/orvel-render/AudioFileWriter.h"
+#include "tools/orvel-render/IniSettings.h"
 #include "tools/orvel-render/RenderVoices.h"
 #include "tools/orvel-render/SongFile.h"
 
@@ -81,7 +82,7 @@ int RenderAudio(const RenderOptions& options, const std::string& song, std::FILE
     return 1;
   }
   sequencer.m_channelCount = options.channels;
-  LoadDefaultVoices(sound, sequencer.m_channelCount);
+  LoadRenderVoices(options, sound, sequencer.m_channelCount);
   sequencer.StartSong(song.c_str());
 
   // Room for the longest 16 ms period at this rate.
