@@ -1,0 +1,209 @@
+// Play, Stop and Clear, the keys that press them, and the About command, on a dialog that has
+// run its start-up in a temporary directory. The clock's timer only runs when a test fires it.
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include "app/ui/AboutDlg.h"
+#include "app/ui/Orvel_mfcDlg.h"
+#include "tests/ui/UiTestSupport.h"
+
+namespace {
+
+class StartedDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dialog.OnInitDialog());
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  }
+  void TearDown() override { dialog.DestroyWindow(); }
+
+  QPushButton* Button(int id) { return qobject_cast<QPushButton*>(dialog.Control(id)); }
+  QPlainTextEdit* Edit(int id) { return qobject_cast<QPlainTextEdit*>(dialog.Control(id)); }
+
+  // True when every driven channel's text lies inside m_song's own buffer.
+  bool ChannelsPointIntoSong() {
+    const char* begin = dialog.m_song.constData();
+    const char* end = begin + dialog.m_song.size();
+    for (int c = 0; c < 16; ++c) {
+      const char* text = dialog.m_sequencer.m_channels[c].text;
+      if (text < begin || text > end) return false;
+    }
+    return true;
+  }
+
+  uitest::TempWorkingDir dir;
+  uitest::ManualTimerBackend timer;
+  uitest::OfflineSound sound;
+  COrvel_mfcDlg dialog;
+};
+
+TEST_F(StartedDialog, StartUpShowsTheDefaultSongAndTheReferenceWithPlayFocused) {
+  EXPECT_EQ(dialog.m_song, uitest::kDefaultSong);
+  EXPECT_EQ(Edit(1003)->toPlainText(), QString::fromLatin1(uitest::kDefaultSong).replace("\r\n", "\n"));
+  EXPECT_TRUE(Edit(1006)->toPlainText().startsWith(
+      QStringLiteral("--------------------------------------\n■コマンド一覧\n")));
+  EXPECT_TRUE(Edit(1006)->toPlainText().contains(QStringLiteral("ch03-0:WAVE_NOISE1\n")));
+  EXPECT_TRUE(dialog.m_settingsLoaded);
+  EXPECT_EQ(dialog.m_uiTimerId, COrvel_mfcDlg::kUiTimerId);
+  EXPECT_NE(dialog.m_mmTimerId, 0u);
+  EXPECT_EQ(timer.begun, std::vector<UINT>{16});
+  EXPECT_EQ(QApplication::focusWidget(), Button(1002));
+  EXPECT_FALSE(dialog.m_sequencer.m_playing);
+}
+
+TEST_F(StartedDialog, PlayStartsTheEditorsTextFromMSong) {
+  Edit(1003)->setPlainText(QStringLiteral("T150 CDE\n:\nO3 G"));
+  QTest::mouseClick(Button(1002), Qt::LeftButton);
+  EXPECT_TRUE(dialog.m_sequencer.m_playing);
+  EXPECT_EQ(dialog.m_song, QByteArray("T150 CDE\r\n:\r\nO3 G"));
+  EXPECT_TRUE(ChannelsPointIntoSong());
+  EXPECT_EQ(dialog.m_sequencer.m_channels[1].text, dialog.m_song.constData() + 11);
+}
+
+TEST_F(StartedDialog, UnchangedEditorKeepsTheSongBytesExactly) {
+  // A lone LF is not what the editor gives back, so only an untouched editor keeps it.
+  {
+    const std::scoped_lock lock(dialog.Lock());
+    dialog.m_song = QByteArray("C\nD\r\n\x81\x60", 7);
+  }
+  dialog.UpdateData(FALSE);
+  dialog.UpdateData(TRUE);
+  EXPECT_EQ(dialog.m_song, QByteArray("C\nD\r\n\x81\x60", 7));
+  QTest::keyClick(Edit(1003), Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(Edit(1003), "E");
+  dialog.UpdateData(TRUE);
+  EXPECT_EQ(dialog.m_song, QByteArray("C\r\nD\r\n\x81\x60" "E", 9));
+}
+
+TEST_F(StartedDialog, PlayWhilePlayingRestartsWithTheCurrentText) {
+  Edit(1003)->setPlainText(QStringLiteral("CDEFGAB"));
+  Button(1002)->click();
+  for (int call = 0; call < 12; ++call) timer.Fire();
+  EXPECT_GT(dialog.m_sequencer.m_channels[0].position, 0);
+
+  Edit(1003)->setPlainText(QStringLiteral("GGG"));
+  Button(1002)->click();
+  EXPECT_TRUE(dialog.m_sequencer.m_playing);
+  EXPECT_EQ(dialog.m_song, QByteArray("GGG"));
+  EXPECT_EQ(dialog.m_sequencer.m_channels[0].position, 0);
+  EXPECT_TRUE(ChannelsPointIntoSong());
+}
+
+TEST_F(StartedDialog, StopClearsTheFlagOnlyAndDoesNotReadTheEditor) {
+  Button(1002)->click();
+  const QByteArray played = dialog.m_song;
+  Edit(1003)->setPlainText(QStringLiteral("changed"));
+  Button(1005)->click();
+  EXPECT_FALSE(dialog.m_sequencer.m_playing);
+  EXPECT_EQ(dialog.m_song, played);
+  EXPECT_EQ(Edit(1003)->toPlainText(), QStringLiteral("changed"));
+  Button(1005)->click();  // Stop while idle changes nothing
+  EXPECT_FALSE(dialog.m_sequencer.m_playing);
+}
+
+TEST_F(StartedDialog, ClearStopsAndEmptiesTheEditorButNotThePanel) {
+  const QString panel = Edit(1006)->toPlainText();
+  const QByteArray reference = dialog.m_reference;
+  Button(1002)->click();
+  Button(1001)->click();
+  EXPECT_FALSE(dialog.m_sequencer.m_playing);
+  EXPECT_TRUE(dialog.m_song.isEmpty());
+  EXPECT_TRUE(Edit(1003)->toPlainText().isEmpty());
+  EXPECT_EQ(Edit(1006)->toPlainText(), panel);
+  EXPECT_EQ(dialog.m_reference, reference);
+  timer.Fire();  // an idle tick after Clear only stops what still sounds
+  EXPECT_FALSE(dialog.m_sequencer.m_playing);
+}
+
+TEST_F(StartedDialog, EnterInTheEditorIsALineBreak) {
+  Edit(1003)->setPlainText(QStringLiteral("CD"));
+  Edit(1003)->setFocus();
+  QTest::keyClick(Edit(1003), Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(Edit(1003), Qt::Key_Return);
+  EXPECT_EQ(Edit(1003)->toPlainText(), QStringLiteral("CD\n"));
+  EXPECT_FALSE(dialog.m_sequencer.m_playing);
+}
+
+TEST_F(StartedDialog, EnterInThePanelPressesPlay) {
+  Edit(1006)->setFocus(Qt::MouseFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), Edit(1006));
+  QTest::keyClick(Edit(1006), Qt::Key_Return);
+  EXPECT_TRUE(dialog.m_sequencer.m_playing);
+  EXPECT_EQ(dialog.m_song, uitest::kDefaultSong);
+}
+
+TEST_F(StartedDialog, EnterOnStopOrClearPressesThatButton) {
+  Button(1002)->click();
+  Button(1005)->setFocus();
+  QTest::keyClick(Button(1005), Qt::Key_Return);
+  EXPECT_FALSE(dialog.m_sequencer.m_playing) << "Stop, not Play, was pressed";
+  EXPECT_FALSE(dialog.m_song.isEmpty());
+
+  Button(1001)->setFocus();
+  QTest::keyClick(Button(1001), Qt::Key_Return);
+  EXPECT_TRUE(dialog.m_song.isEmpty());
+  EXPECT_FALSE(dialog.m_sequencer.m_playing);
+}
+
+TEST_F(StartedDialog, ContextMenuOutsideTheTextBoxesOpensTheAboutBox) {
+  // Right-click on the button row: the dialog's own menu, ending with the About command.
+  const QPoint where = dialog.Control(1002)->geometry().bottomRight() + QPoint(8, 0);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, where, dialog.mapToGlobal(where));
+  QApplication::sendEvent(&dialog, &event);
+  QMenu& menu = dialog.SystemMenu();
+  EXPECT_TRUE(menu.isVisible());
+  const QList<QAction*> actions = menu.actions();
+  ASSERT_EQ(actions.size(), 2);
+  EXPECT_TRUE(actions[0]->isSeparator());
+  EXPECT_EQ(actions[1]->text(), QStringLiteral("バージョン情報 Orvel_mfc(&A)..."));
+  menu.hide();
+
+  Button(1002)->click();
+  QString caption;
+  QString version;
+  QTimer::singleShot(0, [&] {
+    auto* about = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
+    ASSERT_NE(about, nullptr);
+    caption = about->windowTitle();
+    version = qobject_cast<QLabel*>(about->Built().controls[0].widget)->text();
+    QTest::mouseClick(qobject_cast<QPushButton*>(about->Built().Control(1)), Qt::LeftButton);
+  });
+  actions[1]->trigger();
+  EXPECT_EQ(caption, QStringLiteral("バージョン情報 Orvel_mfc"));
+  EXPECT_EQ(version, QStringLiteral("Orvel_mfc, Version 0.04"));
+  EXPECT_TRUE(dialog.m_sequencer.m_playing) << "the About box leaves playback alone";
+  EXPECT_TRUE(dialog.isVisible());
+}
+
+TEST_F(StartedDialog, OnlyTheAboutCommandOpensTheAboutBox) {
+  struct Case {
+    UINT command;
+    bool opensAbout;
+  };
+  const Case cases[] = {{0x0010, true}, {0x001F, true}, {0xF010, false}, {0xF060, false}, {0x0020, false}};
+  for (const Case& c : cases) {
+    bool opened = false;
+    // Closes whatever modal window the command opened, so a wrong one cannot hang the test.
+    QTimer::singleShot(0, [&] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        opened = qobject_cast<CAboutDlg*>(modal) != nullptr;
+        modal->close();
+      }
+    });
+    dialog.OnSysCommand(c.command);
+    QTest::qWait(20);
+    EXPECT_EQ(opened, c.opensAbout) << std::hex << c.command;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+// Without a sound device the program shows its one message and ends, touching neither file.
+// Its own process: the audio driver is chosen when the sound system first starts.
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/ui/Orvel_mfcDlg.h"
+#include "tests/ui/UiTestSupport.h"
+
+namespace {
+
+TEST(DeviceFailure, ShowsTheMessageWritesNothingAndEnds) {
+  ASSERT_EQ(setenv("SDL_AUDIODRIVER", "no-such-audio-driver", 1), 0);
+  uitest::TempWorkingDir dir;
+  uitest::ManualTimerBackend timer;
+  COrvel_mfcDlg dialog;
+
+  QString caption;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  bool sawBox = false;
+  // Polls until the message box is up, reads it and presses OK.
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    poll.stop();
+    sawBox = true;
+    caption = box->windowTitle();
+    text = box->text();
+    icon = box->icon();
+    EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+    box->button(QMessageBox::Ok)->click();
+  });
+  poll.start(10);
+
+  const int result = dialog.DoModal();
+  EXPECT_TRUE(sawBox);
+  EXPECT_EQ(caption, QStringLiteral("■申し訳ありません"));
+  EXPECT_EQ(text, QStringLiteral("DirectSoundの初期化に失敗しました\n最新版のDirectXをインストールして下さい"));
+  EXPECT_EQ(icon, QMessageBox::Warning);
+  EXPECT_EQ(result, QDialog::Rejected);
+  EXPECT_FALSE(dialog.m_settingsLoaded);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_TRUE(dir.Entries().isEmpty()) << dir.Entries().join(' ').toStdString();
+  // The clock and the window timer that start-up had made are gone with the window.
+  EXPECT_EQ(dialog.m_mmTimerId, 0u);
+  EXPECT_EQ(dialog.m_uiTimerId, 0u);
+  EXPECT_EQ(timer.begun, std::vector<UINT>{16});
+  EXPECT_EQ(timer.ended, std::vector<UINT>{16});
+  EXPECT_TRUE(dialog.m_reference.isEmpty()) << "the reference is never built";
+}
+
+}  // namespace
