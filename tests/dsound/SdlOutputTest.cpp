@@ -1,0 +1,115 @@
+// The real-time output through SDL2, without sound hardware: the dummy and disk drivers, and a
+// driver that does not exist.
+#include <gtest/gtest.h>
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/dsound/OfflineFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets an environment variable for one test and restores it afterwards.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : m_name(name) {
+    if (const char* old = std::getenv(name)) m_old = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (m_old) ::setenv(m_name, m_old->c_str(), 1);
+    else ::unsetenv(m_name);
+  }
+
+ private:
+  const char* m_name;
+  std::optional<std::string> m_old;
+};
+
+TEST(SdlOutput, OpensWithTheDummyDriver) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  IDirectSound* ds = nullptr;
+  ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
+  ASSERT_NE(ds, nullptr);
+  const DSBUFFERDESC primaryDesc{DSBUFFERDESC_SIZE, DSBCAPS_PRIMARYBUFFER, 0, 0, nullptr, GUID_NULL};
+  IDirectSoundBuffer* primary = nullptr;
+  EXPECT_EQ(ds->CreateSoundBuffer(&primaryDesc, &primary, nullptr), DS_OK);
+  if (primary) primary->Release();
+  EXPECT_EQ(ds->Release(), 0u);
+}
+
+TEST(SdlOutput, FailsWithoutADriver) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+  IDirectSound* ds = reinterpret_cast<IDirectSound*>(static_cast<std::uintptr_t>(1));
+  EXPECT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DSERR_NODRIVER);
+  EXPECT_EQ(ds, nullptr);
+}
+
+TEST(SdlOutput, RefusesADeviceIdentifierOrAnOuterObject) {
+  IDirectSound* ds = nullptr;
+  const GUID device{1, 2, 3, {}};
+  EXPECT_EQ(DirectSoundCreate(&device, &ds, nullptr), DSERR_INVALIDPARAM);
+  int outer = 0;
+  EXPECT_EQ(DirectSoundCreate(nullptr, &ds, &outer), DSERR_INVALIDPARAM);
+  EXPECT_EQ(DirectSoundCreate(nullptr, nullptr, nullptr), DSERR_INVALIDPARAM);
+}
+
+// The disk driver records what the callback produced: 48 kHz interleaved stereo float32.
+TEST(SdlOutput, DiskDriverRecordsTheMixAsFloatStereo) {
+  std::random_device seed;
+  const fs::path file = fs::temp_directory_path() / ("orvel-sdl-disk-" + std::to_string(seed()) + ".raw");
+  {
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnv out("SDL_DISKAUDIOFILE", file.string());
+    ScopedEnv delay("SDL_DISKAUDIODELAY", "0");
+    IDirectSound* ds = nullptr;
+    ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
+    const WAVEFORMATEX format = PcmFormat(1, 48000, 16);
+    const std::vector<std::int16_t> samples(48000, 16384);
+    const DSBUFFERDESC desc = SecondaryDesc(format, 96000);
+    IDirectSoundBuffer* buffer = nullptr;
+    ASSERT_EQ(ds->CreateSoundBuffer(&desc, &buffer, nullptr), DS_OK);
+    LPVOID part1 = nullptr;
+    DWORD bytes1 = 0;
+    ASSERT_EQ(buffer->Lock(0, 96000, &part1, &bytes1, nullptr, nullptr, 0), DS_OK);
+    std::memcpy(part1, samples.data(), bytes1);
+    ASSERT_EQ(buffer->Unlock(part1, bytes1, nullptr, 0), DS_OK);
+    ASSERT_EQ(buffer->SetPan(2000), DS_OK);  // left at a tenth
+    ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::error_code ec;
+      if (fs::file_size(file, ec) > 64 * 1024 && !ec) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    buffer->Release();
+    ds->Release();
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::vector<float> recorded(4096);
+  in.read(reinterpret_cast<char*>(recorded.data()), static_cast<std::streamsize>(recorded.size() * sizeof(float)));
+  const auto got = static_cast<std::size_t>(in.gcount()) / sizeof(float);
+  in.close();
+  std::error_code ignored;
+  fs::remove(file, ignored);
+  ASSERT_EQ(got, recorded.size());
+  // Somewhere in the first blocks the voice comes in; from there each frame is 0.05 | 0.5.
+  std::size_t first = 0;
+  while (first < recorded.size() && recorded[first] == 0.0f) ++first;
+  ASSERT_LT(first, recorded.size() / 2);
+  for (std::size_t i = first - first % 2; i + 1 < recorded.size(); i += 2) {
+    ASSERT_FLOAT_EQ(recorded[i], 0.05f) << i;
+    ASSERT_FLOAT_EQ(recorded[i + 1], 0.5f) << i;
+  }
+}
+
+}  // namespace
