@@ -7,6 +7,7 @@ packages=(
   libsdl2-dev libsndfile1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic
+  xvfb xauth xdotool
 )
 missing=()
 for p in "${packages[@]}"; do
