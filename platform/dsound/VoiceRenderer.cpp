@@ -6,24 +6,24 @@
 
 #include "platform/dsound/SincKernel.h"
 
-// The 32-byte vectors only live inside the render loops, which are inlined into each clone; no
+// The 32-byte vectors only live inside the render loops, which are inlined into each copy; no
 // call passes one, so the ABI note GCC gives for them does not apply.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace {
 
-// Eight floats at a time: the GNU vector extension lowers this to SSE, or to AVX in the clone
-// of the render loop made for processors that have it, without any intrinsics.
+// Eight floats at a time: the GNU vector extension lowers this to SSE, or to AVX in the copy of
+// the render loop made for processors that have it, without any intrinsics.
 using Float8 = float __attribute__((vector_size(32)));
 
-inline Float8 Load8(const float* p) {
+[[gnu::always_inline]] inline Float8 Load8(const float* p) {
   Float8 v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
 
 // Sum of x[j] * (c[j] + t * d[j]) over the taps (a multiple of 8).
-inline float Convolve(const float* x, const float* row, int taps, float t) {
+[[gnu::always_inline]] inline float Convolve(const float* x, const float* row, int taps, float t) {
   const float* c = row;
   const float* d = row + taps;
   const Float8 tv = {t, t, t, t, t, t, t, t};
@@ -35,7 +35,7 @@ inline float Convolve(const float* x, const float* row, int taps, float t) {
 }
 
 // The taps of a looping voice whose window crosses either end of the level, wrapped around.
-void GatherWrapped(const float* samples, std::int64_t frames, std::int64_t start, int taps, float* window) {
+[[gnu::always_inline]] inline void GatherWrapped(const float* samples, std::int64_t frames, std::int64_t start, int taps, float* window) {
   for (int j = 0; j < taps; ++j) {
     std::int64_t i = (start + j) % frames;
     if (i < 0) i += frames;
@@ -62,7 +62,7 @@ struct BlockSetup {
 };
 
 template <int Channels, bool Looping>
-__attribute__((target_clones("arch=x86-64-v3", "default"))) bool RenderBlock(const BlockSetup& b, std::uint64_t frames0, std::uint32_t outRate, PlayCursor& cursor,
+[[gnu::always_inline]] inline bool RenderBlock(const BlockSetup& b, std::uint64_t frames0, std::uint32_t outRate, PlayCursor& cursor,
                  StereoGain gain, std::span<float> mix) {
   const SincKernels& kernels = SincKernels::Get();
   std::array<float, SincKernels::kMaxTaps> window{};
@@ -114,6 +114,43 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) bool RenderBlock(con
   return AdvanceEnd(cursor, frames0, Looping);
 }
 
+using RenderBlockFunction = bool (*)(const BlockSetup&, std::uint64_t, std::uint32_t, PlayCursor&, StereoGain,
+                                    std::span<float>);
+
+template <int Channels, bool Looping>
+bool RenderBlockPlain(const BlockSetup& b, std::uint64_t frames0, std::uint32_t outRate, PlayCursor& cursor,
+                      StereoGain gain, std::span<float> mix) {
+  return RenderBlock<Channels, Looping>(b, frames0, outRate, cursor, gain, mix);
+}
+
+#if defined(__x86_64__)
+// The same loop compiled for processors with AVX2 and FMA, picked at run time. (Chosen by hand
+// rather than through an ifunc, whose resolver would run before the sanitizers are ready.)
+template <int Channels, bool Looping>
+[[gnu::target("arch=x86-64-v3")]] bool RenderBlockAvx(const BlockSetup& b, std::uint64_t frames0,
+                                                      std::uint32_t outRate, PlayCursor& cursor, StereoGain gain,
+                                                      std::span<float> mix) {
+  return RenderBlock<Channels, Looping>(b, frames0, outRate, cursor, gain, mix);
+}
+
+bool HasAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}
+const bool kHasAvx2 = HasAvx2();
+#endif
+
+RenderBlockFunction RenderBlockFor(bool stereo, bool looping) {
+#if defined(__x86_64__)
+  if (kHasAvx2) {
+    if (stereo) return looping ? &RenderBlockAvx<2, true> : &RenderBlockAvx<2, false>;
+    return looping ? &RenderBlockAvx<1, true> : &RenderBlockAvx<1, false>;
+  }
+#endif
+  if (stereo) return looping ? &RenderBlockPlain<2, true> : &RenderBlockPlain<2, false>;
+  return looping ? &RenderBlockPlain<1, true> : &RenderBlockPlain<1, false>;
+}
+
 }  // namespace
 
 bool RenderVoice(const VoiceLevels& voice, PlayCursor& cursor, const VoiceParameters& params,
@@ -137,12 +174,7 @@ bool RenderVoice(const VoiceLevels& voice, PlayCursor& cursor, const VoiceParame
   b.samples[1] = voice.Samples(b.level, voice.Channels() - 1);
 
   const std::uint64_t frames0 = voice.Frames();
-  if (voice.Channels() == 1) {
-    return params.looping ? RenderBlock<1, true>(b, frames0, outRate, cursor, params.gain, mix)
-                          : RenderBlock<1, false>(b, frames0, outRate, cursor, params.gain, mix);
-  }
-  return params.looping ? RenderBlock<2, true>(b, frames0, outRate, cursor, params.gain, mix)
-                        : RenderBlock<2, false>(b, frames0, outRate, cursor, params.gain, mix);
+  return RenderBlockFor(voice.Channels() == 2, params.looping)(b, frames0, outRate, cursor, params.gain, mix);
 }
 
 bool AdvanceEnd(PlayCursor& cursor, std::uint64_t frames, bool looping) {
