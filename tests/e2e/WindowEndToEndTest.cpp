@@ -40,6 +40,16 @@ QByteArray ReadAll(const QString& path) {
   return file.readAll();
 }
 
+// Resident memory of a running process in kilobytes, from /proc; 0 when unknown.
+int ResidentKilobytes(qint64 pid) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toInt();
+  }
+  return 0;
+}
+
 // Left channel of the recorded stream.
 std::vector<float> LeftChannel(const QByteArray& raw) {
   std::vector<float> left(static_cast<std::size_t>(raw.size()) / 8);
@@ -164,9 +174,15 @@ TEST(WindowEndToEnd, PlayFromTheKeyboardSoundsTheSongAndCloseSavesTheFiles) {
   orvel.start(QStringLiteral(ORVEL_PROGRAM), {"--these", "-arguments", "are-ignored"});
   ASSERT_TRUE(orvel.waitForStarted(5000));
 
-  const std::optional<QByteArray> found = RunTool(
-      xdotool, {"search", "--sync", "--onlyvisible", "--name", "^Orvel - MML tune player$"},
-      display.Display());
+  // Polled rather than --sync (which sleeps half a second between looks), so the time it took
+  // the window to appear can be reported.
+  std::optional<QByteArray> found;
+  while (sinceStart.elapsed() < 15000) {
+    found = RunTool(xdotool, {"search", "--onlyvisible", "--name", "^Orvel - MML tune player$"},
+                    display.Display());
+    if (found && !found->isEmpty()) break;
+    QThread::msleep(5);
+  }
   ASSERT_TRUE(found && !found->isEmpty()) << "the main window did not appear";
   const QString window = QString::fromLatin1(found->split('\n').front());
   RecordProperty("window_shown_ms", static_cast<int>(sinceStart.elapsed()));
@@ -179,7 +195,9 @@ TEST(WindowEndToEnd, PlayFromTheKeyboardSoundsTheSongAndCloseSavesTheFiles) {
   const qint64 framesBeforePlay = QFileInfo(recording).size() / 8;
   ASSERT_GT(framesBeforePlay, 0);
   ASSERT_TRUE(RunTool(xdotool, {"key", "Return"}, display.Display()));
-  QThread::msleep(1500);  // the half note lasts 24 ticks of 48 ms
+  QThread::msleep(750);  // the half note lasts 24 ticks of 48 ms
+  RecordProperty("resident_kb_while_playing", ResidentKilobytes(orvel.processId()));
+  QThread::msleep(750);
   ASSERT_TRUE(RunTool(xdotool, {"key", "Escape"}, display.Display()));
   ASSERT_TRUE(orvel.waitForFinished(10000)) << "Escape did not close the program";
   EXPECT_EQ(orvel.exitStatus(), QProcess::NormalExit);
