@@ -86,6 +86,7 @@ struct NoTimerCase {
   Calls startCalls;
   TIMECAPS expectedCaps;
 };
+void PrintTo(const NoTimerCase& c, std::ostream* os) { *os << c.label; }
 
 class NoTimerTest : public PlaybackClockTest, public ::testing::WithParamInterface<NoTimerCase> {};
 

@@ -37,10 +37,12 @@ bool PlaysSlot(const std::string& trace, int slot) {
 const char* const kSixteenChannelSong = "T300 L=4 C:C:C:C:C:C:C:C:C:C:C:C:C:C:C:C";
 
 struct CountCase {
+  const char* label;
   const char* ini;
   const char* extra;  // more options
   int lastPlayedSlot;
 };
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.label; }
 
 class RenderIniCountTest : public ::testing::TestWithParam<CountCase> {
  protected:
@@ -63,12 +65,13 @@ TEST_P(RenderIniCountTest, TraceDrivesTheChannelsTheFileGives) {
 
 INSTANTIATE_TEST_SUITE_P(
     Render, RenderIniCountTest,
-    ::testing::Values(CountCase{"[STATUS]\r\nTOTAL_CH=1\r\n", "", 0},
-                      CountCase{"[STATUS]\r\nTOTAL_CH=16\r\n", "", 15},
-                      CountCase{"[STATUS]\r\nTOTAL_CH=17\r\n", "", 14},
-                      CountCase{"[STATUS]\r\nTOTAL_CH=0\r\n", "", -1},
-                      CountCase{"[VOICE0]\r\n00=x.wav\r\n", "", 3},
-                      CountCase{"[STATUS]\r\nTOTAL_CH=2\r\n", "--channels 6", 5}));
+    ::testing::Values(CountCase{"One", "[STATUS]\r\nTOTAL_CH=1\r\n", "", 0},
+                      CountCase{"Sixteen", "[STATUS]\r\nTOTAL_CH=16\r\n", "", 15},
+                      CountCase{"Seventeen", "[STATUS]\r\nTOTAL_CH=17\r\n", "", 14},
+                      CountCase{"Zero", "[STATUS]\r\nTOTAL_CH=0\r\n", "", -1},
+                      CountCase{"Absent", "[VOICE0]\r\n00=x.wav\r\n", "", 3},
+                      CountCase{"ChannelsOption", "[STATUS]\r\nTOTAL_CH=2\r\n", "--channels 6", 5}),
+    [](const auto& testInfo) { return std::string(testInfo.param.label); });
 
 TEST(RenderIni, VoicesComeFromTheFileWhichIsNeverWritten) {
   TempWorkingDirectory directory;

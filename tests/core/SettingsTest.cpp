@@ -87,10 +87,12 @@ TEST_F(SettingsTest, FirstRunInAnEmptyDirectoryWritesTheWorkedExample) {
 }
 
 struct ChannelCountCase {
+  const char* label;
   const char* value;
   int channels;
   const char* writtenBack;
 };
+void PrintTo(const ChannelCountCase& c, std::ostream* os) { *os << "TOTAL_CH=" << c.value; }
 
 class ChannelCountTest : public SettingsTest,
                          public ::testing::WithParamInterface<ChannelCountCase> {};
@@ -117,10 +119,14 @@ TEST_P(ChannelCountTest, BoundsAndWritesBackTheCount) {
 
 INSTANTIATE_TEST_SUITE_P(
     TotalChannels, ChannelCountTest,
-    ::testing::Values(ChannelCountCase{"16", 16, "16"}, ChannelCountCase{"17", 15, "15"},
-                      ChannelCountCase{"1000", 15, "15"}, ChannelCountCase{"1", 1, "1"},
-                      ChannelCountCase{"0", 0, "0"}, ChannelCountCase{"-3", -3, "-3"},
-                      ChannelCountCase{"abc", 0, "0"}, ChannelCountCase{"7x", 7, "7"}));
+    ::testing::Values(ChannelCountCase{"Sixteen", "16", 16, "16"},
+                      ChannelCountCase{"Seventeen", "17", 15, "15"},
+                      ChannelCountCase{"Thousand", "1000", 15, "15"},
+                      ChannelCountCase{"One", "1", 1, "1"}, ChannelCountCase{"Zero", "0", 0, "0"},
+                      ChannelCountCase{"MinusThree", "-3", -3, "-3"},
+                      ChannelCountCase{"NotANumber", "abc", 0, "0"},
+                      ChannelCountCase{"DigitsThenText", "7x", 7, "7"}),
+    [](const auto& testInfo) { return std::string(testInfo.param.label); });
 
 TEST_F(SettingsTest, MissingVoiceFilesGetTheBuiltInVoiceOfTheirPosition) {
   const std::string tooLong(260, 'v');
@@ -157,6 +163,7 @@ struct BadVoiceCase {
   const char* label;
   std::string bytes;
 };
+void PrintTo(const BadVoiceCase& c, std::ostream* os) { *os << c.label; }
 
 class BadVoiceTest : public SettingsTest, public ::testing::WithParamInterface<BadVoiceCase> {};
 
