@@ -70,7 +70,6 @@ TEST(SdlOutput, DiskDriverRecordsTheMixAsFloatStereo) {
   {
     ScopedEnv driver("SDL_AUDIODRIVER", "disk");
     ScopedEnv out("SDL_DISKAUDIOFILE", file.string());
-    ScopedEnv delay("SDL_DISKAUDIODELAY", "0");
     IDirectSound* ds = nullptr;
     ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
     const WAVEFORMATEX format = PcmFormat(1, 48000, 16);
@@ -84,29 +83,29 @@ TEST(SdlOutput, DiskDriverRecordsTheMixAsFloatStereo) {
     std::memcpy(part1, samples.data(), bytes1);
     ASSERT_EQ(buffer->Unlock(part1, bytes1, nullptr, 0), DS_OK);
     ASSERT_EQ(buffer->SetPan(2000), DS_OK);  // left at a tenth
+    std::error_code ec;
+    const auto before = fs::file_size(file, ec);
     ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    // The driver writes in real time: wait for about 0.2 s of audio after the start.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
-      std::error_code ec;
-      if (fs::file_size(file, ec) > 64 * 1024 && !ec) break;
+      if (fs::file_size(file, ec) > before + 80 * 1024 && !ec) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     buffer->Release();
     ds->Release();
   }
   std::ifstream in(file, std::ios::binary);
-  std::vector<float> recorded(4096);
+  std::vector<float> recorded(fs::file_size(file) / sizeof(float));
   in.read(reinterpret_cast<char*>(recorded.data()), static_cast<std::streamsize>(recorded.size() * sizeof(float)));
-  const auto got = static_cast<std::size_t>(in.gcount()) / sizeof(float);
   in.close();
   std::error_code ignored;
   fs::remove(file, ignored);
-  ASSERT_EQ(got, recorded.size());
-  // Somewhere in the first blocks the voice comes in; from there each frame is 0.05 | 0.5.
+  // Silence until the voice comes in; from there each frame is 0.05 | 0.5 for at least 0.1 s.
   std::size_t first = 0;
   while (first < recorded.size() && recorded[first] == 0.0f) ++first;
-  ASSERT_LT(first, recorded.size() / 2);
-  for (std::size_t i = first - first % 2; i + 1 < recorded.size(); i += 2) {
+  ASSERT_LT(first + 2 * 4800, recorded.size());
+  for (std::size_t i = first - first % 2; i < first + 2 * 4800; i += 2) {
     ASSERT_FLOAT_EQ(recorded[i], 0.05f) << i;
     ASSERT_FLOAT_EQ(recorded[i + 1], 0.5f) << i;
   }
