@@ -61,7 +61,7 @@ bool COrvel_mfcDlg::OnInitDialog() {
 
   auto handle = static_cast<quintptr>(winId());
   HWND window = handle != 0 ? reinterpret_cast<HWND>(handle) : reinterpret_cast<HWND>(this);
-  if (!m_sound.InitDevice(window)) {
+  if (!InitSoundDevice(window)) {
     QMessageBox box(QMessageBox::Warning, ControlTextFromBytes(res::kDeviceFailureCaption),
                     ControlTextFromBytes(res::kDeviceFailureText), QMessageBox::Ok, this);
     box.exec();
