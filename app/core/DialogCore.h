@@ -1,6 +1,6 @@
 #pragma once
 // The main dialog's state and logic without a window: the playback clock, the settings and song
-// files and the reference text. The Qt dialog inherits it; tests and orvel-render use it alone.
+// files and the reference text. The Qt dialog inherits it; tests use it alone.
 #include <QByteArray>
 
 #include <cstdint>
