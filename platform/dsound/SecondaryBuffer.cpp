@@ -106,21 +106,20 @@ HRESULT SecondaryBuffer::Lock(DWORD offset, DWORD bytes, LPVOID* part1, DWORD* b
 }
 
 HRESULT SecondaryBuffer::Unlock(LPVOID part1, DWORD /*bytes1*/, LPVOID /*part2*/, DWORD /*bytes2*/) {
-  std::unique_ptr<const VoiceLevels> fresh;
+  std::shared_ptr<const VoiceLevels> fresh;
   {
     std::lock_guard guard(m_lockMutex);
     if (!m_locked || part1 != m_lockedPart1) return DSERR_INVALIDPARAM;
     m_locked = false;
     m_lockedPart1 = nullptr;
     // The whole buffer is converted again: unlocking is a load-time step, not a playing one.
-    fresh = std::make_unique<const VoiceLevels>(
-        m_bytes, m_format, static_cast<double>(DSBFREQUENCY_MAX) / m_mixer->OutputRate());
+    fresh = m_mixer->Levels().Get(m_bytes, m_format);
   }
   {
     std::lock_guard guard(m_stateLock);
     m_levels.swap(fresh);
   }
-  // A pass may still read the old levels; free them only once it has finished.
+  // A pass may still read the old levels; let go of them only once it has finished.
   m_mixer->RetirePass();
   fresh.reset();
   return DS_OK;

@@ -75,6 +75,6 @@ class SecondaryBuffer final : public IDirectSoundBuffer {
   // Shared with the audio thread, under m_stateLock.
   mutable SpinLock m_stateLock;
   PlayState m_state;
-  std::unique_ptr<const VoiceLevels> m_levels;  // null until the first Unlock
+  std::shared_ptr<const VoiceLevels> m_levels;  // null until the first Unlock
   std::atomic<bool> m_playingHint{false};
 };

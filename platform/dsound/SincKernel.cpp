@@ -17,11 +17,18 @@ double Sinc(double x) {
 }  // namespace
 
 double BesselI0(double x) {
+  // The series sum of ((x/2)^k / k!)^2, with 1/k^2 from a table: the kernels take tens of
+  // thousands of these at start-up.
+  static constexpr auto kInverseSquares = [] {
+    std::array<double, 64> table{};
+    for (std::size_t k = 1; k < table.size(); ++k) table[k] = 1.0 / static_cast<double>(k * k);
+    return table;
+  }();
+  const double quarterSquare = x * x / 4.0;
   double sum = 1.0;
   double term = 1.0;
-  const double half = x / 2.0;
-  for (int k = 1; k < 64; ++k) {
-    term *= (half / k) * (half / k);
+  for (std::size_t k = 1; k < kInverseSquares.size(); ++k) {
+    term *= quarterSquare * kInverseSquares[k];
     sum += term;
     if (term < sum * 1e-17) break;
   }

@@ -13,7 +13,7 @@ class SincKernels {
  public:
   static constexpr int kScaleCount = 5;
   static constexpr int kPhases = 256;
-  static constexpr int kBaseTaps = 32;
+  static constexpr int kBaseTaps = 24;
   static constexpr int kMaxTaps = 2 * kBaseTaps;
 
   static float Scale(int index) { return 1.0f + 0.25f * static_cast<float>(index); }

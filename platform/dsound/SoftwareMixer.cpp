@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <thread>
 
+#include "platform/dsound/DirectSound.h"
 #include "platform/dsound/SecondaryBuffer.h"
 #include "platform/dsound/SincKernel.h"
 
-SoftwareMixer::SoftwareMixer(std::uint32_t outputRate) : m_outputRate(outputRate) {
+SoftwareMixer::SoftwareMixer(std::uint32_t outputRate)
+    : m_outputRate(outputRate), m_levels(static_cast<double>(DSBFREQUENCY_MAX) / outputRate) {
   // The kernel tables are built here, on a control thread, never first on the audio thread.
   SincKernels::Get();
 }

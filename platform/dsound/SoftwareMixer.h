@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/dsound/VoiceLevelsCache.h"
+
 class SecondaryBuffer;
 
 class SoftwareMixer {
@@ -22,6 +24,8 @@ class SoftwareMixer {
   SoftwareMixer& operator=(const SoftwareMixer&) = delete;
 
   std::uint32_t OutputRate() const { return m_outputRate; }
+  // Levels for a buffer's samples, shared between buffers of the same content.
+  VoiceLevelsCache& Levels() { return m_levels; }
 
   // Adds a buffer to the mix; false when the table is full.
   bool Attach(SecondaryBuffer* buffer);
@@ -39,6 +43,7 @@ class SoftwareMixer {
 
  private:
   const std::uint32_t m_outputRate;
+  VoiceLevelsCache m_levels;
   std::array<std::atomic<SecondaryBuffer*>, kMaxBuffers> m_buffers{};
   std::atomic<int> m_highWater{0};
   // Odd while a pass runs.

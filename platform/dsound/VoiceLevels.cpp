@@ -31,8 +31,15 @@ struct HalfBand {
     // Unity gain at 0 Hz.
     for (std::size_t i = 0; i < taps.size(); ++i) taps[i] = static_cast<float>(exact[i] / sum);
     centre = static_cast<float>(0.5 / sum);
+    // The whole window from -reach to +reach, padded with zeros to a multiple of 8.
+    for (std::size_t i = 0; i < taps.size(); ++i) {
+      full[kHalfBandReach - (2 * i + 1)] = taps[i];
+      full[kHalfBandReach + (2 * i + 1)] = taps[i];
+    }
+    full[kHalfBandReach] = centre;
   }
   float centre = 0.5f;
+  std::array<float, (2 * kHalfBandReach + 1 + 7) / 8 * 8> full{};
 };
 
 float DecodeSample(const BYTE* p, int bits) {
@@ -63,6 +70,18 @@ VoiceLevels::VoiceLevels(std::span<const BYTE> bytes, const WAVEFORMATEX& format
   }
 }
 
+bool VoiceLevels::Holds(std::span<const BYTE> bytes, const WAVEFORMATEX& format) const {
+  const std::size_t block = format.nBlockAlign;
+  if (format.nChannels != m_channels || bytes.size() / block != Frames()) return false;
+  for (std::uint64_t i = 0; i < Frames(); ++i) {
+    for (int c = 0; c < m_channels; ++c) {
+      const BYTE* p = bytes.data() + i * block + static_cast<std::size_t>(c) * (format.wBitsPerSample / 8);
+      if (Samples(0, c)[i] != DecodeSample(p, format.wBitsPerSample)) return false;
+    }
+  }
+  return true;
+}
+
 void VoiceLevels::AddHalfBandLevel() {
   static const HalfBand filter;
   const Level& src = m_levels.back();
@@ -71,18 +90,18 @@ void VoiceLevels::AddHalfBandLevel() {
   dst.stride = static_cast<std::size_t>(dst.frames) + 2 * kPad;
   dst.data.assign(dst.stride * m_channels, 0.0f);
   // The zero padding covers the filter's reach, so the ends need no test.
-  static_assert(kPad > kHalfBandReach);
+  static_assert(kPad >= kHalfBandReach + 7);
   for (int c = 0; c < m_channels; ++c) {
     const float* in = src.data.data() + static_cast<std::size_t>(c) * src.stride + kPad;
     float* out = dst.data.data() + static_cast<std::size_t>(c) * dst.stride + kPad;
     for (std::size_t i = 0; i < dst.frames; ++i) {
-      const float* centre = in + 2 * i;
-      float acc = filter.centre * centre[0];
-      for (std::size_t k = 0; k < filter.taps.size(); ++k) {
-        const std::ptrdiff_t m = static_cast<std::ptrdiff_t>(2 * k + 1);
-        acc += filter.taps[k] * (centre[-m] + centre[m]);
+      // A plain dot product over the full symmetric window (zeros included) vectorises well.
+      const float* x = in + 2 * i - kHalfBandReach;
+      float acc[8] = {};
+      for (std::size_t j = 0; j < filter.full.size(); j += 8) {
+        for (std::size_t l = 0; l < 8; ++l) acc[l] += filter.full[j + l] * x[j + l];
       }
-      out[i] = acc;
+      out[i] = ((acc[0] + acc[4]) + (acc[1] + acc[5])) + ((acc[2] + acc[6]) + (acc[3] + acc[7]));
     }
   }
   m_levels.push_back(std::move(dst));

@@ -21,6 +21,9 @@ class VoiceLevels {
   // over the output rate) within a factor of two.
   VoiceLevels(std::span<const BYTE> bytes, const WAVEFORMATEX& format, double maxRatio);
 
+  // Whether level 0 is exactly what these bytes decode to.
+  bool Holds(std::span<const BYTE> bytes, const WAVEFORMATEX& format) const;
+
   int Channels() const { return m_channels; }
   int LevelCount() const { return static_cast<int>(m_levels.size()); }
   // Frames of level 0: the buffer's length in sample frames.

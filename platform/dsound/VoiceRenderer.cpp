@@ -15,6 +15,7 @@ namespace {
 // Eight floats at a time: the GNU vector extension lowers this to SSE, or to AVX in the copy of
 // the render loop made for processors that have it, without any intrinsics.
 using Float8 = float __attribute__((vector_size(32)));
+using Float4 = float __attribute__((vector_size(16)));
 
 [[gnu::always_inline]] inline Float8 Load8(const float* p) {
   Float8 v;
@@ -29,9 +30,11 @@ using Float8 = float __attribute__((vector_size(32)));
   const Float8 tv = {t, t, t, t, t, t, t, t};
   Float8 acc = {0, 0, 0, 0, 0, 0, 0, 0};
   for (int j = 0; j < taps; j += 8) acc += Load8(x + j) * (Load8(c + j) + tv * Load8(d + j));
-  float lanes[8];
-  std::memcpy(lanes, &acc, sizeof lanes);
-  return ((lanes[0] + lanes[4]) + (lanes[1] + lanes[5])) + ((lanes[2] + lanes[6]) + (lanes[3] + lanes[7]));
+  Float4 low, high;
+  std::memcpy(&low, &acc, sizeof low);
+  std::memcpy(&high, reinterpret_cast<const char*>(&acc) + sizeof low, sizeof high);
+  const Float4 pairs = low + high;
+  return (pairs[0] + pairs[2]) + (pairs[1] + pairs[3]);
 }
 
 // The taps of a looping voice whose window crosses either end of the level, wrapped around.
