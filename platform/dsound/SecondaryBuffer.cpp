@@ -83,8 +83,8 @@ HRESULT SecondaryBuffer::GetFrequency(DWORD* frequency) {
   return DS_OK;
 }
 
-HRESULT SecondaryBuffer::Lock(DWORD offset, DWORD bytes, LPVOID* part1, DWORD* bytes1, LPVOID* part2,
-                              DWORD* bytes2, DWORD flags) {
+HRESULT SecondaryBuffer::Lock(DWORD offset, DWORD bytes, LPVOID* part1, DWORD* bytes1, LPVOID* part2, DWORD* bytes2,
+                              DWORD flags) {
   if (part1 == nullptr || bytes1 == nullptr) return DSERR_INVALIDPARAM;
   const auto size = static_cast<DWORD>(m_bytes.size());
   if ((flags & DSBLOCK_FROMWRITECURSOR) != 0) GetCurrentPosition(nullptr, &offset);

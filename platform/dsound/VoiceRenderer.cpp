@@ -38,17 +38,14 @@ using Float4 = float __attribute__((vector_size(16)));
 }
 
 // The taps of a looping voice whose window crosses either end of the level, wrapped around.
-[[gnu::always_inline]] inline void GatherWrapped(const float* samples, std::int64_t frames, std::int64_t start, int taps, float* window) {
+[[gnu::always_inline]] inline void GatherWrapped(const float* samples, std::int64_t frames, std::int64_t start,
+                                                 int taps, float* window) {
   for (int j = 0; j < taps; ++j) {
     std::int64_t i = (start + j) % frames;
     if (i < 0) i += frames;
     window[j] = samples[i];
   }
 }
-
-}  // namespace
-
-namespace {
 
 // What stays fixed while one block of one voice is rendered.
 struct BlockSetup {
@@ -65,8 +62,8 @@ struct BlockSetup {
 };
 
 template <int Channels, bool Looping>
-[[gnu::always_inline]] inline bool RenderBlock(const BlockSetup& b, std::uint64_t frames0, std::uint32_t outRate, PlayCursor& cursor,
-                 StereoGain gain, std::span<float> mix) {
+[[gnu::always_inline]] inline bool RenderBlock(const BlockSetup& b, std::uint64_t frames0, std::uint32_t outRate,
+                                               PlayCursor& cursor, StereoGain gain, std::span<float> mix) {
   const SincKernels& kernels = SincKernels::Get();
   std::array<float, SincKernels::kMaxTaps> window{};
   const int taps = b.taps;
@@ -83,7 +80,8 @@ template <int Channels, bool Looping>
       frame %= frames0;
     }
     const float phase = (static_cast<float>(static_cast<std::int32_t>(frame & b.levelMask)) +
-                         static_cast<float>(static_cast<std::int32_t>(fraction)) * b.invOut) * b.levelScale;
+                         static_cast<float>(static_cast<std::int32_t>(fraction)) * b.invOut) *
+                        b.levelScale;
     const float scaled = phase * SincKernels::kPhases;
     const int row = std::min(static_cast<int>(scaled), SincKernels::kPhases - 1);
     const float t = scaled - static_cast<float>(row);
@@ -118,7 +116,7 @@ template <int Channels, bool Looping>
 }
 
 using RenderBlockFunction = bool (*)(const BlockSetup&, std::uint64_t, std::uint32_t, PlayCursor&, StereoGain,
-                                    std::span<float>);
+                                     std::span<float>);
 
 template <int Channels, bool Looping>
 bool RenderBlockPlain(const BlockSetup& b, std::uint64_t frames0, std::uint32_t outRate, PlayCursor& cursor,
@@ -130,9 +128,8 @@ bool RenderBlockPlain(const BlockSetup& b, std::uint64_t frames0, std::uint32_t 
 // The same loop compiled for processors with AVX2 and FMA, picked at run time. (Chosen by hand
 // rather than through an ifunc, whose resolver would run before the sanitizers are ready.)
 template <int Channels, bool Looping>
-[[gnu::target("arch=x86-64-v3")]] bool RenderBlockAvx(const BlockSetup& b, std::uint64_t frames0,
-                                                      std::uint32_t outRate, PlayCursor& cursor, StereoGain gain,
-                                                      std::span<float> mix) {
+[[gnu::target("arch=x86-64-v3")]] bool RenderBlockAvx(const BlockSetup& b, std::uint64_t frames0, std::uint32_t outRate,
+                                                      PlayCursor& cursor, StereoGain gain, std::span<float> mix) {
   return RenderBlock<Channels, Looping>(b, frames0, outRate, cursor, gain, mix);
 }
 
@@ -156,8 +153,7 @@ RenderBlockFunction RenderBlockFor(bool stereo, bool looping) {
 
 }  // namespace
 
-bool RenderVoice(const VoiceLevels& voice, PlayCursor& cursor, const VoiceParameters& params,
-                 std::span<float> mix) {
+bool RenderVoice(const VoiceLevels& voice, PlayCursor& cursor, const VoiceParameters& params, std::span<float> mix) {
   const SincKernels& kernels = SincKernels::Get();
   const std::uint32_t outRate = params.outputRate;
 
@@ -187,10 +183,9 @@ bool AdvanceEnd(PlayCursor& cursor, std::uint64_t frames, bool looping) {
   return true;
 }
 
-bool AdvanceSilently(PlayCursor& cursor, std::uint64_t frames, const VoiceParameters& params,
-                     std::size_t outFrames) {
-  const std::uint64_t total = static_cast<std::uint64_t>(cursor.fraction) +
-                              static_cast<std::uint64_t>(params.frequency) * outFrames;
+bool AdvanceSilently(PlayCursor& cursor, std::uint64_t frames, const VoiceParameters& params, std::size_t outFrames) {
+  const std::uint64_t total =
+      static_cast<std::uint64_t>(cursor.fraction) + static_cast<std::uint64_t>(params.frequency) * outFrames;
   cursor.frame += total / params.outputRate;
   cursor.fraction = static_cast<std::uint32_t>(total % params.outputRate);
   return AdvanceEnd(cursor, frames, params.looping);

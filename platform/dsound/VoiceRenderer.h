@@ -19,17 +19,15 @@ struct VoiceParameters {
   std::uint32_t frequency;   // frames of the buffer per second
   std::uint32_t outputRate;  // frames of the mix per second
   bool looping;
-  StereoGain gain;           // volume and pan together
+  StereoGain gain;  // volume and pan together
 };
 
 // Adds the voice to mix (interleaved left/right, mix.size() / 2 frames) and advances cursor.
 // Returns false when a non-looping voice ran past its end (it then adds nothing further).
-bool RenderVoice(const VoiceLevels& voice, PlayCursor& cursor, const VoiceParameters& params,
-                 std::span<float> mix);
+bool RenderVoice(const VoiceLevels& voice, PlayCursor& cursor, const VoiceParameters& params, std::span<float> mix);
 
 // Moves the cursor as RenderVoice would without adding anything (a buffer never written to).
-bool AdvanceSilently(PlayCursor& cursor, std::uint64_t frames, const VoiceParameters& params,
-                     std::size_t outFrames);
+bool AdvanceSilently(PlayCursor& cursor, std::uint64_t frames, const VoiceParameters& params, std::size_t outFrames);
 
 // At or past the end: false for a plain voice, the cursor wrapped for a looping one.
 bool AdvanceEnd(PlayCursor& cursor, std::uint64_t frames, bool looping);

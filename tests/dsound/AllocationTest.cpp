@@ -27,7 +27,8 @@ namespace {
 
 TEST_F(OfflineFixture, PlayingAllocatesNothing) {
   std::vector<IDirectSoundBuffer*> voices;
-  for (int i = 0; i < 16; ++i) voices.push_back(MakeBuffer(Sine(300.0, 44100, 44100), static_cast<WORD>(i % 2 + 1), 44100));
+  for (int i = 0; i < 16; ++i)
+    voices.push_back(MakeBuffer(Sine(300.0, 44100, 44100), static_cast<WORD>(i % 2 + 1), 44100));
   std::vector<float> out(2 * 768);
   const long before = g_allocations.load();
   for (int call = 0; call < 200; ++call) {

@@ -40,27 +40,27 @@ WAVEFORMATEX WithTag(WAVEFORMATEX f, WORD tag) {
   return f;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, FormatTest,
-    ::testing::Values(
-        FormatCase{"Mono16", PcmFormat(1, 44100, 16), 1000, DS_OK},
-        FormatCase{"Stereo16", PcmFormat(2, 44100, 16), 1000, DS_OK},
-        FormatCase{"Mono8", PcmFormat(1, 22050, 8), 7, DS_OK},
-        FormatCase{"Stereo8", PcmFormat(2, 8000, 8), 10, DS_OK},
-        FormatCase{"LowestRate", PcmFormat(1, 100, 16), 2, DS_OK},
-        FormatCase{"HighestRate", PcmFormat(1, 200000, 16), 2, DS_OK},
-        FormatCase{"RateTooLow", PcmFormat(1, 99, 16), 2, DSERR_BADFORMAT},
-        FormatCase{"RateTooHigh", PcmFormat(1, 200001, 16), 2, DSERR_BADFORMAT},
-        FormatCase{"ThreeChannels", PcmFormat(3, 44100, 16), 6, DSERR_BADFORMAT},
-        FormatCase{"NoChannels", PcmFormat(0, 44100, 16), 2, DSERR_BADFORMAT},
-        FormatCase{"Bits24", PcmFormat(1, 44100, 24), 3, DSERR_BADFORMAT},
-        FormatCase{"Bits12", PcmFormat(1, 44100, 12), 2, DSERR_BADFORMAT},
-        FormatCase{"NotPcm", WithTag(PcmFormat(1, 44100, 16), 3), 4, DSERR_BADFORMAT},
-        FormatCase{"InconsistentBlockAlign", WithBlockAlign(PcmFormat(1, 44100, 16), 4), 4, DSERR_BADFORMAT},
-        FormatCase{"EmptyBuffer", PcmFormat(1, 44100, 16), 0, DSERR_INVALIDPARAM},
-        FormatCase{"PartialBlock", PcmFormat(2, 44100, 16), 6, DSERR_INVALIDPARAM},
-        FormatCase{"OddBytes16", PcmFormat(1, 44100, 16), 3, DSERR_INVALIDPARAM}),
-    [](const auto& test) { return test.param.name; });
+INSTANTIATE_TEST_SUITE_P(Formats, FormatTest,
+                         ::testing::Values(FormatCase{"Mono16", PcmFormat(1, 44100, 16), 1000, DS_OK},
+                                           FormatCase{"Stereo16", PcmFormat(2, 44100, 16), 1000, DS_OK},
+                                           FormatCase{"Mono8", PcmFormat(1, 22050, 8), 7, DS_OK},
+                                           FormatCase{"Stereo8", PcmFormat(2, 8000, 8), 10, DS_OK},
+                                           FormatCase{"LowestRate", PcmFormat(1, 100, 16), 2, DS_OK},
+                                           FormatCase{"HighestRate", PcmFormat(1, 200000, 16), 2, DS_OK},
+                                           FormatCase{"RateTooLow", PcmFormat(1, 99, 16), 2, DSERR_BADFORMAT},
+                                           FormatCase{"RateTooHigh", PcmFormat(1, 200001, 16), 2, DSERR_BADFORMAT},
+                                           FormatCase{"ThreeChannels", PcmFormat(3, 44100, 16), 6, DSERR_BADFORMAT},
+                                           FormatCase{"NoChannels", PcmFormat(0, 44100, 16), 2, DSERR_BADFORMAT},
+                                           FormatCase{"Bits24", PcmFormat(1, 44100, 24), 3, DSERR_BADFORMAT},
+                                           FormatCase{"Bits12", PcmFormat(1, 44100, 12), 2, DSERR_BADFORMAT},
+                                           FormatCase{"NotPcm", WithTag(PcmFormat(1, 44100, 16), 3), 4,
+                                                      DSERR_BADFORMAT},
+                                           FormatCase{"InconsistentBlockAlign",
+                                                      WithBlockAlign(PcmFormat(1, 44100, 16), 4), 4, DSERR_BADFORMAT},
+                                           FormatCase{"EmptyBuffer", PcmFormat(1, 44100, 16), 0, DSERR_INVALIDPARAM},
+                                           FormatCase{"PartialBlock", PcmFormat(2, 44100, 16), 6, DSERR_INVALIDPARAM},
+                                           FormatCase{"OddBytes16", PcmFormat(1, 44100, 16), 3, DSERR_INVALIDPARAM}),
+                         [](const auto& test) { return test.param.name; });
 
 TEST_F(OfflineFixture, DescriptionSizeMustBe36OrTheRecordSize) {
   const WAVEFORMATEX format = PcmFormat(1, 44100, 16);

@@ -40,14 +40,15 @@ TEST_P(GainTest, VolumeAndPanScaleEachSideExactly) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Law, GainTest,
-    ::testing::Values(GainCase{"Full", 0, 0, 1.0, 1.0}, GainCase{"Minus6dB", -600, 0, 1.0, 1.0},
-                      GainCase{"Minus20dB", -2000, 0, 1.0, 1.0}, GainCase{"PanRight20dB", 0, 2000, 0.1, 1.0},
-                      GainCase{"PanLeft6dB", -300, -600, 1.0, 0.501187},
-                      GainCase{"HardRight", 0, 10000, 1e-5, 1.0}, GainCase{"HardLeft", 0, -10000, 1.0, 1e-5},
-                      GainCase{"SequencerPan63", -15, 9954, 1.05439e-5, 1.0}),
-    [](const auto& test) { return test.param.name; });
+INSTANTIATE_TEST_SUITE_P(Law, GainTest,
+                         ::testing::Values(GainCase{"Full", 0, 0, 1.0, 1.0}, GainCase{"Minus6dB", -600, 0, 1.0, 1.0},
+                                           GainCase{"Minus20dB", -2000, 0, 1.0, 1.0},
+                                           GainCase{"PanRight20dB", 0, 2000, 0.1, 1.0},
+                                           GainCase{"PanLeft6dB", -300, -600, 1.0, 0.501187},
+                                           GainCase{"HardRight", 0, 10000, 1e-5, 1.0},
+                                           GainCase{"HardLeft", 0, -10000, 1.0, 1e-5},
+                                           GainCase{"SequencerPan63", -15, 9954, 1.05439e-5, 1.0}),
+                         [](const auto& test) { return test.param.name; });
 
 TEST_F(OfflineFixture, UnpitchedVoiceIsCopiedSampleForSample) {
   std::vector<std::int16_t> samples(960);
@@ -144,7 +145,7 @@ TEST_F(OfflineFixture, MixIsSaturatedToFullScale) {
   ASSERT_EQ(down2->Play(0, 0, 0), DS_OK);
   const auto out = Render(100);
   for (std::size_t i = 0; i < 100; ++i) {
-    ASSERT_EQ(out[2 * i], 1.0f);    // 0.92 + 0.92 - tiny: clipped at +1
+    ASSERT_EQ(out[2 * i], 1.0f);       // 0.92 + 0.92 - tiny: clipped at +1
     ASSERT_EQ(out[2 * i + 1], -1.0f);  // 0.92 - 1 - 1: clipped at -1
   }
 }

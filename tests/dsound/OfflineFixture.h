@@ -16,8 +16,8 @@ inline WAVEFORMATEX PcmFormat(WORD channels, DWORD rate, WORD bits) {
   return WAVEFORMATEX{WAVE_FORMAT_PCM, channels, rate, rate * block, block, bits, 0};
 }
 
-inline constexpr DWORD kAllControls = DSBCAPS_STATIC | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN |
-                                      DSBCAPS_CTRLVOLUME | DSBCAPS_GLOBALFOCUS;
+inline constexpr DWORD kAllControls =
+    DSBCAPS_STATIC | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME | DSBCAPS_GLOBALFOCUS;
 
 inline DSBUFFERDESC SecondaryDesc(const WAVEFORMATEX& format, DWORD bytes, DWORD flags = kAllControls) {
   return DSBUFFERDESC{DSBUFFERDESC_SIZE, flags, bytes, 0, &format, GUID_NULL};

@@ -142,7 +142,8 @@ TEST_F(RenderAudioTest, DemoSongStartsAtTheThirdTimerCallAndEndsWhenAllIsSilent)
   // from frame 506 x 768, so the render ends with call 874, 16 ms period by 16 ms period.
   EXPECT_EQ(audio.Frames(), 874u * 768u);
   float tail = 0.0f;
-  for (std::size_t i = audio.samples.size() - 2 * 768; i < audio.samples.size(); ++i) tail = std::max(tail, std::abs(audio.samples[i]));
+  for (std::size_t i = audio.samples.size() - 2 * 768; i < audio.samples.size(); ++i)
+    tail = std::max(tail, std::abs(audio.samples[i]));
   EXPECT_LT(tail, 0.05f);
 }
 
@@ -163,8 +164,8 @@ TEST_P(RenderPitchTest, NoteSoundsAtItsPlaybackRate) {
   ASSERT_EQ(audio.Frames(), 60u * 768u);
   const double expectedHz = 262.96 * GetParam().rate / 44100.0;
   const double expectedPeriod = 48000.0 / expectedHz;
-  const double period = Period(audio, 1536 + 200, 24000, static_cast<int>(expectedPeriod * 0.7),
-                               static_cast<int>(expectedPeriod * 1.4));
+  const double period =
+      Period(audio, 1536 + 200, 24000, static_cast<int>(expectedPeriod * 0.7), static_cast<int>(expectedPeriod * 1.4));
   EXPECT_NEAR(period, expectedPeriod, expectedPeriod * 0.003) << GetParam().song;
 }
 
@@ -179,7 +180,9 @@ TEST_F(RenderAudioTest, CallsAndRateGiveTheExactLength) {
     const char* rate;
     int calls;
     std::size_t frames;
-  } cases[] = {{"a.wav", "44100", 10, 7056}, {"b.flac", "48000", 7, 5376}, {"c.ogg", "22050", 25, 8820},
+  } cases[] = {{"a.wav", "44100", 10, 7056},
+               {"b.flac", "48000", 7, 5376},
+               {"c.ogg", "22050", 25, 8820},
                {"d.WAV", "8000", 3, 384}};
   for (const Case& c : cases) {
     const fs::path out = m_dir / c.name;

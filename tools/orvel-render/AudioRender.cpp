@@ -61,7 +61,8 @@ std::int64_t FrameOfCall(std::int64_t call, std::int32_t rate) {
 
 int RenderAudio(const RenderOptions& options, const std::string& song, std::FILE* err) {
   if (options.rate < kMinRenderRate || options.rate > kMaxRenderRate) {
-    std::fprintf(err, "orvel-render: --rate must be between %d and %d to render audio\n", kMinRenderRate, kMaxRenderRate);
+    std::fprintf(err, "orvel-render: --rate must be between %d and %d to render audio\n", kMinRenderRate,
+                 kMaxRenderRate);
     return 2;
   }
   std::string error;

@@ -18,7 +18,8 @@ constexpr std::size_t kPeriodFrames = 768;  // 16 ms at 48 kHz
 std::vector<std::int16_t> Tone(std::size_t frames) {
   std::vector<std::int16_t> samples(frames);
   for (std::size_t i = 0; i < frames; ++i) {
-    samples[i] = static_cast<std::int16_t>(12000.0 * std::sin(2.0 * std::numbers::pi * 263.0 * static_cast<double>(i) / kVoiceRate));
+    samples[i] = static_cast<std::int16_t>(
+        12000.0 * std::sin(2.0 * std::numbers::pi * 263.0 * static_cast<double>(i) / kVoiceRate));
   }
   return samples;
 }
@@ -58,7 +59,8 @@ void BM_Mix16Voices(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
   }
   // One iteration is 16 ms of audio: the share of one core is the time per iteration / 16 ms.
-  state.counters["audio_ms"] = benchmark::Counter(16.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["audio_ms"] =
+      benchmark::Counter(16.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   for (IDirectSoundBuffer* voice : voices) voice->Release();
   device->Release();
 }

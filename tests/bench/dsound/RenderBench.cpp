@@ -20,9 +20,8 @@ void BM_RenderDemoSongToWav(benchmark::State& state) {
   const bool startOnly = state.range(0) == 1;
   const std::filesystem::path out =
       std::filesystem::temp_directory_path() / ("orvel-render-bench-" + std::to_string(::getpid()) + ".wav");
-  const std::string command =
-      std::string("'") + ORVEL_RENDER_PATH + "' '" + ORVEL_DEMO_SONG + "' -o '" + out.string() + "'" +
-      (startOnly ? " --calls 1" : "");
+  const std::string command = std::string("'") + ORVEL_RENDER_PATH + "' '" + ORVEL_DEMO_SONG + "' -o '" + out.string() +
+                              "'" + (startOnly ? " --calls 1" : "");
   double seconds = 0.0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
