@@ -54,39 +54,33 @@ struct BlockSetup {
   int level;
   int kernel;
   int taps;
-  std::uint64_t levelMask;
-  float levelScale;
-  float invOut;
-  std::uint64_t stepFrames;
-  std::uint32_t stepFraction;
+  // Frames of the buffer per output frame, 32.32 fixed point.
+  std::uint64_t step;
 };
 
+// Within a block the position runs in 32.32 fixed point (in frames of the buffer), which makes
+// the phase and the level's index a shift and a mask; the exact position is carried from block
+// to block by the caller, so the rounding of the step never accumulates.
 template <int Channels, bool Looping>
-[[gnu::always_inline]] inline bool RenderBlock(const BlockSetup& b, std::uint64_t frames0, std::uint32_t outRate,
-                                               PlayCursor& cursor, StereoGain gain, std::span<float> mix) {
+[[gnu::always_inline]] inline bool RenderBlock(const BlockSetup& b, std::uint64_t frames0, std::uint64_t position,
+                                               StereoGain gain, std::span<float> mix) {
   const SincKernels& kernels = SincKernels::Get();
   std::array<float, SincKernels::kMaxTaps> window{};
   const int taps = b.taps;
+  const std::uint64_t end = frames0 << 32;
   const std::size_t outFrames = mix.size() / 2;
   float* out = mix.data();
-  std::uint64_t frame = cursor.frame;
-  std::uint32_t fraction = cursor.fraction;
   for (std::size_t n = 0; n < outFrames; ++n) {
-    if (frame >= frames0) {
-      if constexpr (!Looping) {
-        cursor = PlayCursor{frame, fraction};
-        return false;
-      }
-      frame %= frames0;
+    if (position >= end) {
+      if constexpr (!Looping) return false;
+      position %= end;
     }
-    const float phase = (static_cast<float>(static_cast<std::int32_t>(frame & b.levelMask)) +
-                         static_cast<float>(static_cast<std::int32_t>(fraction)) * b.invOut) *
-                        b.levelScale;
-    const float scaled = phase * SincKernels::kPhases;
-    const int row = std::min(static_cast<int>(scaled), SincKernels::kPhases - 1);
-    const float t = scaled - static_cast<float>(row);
+    const std::uint64_t atLevel = position >> b.level;
+    const auto phase = static_cast<std::uint32_t>(atLevel);
+    const auto row = static_cast<int>(phase >> 24);
+    const float t = static_cast<float>(static_cast<std::int32_t>(phase & 0xFFFFFFu)) * (1.0f / 16777216.0f);
     const float* coefficients = kernels.Row(b.kernel, row);
-    const std::int64_t start = static_cast<std::int64_t>(frame >> b.level) - taps / 2 + 1;
+    const std::int64_t start = static_cast<std::int64_t>(atLevel >> 32) - taps / 2 + 1;
     // A plain voice reads its zero padding past the ends; a looping one wraps instead.
     bool wraps = false;
     if constexpr (Looping) wraps = start < 0 || start + taps > b.levelFrames;
@@ -103,34 +97,26 @@ template <int Channels, bool Looping>
     if constexpr (Channels == 1) value[1] = value[0];
     out[2 * n] += value[0] * gain.left;
     out[2 * n + 1] += value[1] * gain.right;
-
-    frame += b.stepFrames;
-    fraction += b.stepFraction;
-    if (fraction >= outRate) {
-      fraction -= outRate;
-      ++frame;
-    }
+    position += b.step;
   }
-  cursor = PlayCursor{frame, fraction};
-  return AdvanceEnd(cursor, frames0, Looping);
+  return true;
 }
 
-using RenderBlockFunction = bool (*)(const BlockSetup&, std::uint64_t, std::uint32_t, PlayCursor&, StereoGain,
-                                     std::span<float>);
+using RenderBlockFunction = bool (*)(const BlockSetup&, std::uint64_t, std::uint64_t, StereoGain, std::span<float>);
 
 template <int Channels, bool Looping>
-bool RenderBlockPlain(const BlockSetup& b, std::uint64_t frames0, std::uint32_t outRate, PlayCursor& cursor,
-                      StereoGain gain, std::span<float> mix) {
-  return RenderBlock<Channels, Looping>(b, frames0, outRate, cursor, gain, mix);
+bool RenderBlockPlain(const BlockSetup& b, std::uint64_t frames0, std::uint64_t position, StereoGain gain,
+                      std::span<float> mix) {
+  return RenderBlock<Channels, Looping>(b, frames0, position, gain, mix);
 }
 
 #if defined(__x86_64__)
 // The same loop compiled for processors with AVX2 and FMA, picked at run time. (Chosen by hand
 // rather than through an ifunc, whose resolver would run before the sanitizers are ready.)
 template <int Channels, bool Looping>
-[[gnu::target("arch=x86-64-v3")]] bool RenderBlockAvx(const BlockSetup& b, std::uint64_t frames0, std::uint32_t outRate,
-                                                      PlayCursor& cursor, StereoGain gain, std::span<float> mix) {
-  return RenderBlock<Channels, Looping>(b, frames0, outRate, cursor, gain, mix);
+[[gnu::target("arch=x86-64-v3")]] bool RenderBlockAvx(const BlockSetup& b, std::uint64_t frames0,
+                                                      std::uint64_t position, StereoGain gain, std::span<float> mix) {
+  return RenderBlock<Channels, Looping>(b, frames0, position, gain, mix);
 }
 
 bool HasAvx2() {
@@ -163,17 +149,17 @@ bool RenderVoice(const VoiceLevels& voice, PlayCursor& cursor, const VoiceParame
   while (b.level + 1 < voice.LevelCount() && ratio / static_cast<double>(1u << b.level) > 2.0) ++b.level;
   b.kernel = SincKernels::IndexForRatio(ratio / static_cast<double>(1u << b.level));
   b.taps = kernels.Taps(b.kernel);
-  b.levelMask = (std::uint64_t{1} << b.level) - 1;
-  b.levelScale = 1.0f / static_cast<float>(1u << b.level);
   b.levelFrames = static_cast<std::int64_t>(voice.Frames(b.level));
-  b.invOut = 1.0f / static_cast<float>(outRate);
-  b.stepFrames = params.frequency / outRate;
-  b.stepFraction = params.frequency % outRate;
+  b.step = (std::uint64_t{params.frequency} << 32) / outRate;
   b.samples[0] = voice.Samples(b.level, 0);
   b.samples[1] = voice.Samples(b.level, voice.Channels() - 1);
 
   const std::uint64_t frames0 = voice.Frames();
-  return RenderBlockFor(voice.Channels() == 2, params.looping)(b, frames0, outRate, cursor, params.gain, mix);
+  const std::uint64_t position = (cursor.frame << 32) + (std::uint64_t{cursor.fraction} << 32) / outRate;
+  const bool playing =
+      RenderBlockFor(voice.Channels() == 2, params.looping)(b, frames0, position, params.gain, mix);
+  if (!playing) return false;
+  return AdvanceSilently(cursor, frames0, params, mix.size() / 2);
 }
 
 bool AdvanceEnd(PlayCursor& cursor, std::uint64_t frames, bool looping) {

@@ -76,20 +76,29 @@ bool AudioFileWriter::Open(const std::string& path, std::int32_t rate, std::stri
     return false;
   }
   sf_command(m_file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  m_pending.reserve(2 * static_cast<std::size_t>(rate));
   return true;
 }
 
 bool AudioFileWriter::Write(std::span<const float> interleaved, std::string& error) {
-  const auto frames = static_cast<sf_count_t>(interleaved.size() / 2);
-  if (sf_writef_float(m_file, interleaved.data(), frames) != frames) {
+  if (m_pending.size() + interleaved.size() > m_pending.capacity() && !WritePending(error)) return false;
+  m_pending.insert(m_pending.end(), interleaved.begin(), interleaved.end());
+  return true;
+}
+
+bool AudioFileWriter::WritePending(std::string& error) {
+  const auto frames = static_cast<sf_count_t>(m_pending.size() / 2);
+  if (sf_writef_float(m_file, m_pending.data(), frames) != frames) {
     error = "cannot write '" + m_path + "': " + sf_strerror(m_file);
     Discard();
     return false;
   }
+  m_pending.clear();
   return true;
 }
 
 bool AudioFileWriter::Finish(std::string& error) {
+  if (!m_pending.empty() && !WritePending(error)) return false;
   const int closed = sf_close(m_file);
   m_file = nullptr;
   if (closed != 0) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 struct sf_private_tag;
 
@@ -17,14 +18,18 @@ class AudioFileWriter {
 
   // False with error set to one line when the type is unknown or the file cannot be made.
   bool Open(const std::string& path, std::int32_t rate, std::string& error);
+  // Gathers frames and writes them about a second at a time: one system call per 16 ms period
+  // would cost more than rendering it.
   bool Write(std::span<const float> interleaved, std::string& error);
   // Closes the file and moves it into place.
   bool Finish(std::string& error);
 
  private:
   void Discard();
+  bool WritePending(std::string& error);
 
   sf_private_tag* m_file = nullptr;
   std::string m_path;
   std::string m_temporary;
+  std::vector<float> m_pending;
 };
