@@ -31,15 +31,17 @@ struct HalfBand {
     // Unity gain at 0 Hz.
     for (std::size_t i = 0; i < taps.size(); ++i) taps[i] = static_cast<float>(exact[i] / sum);
     centre = static_cast<float>(0.5 / sum);
-    // The whole window from -reach to +reach, padded with zeros to a multiple of 8.
-    for (std::size_t i = 0; i < taps.size(); ++i) {
-      full[kHalfBandReach - (2 * i + 1)] = taps[i];
-      full[kHalfBandReach + (2 * i + 1)] = taps[i];
+    // The odd taps as one window over the odd input samples: odd[i + j] for j = -kOddHalf ..
+    // kOddHalf - 1 sits at offsets 2j + 1 from the centre.
+    for (std::size_t k = 0; k < taps.size(); ++k) {
+      odd[kOddHalf - 1 - k] = taps[k];
+      odd[kOddHalf + k] = taps[k];
     }
-    full[kHalfBandReach] = centre;
   }
+  static constexpr std::size_t kOddHalf = (kHalfBandReach + 1) / 2;
   float centre = 0.5f;
-  std::array<float, (2 * kHalfBandReach + 1 + 7) / 8 * 8> full{};
+  // Padded with zeros to a multiple of 8.
+  std::array<float, (2 * kOddHalf + 7) / 8 * 8> odd{};
 };
 
 float DecodeSample(const BYTE* p, int bits) {
@@ -89,19 +91,27 @@ void VoiceLevels::AddHalfBandLevel() {
   dst.frames = (src.frames + 1) / 2;
   dst.stride = static_cast<std::size_t>(dst.frames) + 2 * kPad;
   dst.data.assign(dst.stride * m_channels, 0.0f);
-  // The zero padding covers the filter's reach, so the ends need no test.
-  static_assert(kPad >= kHalfBandReach + 7);
+  // Only every other tap of a half-band filter is non-zero: the even input samples meet the
+  // centre tap alone, the odd ones a plain dot product, which vectorises well.
+  constexpr std::ptrdiff_t kOddPad = 32;
+  static_assert(kOddPad >= static_cast<std::ptrdiff_t>(filter.odd.size() - HalfBand::kOddHalf));
+  std::vector<float> odd(static_cast<std::size_t>(dst.frames) + 2 * kOddPad);
+  const auto srcFrames = static_cast<std::ptrdiff_t>(src.frames);
   for (int c = 0; c < m_channels; ++c) {
     const float* in = src.data.data() + static_cast<std::size_t>(c) * src.stride + kPad;
     float* out = dst.data.data() + static_cast<std::size_t>(c) * dst.stride + kPad;
+    for (std::size_t j = 0; j < odd.size(); ++j) {
+      const std::ptrdiff_t source = 2 * (static_cast<std::ptrdiff_t>(j) - kOddPad) + 1;
+      odd[j] = source >= 0 && source < srcFrames ? in[source] : 0.0f;
+    }
     for (std::size_t i = 0; i < dst.frames; ++i) {
-      // A plain dot product over the full symmetric window (zeros included) vectorises well.
-      const float* x = in + 2 * i - kHalfBandReach;
+      const float* x = odd.data() + kOddPad + i - HalfBand::kOddHalf;
       float acc[8] = {};
-      for (std::size_t j = 0; j < filter.full.size(); j += 8) {
-        for (std::size_t l = 0; l < 8; ++l) acc[l] += filter.full[j + l] * x[j + l];
+      for (std::size_t j = 0; j < filter.odd.size(); j += 8) {
+        for (std::size_t l = 0; l < 8; ++l) acc[l] += filter.odd[j + l] * x[j + l];
       }
-      out[i] = ((acc[0] + acc[4]) + (acc[1] + acc[5])) + ((acc[2] + acc[6]) + (acc[3] + acc[7]));
+      out[i] = filter.centre * in[2 * i] +
+               (((acc[0] + acc[4]) + (acc[1] + acc[5])) + ((acc[2] + acc[6]) + (acc[3] + acc[7])));
     }
   }
   m_levels.push_back(std::move(dst));
