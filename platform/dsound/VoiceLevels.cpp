@@ -1,5 +1,6 @@
 #include "platform/dsound/VoiceLevels.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -12,6 +13,9 @@ namespace {
 // about 100 dB down, so each level is clean to 0.42 of its own rate.
 constexpr int kHalfBandReach = 41;  // odd: the outermost taps are non-zero
 constexpr double kHalfBandBeta = 10.0;
+// Frames at each end of a level that differ between a voice played once and a looping one: the
+// filter's reach plus half of the level above's, which stays below this.
+constexpr std::size_t kLoopEdge = 48;
 
 struct HalfBand {
   // taps[m] for the odd offsets m = 1, 3 ... kHalfBandReach; the centre tap is 0.5.
@@ -84,6 +88,17 @@ bool VoiceLevels::Holds(std::span<const BYTE> bytes, const WAVEFORMATEX& format)
   return true;
 }
 
+float VoiceLevels::LoopedAt(int level, int channel, std::int64_t i) const {
+  const Level& l = m_levels[level];
+  const auto frames = static_cast<std::int64_t>(l.frames);
+  i %= frames;
+  if (i < 0) i += frames;
+  const auto edge = static_cast<std::int64_t>(l.edge);
+  if (i < edge) return LoopHead(level, channel)[i];
+  if (i >= frames - edge) return LoopTail(level, channel)[i - (frames - edge)];
+  return Samples(level, channel)[i];
+}
+
 void VoiceLevels::AddHalfBandLevel() {
   static const HalfBand filter;
   const Level& src = m_levels.back();
@@ -112,6 +127,30 @@ void VoiceLevels::AddHalfBandLevel() {
       }
       out[i] = filter.centre * in[2 * i] +
                (((acc[0] + acc[4]) + (acc[1] + acc[5])) + ((acc[2] + acc[6]) + (acc[3] + acc[7])));
+    }
+  }
+
+  // The ends again, as a looping voice hears them: the level above read around its ends.
+  const int above = LevelCount() - 1;
+  dst.edge = std::min<std::size_t>(kLoopEdge, dst.frames);
+  dst.loopEdges.assign(static_cast<std::size_t>(m_channels) * 2 * dst.edge, 0.0f);
+  const auto looped = [&](int c, std::int64_t i) {
+    const auto centre = 2 * i;
+    double acc = filter.centre * LoopedAt(above, c, centre);
+    for (std::size_t k = 0; k < filter.taps.size(); ++k) {
+      const auto m = static_cast<std::int64_t>(2 * k + 1);
+      acc += filter.taps[k] * (LoopedAt(above, c, centre - m) + LoopedAt(above, c, centre + m));
+    }
+    return static_cast<float>(acc);
+  };
+  const auto frames = static_cast<std::int64_t>(dst.frames);
+  const auto edge = static_cast<std::int64_t>(dst.edge);
+  for (int c = 0; c < m_channels; ++c) {
+    float* head = dst.loopEdges.data() + static_cast<std::size_t>(c) * 2 * dst.edge;
+    float* tail = head + dst.edge;
+    for (std::int64_t i = 0; i < edge; ++i) {
+      head[i] = looped(c, i);
+      tail[i] = looped(c, frames - edge + i);
     }
   }
   m_levels.push_back(std::move(dst));

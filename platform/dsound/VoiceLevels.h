@@ -29,6 +29,16 @@ class VoiceLevels {
   // Frames of level 0: the buffer's length in sample frames.
   std::uint64_t Frames() const { return m_levels.front().frames; }
   std::uint64_t Frames(int level) const { return m_levels[level].frames; }
+  // A decimated level near its ends depends on what lies beyond them: silence for a voice played
+  // once, the other end for a looping one. The first and last LoopEdge(level) frames of each
+  // level as a looping voice hears them (none at level 0, which is the samples themselves).
+  std::size_t LoopEdge(int level) const { return m_levels[level].edge; }
+  const float* LoopHead(int level, int channel) const {
+    const Level& l = m_levels[level];
+    return l.loopEdges.data() + static_cast<std::size_t>(channel) * 2 * l.edge;
+  }
+  const float* LoopTail(int level, int channel) const { return LoopHead(level, channel) + m_levels[level].edge; }
+
   // Sample 0 of a channel at a level; indices -kPad .. Frames(level) + kPad - 1 may be read.
   const float* Samples(int level, int channel) const {
     const Level& l = m_levels[level];
@@ -40,7 +50,12 @@ class VoiceLevels {
     std::uint64_t frames = 0;
     std::size_t stride = 0;
     std::vector<float> data;  // channels x stride, each channel padded with kPad zeros each side
+    std::size_t edge = 0;
+    std::vector<float> loopEdges;  // channels x (head, tail), edge frames each
   };
+
+  // Frame i (any integer, taken modulo the level's length) of a channel as a looping voice hears it.
+  float LoopedAt(int level, int channel, std::int64_t i) const;
 
   void AddHalfBandLevel();
 

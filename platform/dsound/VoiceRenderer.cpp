@@ -37,19 +37,24 @@ using Float4 = float __attribute__((vector_size(16)));
   return (pairs[0] + pairs[2]) + (pairs[1] + pairs[3]);
 }
 
-// The taps of a looping voice whose window crosses either end of the level, wrapped around.
-[[gnu::always_inline]] inline void GatherWrapped(const float* samples, std::int64_t frames, std::int64_t start,
-                                                 int taps, float* window) {
+// The taps of a looping voice whose window reaches either end of the level: wrapped around,
+// with the level's ends as a looping voice hears them.
+[[gnu::always_inline]] inline void GatherWrapped(const float* samples, const float* head, const float* tail,
+                                                 std::int64_t edge, std::int64_t frames, std::int64_t start, int taps,
+                                                 float* window) {
   for (int j = 0; j < taps; ++j) {
     std::int64_t i = (start + j) % frames;
     if (i < 0) i += frames;
-    window[j] = samples[i];
+    window[j] = i < edge ? head[i] : i >= frames - edge ? tail[i - (frames - edge)] : samples[i];
   }
 }
 
 // What stays fixed while one block of one voice is rendered.
 struct BlockSetup {
   const float* samples[2];
+  const float* loopHead[2];
+  const float* loopTail[2];
+  std::int64_t loopEdge;
   std::int64_t levelFrames;
   int level;
   int kernel;
@@ -83,13 +88,14 @@ template <int Channels, bool Looping>
     const std::int64_t start = static_cast<std::int64_t>(atLevel >> 32) - taps / 2 + 1;
     // A plain voice reads its zero padding past the ends; a looping one wraps instead.
     bool wraps = false;
-    if constexpr (Looping) wraps = start < 0 || start + taps > b.levelFrames;
+    if constexpr (Looping) wraps = start < b.loopEdge || start + taps > b.levelFrames - b.loopEdge;
 
     float value[2];
     for (int c = 0; c < Channels; ++c) {
       const float* x = b.samples[c] + start;
       if (wraps) {
-        GatherWrapped(b.samples[c], b.levelFrames, start, taps, window.data());
+        GatherWrapped(b.samples[c], b.loopHead[c], b.loopTail[c], b.loopEdge, b.levelFrames, start, taps,
+                      window.data());
         x = window.data();
       }
       value[c] = Convolve(x, coefficients, taps, t);
@@ -151,8 +157,13 @@ bool RenderVoice(const VoiceLevels& voice, PlayCursor& cursor, const VoiceParame
   b.taps = kernels.Taps(b.kernel);
   b.levelFrames = static_cast<std::int64_t>(voice.Frames(b.level));
   b.step = (std::uint64_t{params.frequency} << 32) / outRate;
-  b.samples[0] = voice.Samples(b.level, 0);
-  b.samples[1] = voice.Samples(b.level, voice.Channels() - 1);
+  for (int c = 0; c < 2; ++c) {
+    const int channel = std::min(c, voice.Channels() - 1);
+    b.samples[c] = voice.Samples(b.level, channel);
+    b.loopHead[c] = voice.LoopHead(b.level, channel);
+    b.loopTail[c] = voice.LoopTail(b.level, channel);
+  }
+  b.loopEdge = static_cast<std::int64_t>(voice.LoopEdge(b.level));
 
   const std::uint64_t frames0 = voice.Frames();
   const std::uint64_t position = (cursor.frame << 32) + (std::uint64_t{cursor.fraction} << 32) / outRate;

@@ -48,3 +48,19 @@ TEST_F(OfflineFixture, PitchedUpHighToneDoesNotFoldBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A seamless loop (a whole number of cycles) pitched up past twice the output rate is read from
+// the decimated levels; its seam must stay as clean as the rest.
+TEST_F(OfflineFixture, LoopSeamOfAPitchedUpVoiceIsClean) {
+  IDirectSoundBuffer* buffer = MakeBuffer(Sine(1000.0, 44100, 4410, 0.9), 1, 44100);  // 100 cycles
+  ASSERT_EQ(buffer->SetFrequency(176400), DS_OK);
+  ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  Render(2400);
+  const auto left = Channel(Render(32768), 0);  // about 27 passes over the seam
+  EXPECT_NEAR(ToneAmplitude(left, 4000.0, 48000), 0.9, 0.02);
+  EXPECT_LT(UnwantedToToneDb(left, 4000.0, 48000, 60.0), -70.0);
+}
+
+}  // namespace
