@@ -6,6 +6,14 @@ namespace res {
 inline constexpr int IDD_ABOUTBOX = 100;
 inline constexpr int IDS_ABOUTBOX = 101;
 inline constexpr int IDD_ORVEL_MFC_DIALOG = 102;
+// Strings of the settings code (the dialog template 102 and string 102 share the number, as the
+// resource compiler keeps dialogs and strings apart).
+inline constexpr int IDS_PROFILE_NAME = 102;  // ".\Orvel.ini"
+inline constexpr int IDS_SONG_FILE = 103;     // "Orvel.mml"
+inline constexpr int IDS_VOICE0 = 104;        // "VOICE0"; channel c's section is IDS_VOICE0 + c
+inline constexpr int IDS_VOICE15 = 119;
+inline constexpr int IDS_STATUS = 120;    // "STATUS"
+inline constexpr int IDS_TOTAL_CH = 121;  // "TOTAL_CH"
 inline constexpr int IDR_MAINFRAME = 128;   // the application icon
 inline constexpr int IDB_KEYBOARD = 137;    // the strip of piano keys above the reference panel
 

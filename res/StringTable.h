@@ -14,9 +14,30 @@ struct StringEntry {
 inline constexpr StringEntry kStringTable[] = {
     // "バージョン情報 Orvel_mfc(&A)...": the About command of the system menu
     {IDS_ABOUTBOX, "\x83o\x81[\x83W\x83\x87\x83\x93\x8F\xEE\x95\xF1 Orvel_mfc(&A)..."},
+    {IDS_PROFILE_NAME, ".\\Orvel.ini"},
+    {IDS_SONG_FILE, "Orvel.mml"},
+    {104, "VOICE0"},
+    {105, "VOICE1"},
+    {106, "VOICE2"},
+    {107, "VOICE3"},
+    {108, "VOICE4"},
+    {109, "VOICE5"},
+    {110, "VOICE6"},
+    {111, "VOICE7"},
+    {112, "VOICE8"},
+    {113, "VOICE9"},
+    {114, "VOICE10"},
+    {115, "VOICE11"},
+    {116, "VOICE12"},
+    {117, "VOICE13"},
+    {118, "VOICE14"},
+    {119, "VOICE15"},
+    {IDS_STATUS, "STATUS"},
+    {IDS_TOTAL_CH, "TOTAL_CH"},
 };
 
-// The empty text when there is no such string, as loading a missing string gives.
+// The empty text when there is no such string, as loading a missing string gives. Every text
+// is a literal, so the view is NUL-terminated and lives as long as the program.
 constexpr std::string_view LoadResourceString(int id) {
   for (const StringEntry& entry : kStringTable) {
     if (entry.id == id) return entry.text;

@@ -3,12 +3,12 @@
 
 #include "app/core/DialogCore.h"
 #include "app/core/SongFile.h"
-#include "app/core/StringTable.h"
+#include "res/StringTable.h"
 #include "app/core/VoiceSettings.h"
 
 namespace {
 
-const char* TableString(UINT id) { return LoadTableString(id).data(); }
+const char* TableString(int id) { return res::LoadResourceString(id).data(); }
 
 }  // namespace
 
@@ -20,21 +20,21 @@ int32_t DialogCore::LoadVoiceSettings(const char* profileName, QByteArray* panel
 
 void DialogCore::LoadSettings() {
   const std::lock_guard guard(Lock());
-  LoadVoiceSettings(TableString(IDS_PROFILE_NAME), &m_reference);
-  m_keepSongFile = ReadSongFile(TableString(IDS_SONG_FILE), m_song) == SongFileRead::Unreadable;
+  LoadVoiceSettings(TableString(res::IDS_PROFILE_NAME), &m_reference);
+  m_keepSongFile = ReadSongFile(TableString(res::IDS_SONG_FILE), m_song) == SongFileRead::Unreadable;
 }
 
 void DialogCore::SaveSettings() {
-  m_profile.SetProfileName(LoadTableString(IDS_PROFILE_NAME));
-  m_profile.WriteProfileInt(TableString(IDS_STATUS), TableString(IDS_TOTAL_CH),
+  m_profile.SetProfileName(res::LoadResourceString(res::IDS_PROFILE_NAME));
+  m_profile.WriteProfileInt(TableString(res::IDS_STATUS), TableString(res::IDS_TOTAL_CH),
                             m_sequencer.m_channelCount);
   // Every section, whatever the channel count, is rewritten with the value it holds.
   const auto key = VoiceKey();
-  for (UINT id = IDS_VOICE0; id <= IDS_VOICE15; ++id) {
+  for (int id = res::IDS_VOICE0; id <= res::IDS_VOICE15; ++id) {
     const std::string value = m_profile.GetProfileString(TableString(id), key.data(), "");
     m_profile.WriteProfileString(TableString(id), key.data(), value.c_str());
   }
   if (m_keepSongFile) return;
-  WriteSongFile(TableString(IDS_SONG_FILE),
+  WriteSongFile(TableString(res::IDS_SONG_FILE),
                 std::string_view(m_song.constData(), static_cast<std::size_t>(m_song.size())));
 }

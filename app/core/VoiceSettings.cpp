@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/core/ReferenceText.h"
-#include "app/core/StringTable.h"
+#include "res/StringTable.h"
 #include "platform/files/CFile.h"
 #include "sequencer/MmlSequencer.h"
 #include "sound/SoundManager.h"
@@ -39,7 +39,7 @@ std::array<char, 16> VoiceKey() {
 int32_t ReadChannelCountSetting(const CAppProfile& profile) {
   // Read as the profile reader gives it: "-3" is -3, a value that is no number is 0.
   const auto count = static_cast<int32_t>(profile.GetProfileInt(
-      LoadTableString(IDS_STATUS).data(), LoadTableString(IDS_TOTAL_CH).data(),
+      res::LoadResourceString(res::IDS_STATUS).data(), res::LoadResourceString(res::IDS_TOTAL_CH).data(),
       kDefaultChannelCount));
   return count > CMmlSequencer::kChannelCount ? kTooManyChannelsFallback : count;
 }
@@ -49,7 +49,7 @@ int32_t LoadChannelVoices(const CAppProfile& profile, int32_t channelCount, CSou
   const std::array<char, 16> key = VoiceKey();
   int32_t loaded = 0;
   for (int32_t c = 0; c < channelCount; ++c) {
-    const char* section = LoadTableString(IDS_VOICE0 + static_cast<UINT>(c)).data();
+    const char* section = res::LoadResourceString(res::IDS_VOICE0 + c).data();
     std::string name = profile.GetProfileString(section, key.data(), "");
     if (!CanOpenForReading(name)) name.clear();
     if (name.empty()) name = c >= channelCount - 1 ? kBuiltInLastVoice : kBuiltInVoice;

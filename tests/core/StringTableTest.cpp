@@ -1,4 +1,4 @@
-#include "app/core/StringTable.h"
+#include "res/StringTable.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 namespace {
 
 struct StringCase {
-  UINT id;
+  int id;
   const char* text;
 };
 
@@ -19,20 +19,20 @@ TEST(StringTable, HoldsTheFileNamesAndSettingsVocabulary) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
-    EXPECT_EQ(LoadTableString(c.id), c.text);
-    EXPECT_EQ(LoadTableString(c.id).data()[LoadTableString(c.id).size()], '\0');
+    EXPECT_EQ(res::LoadResourceString(c.id), c.text);
+    EXPECT_EQ(res::LoadResourceString(c.id).data()[res::LoadResourceString(c.id).size()], '\0');
   }
 }
 
 TEST(StringTable, VoiceSectionsFollowTheChannelNumber) {
-  for (UINT c = 0; c < 16; ++c) {
-    EXPECT_EQ(LoadTableString(IDS_VOICE0 + c), "VOICE" + std::to_string(c));
+  for (int c = 0; c < 16; ++c) {
+    EXPECT_EQ(res::LoadResourceString(res::IDS_VOICE0 + c), "VOICE" + std::to_string(c));
   }
 }
 
 TEST(StringTable, UnknownIdsAreEmpty) {
-  EXPECT_TRUE(LoadTableString(0).empty());
-  EXPECT_TRUE(LoadTableString(122).empty());
+  EXPECT_TRUE(res::LoadResourceString(0).empty());
+  EXPECT_TRUE(res::LoadResourceString(122).empty());
 }
 
 }  // namespace
