@@ -17,12 +17,36 @@ echo "== plain build"
 build "$top/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir "$top/build/test" -j "$jobs" --timeout 600
 
+# As root, permission bits stop no write, so the read-only cases skip themselves above; run them
+# once more as an unprivileged user, where they mean something.
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+  echo "== read-only file cases as an unprivileged user"
+  as_nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=/tmp)
+  for t in files/files_tests profile/profile_tests core/core_tests; do
+    bin="$top/build/test/tests/$t"
+    if ! "${as_nobody[@]}" test -x "$bin"; then
+      echo "(skipped: the build folder is not open to other users)"
+      break
+    fi
+    (cd /tmp && "${as_nobody[@]}" "$bin" --gtest_filter='*ReadOnly*:*WithoutWriteAccess*' --gtest_brief=1)
+  done
+fi
+
 echo "== address + undefined sanitizers"
 build "$top/build/asan" -DCMAKE_BUILD_TYPE=Debug -DORVEL_SANITIZE=address -DORVEL_BUILD_BENCHMARKS=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 LSAN_OPTIONS=suppressions=$top/tests/lsan.supp:print_suppressions=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$top/build/asan" -j "$jobs" --timeout 900
+
+echo "== fuzzing the song interpreter for a bounded time"
+CC=clang CXX=clang++ cmake -S "$top" -B "$top/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DORVEL_SANITIZE=address -DORVEL_BUILD_FUZZ=ON -DORVEL_BUILD_UI=OFF -DORVEL_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build "$top/build/fuzz" -j "$jobs" --target sequencer_fuzz
+corpus=$(mktemp -d)
+trap 'rm -rf "$corpus"' EXIT
+"$top/build/fuzz/tests/fuzz/sequencer_fuzz" -max_total_time=30 -rss_limit_mb=2048 \
+  -print_final_stats=0 "$corpus" 2>&1 | tail -n 3
 
 echo "== thread sanitizer"
 build "$top/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DORVEL_SANITIZE=thread -DORVEL_BUILD_BENCHMARKS=OFF -DORVEL_BUILD_UI=OFF
