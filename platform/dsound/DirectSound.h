@@ -1,6 +1,7 @@
 #pragma once
 // Our DirectSound-like device: the interfaces, records and constants the sound manager is written
-// against. The real-time device mixes into SDL2; the offline device is pulled by a renderer.
+// against. The real-time device mixes into SDL2 (platform/sdlaudio); the offline device is pulled
+// by a renderer.
 #include <functional>
 
 #include "platform/win32/WinTypes.h"
@@ -107,11 +108,12 @@ class IDirectSound {
   virtual ~IDirectSound() = default;
 };
 
-// Opens the default playback device (SDL2), or whatever the installed factory provides.
-// device must be null (the default device) and outer null.
+// Opens whatever the installed factory provides: the program installs the SDL2 output, the
+// offline renderer and tests their own devices. device must be null (the default device) and
+// outer null. DSERR_NODRIVER while no factory is installed.
 HRESULT DirectSoundCreate(const GUID* device, IDirectSound** ds, void* outer);
 
-// Replaces what DirectSoundCreate opens: the offline renderer and tests install their device here.
-// An empty factory restores the real-time SDL2 output.
+// Replaces what DirectSoundCreate opens (InstallSdlDirectSound installs the real-time output).
+// An empty factory leaves no device to open.
 using DirectSoundFactory = std::function<HRESULT(IDirectSound** ds)>;
 void SetDirectSoundFactory(DirectSoundFactory factory);

@@ -1,9 +1,8 @@
-// DirectSoundCreate: the installed factory's device, or the real-time SDL2 output.
+// DirectSoundCreate: the device of the installed factory. Which output is real is the
+// program's choice (it installs the SDL2 one), so this library links no audio system.
 #include <mutex>
 
 #include "platform/dsound/DirectSound.h"
-#include "platform/dsound/DirectSoundDevice.h"
-#include "platform/dsound/SdlAudioOutput.h"
 
 namespace {
 
@@ -26,11 +25,6 @@ HRESULT DirectSoundCreate(const GUID* device, IDirectSound** ds, void* outer) {
     std::lock_guard guard(g_factoryMutex);
     factory = g_factory;
   }
-  if (factory) return factory(ds);
-
-  auto mixer = std::make_shared<SoftwareMixer>(SdlAudioOutput::kRate);
-  auto output = SdlAudioOutput::Open(mixer);
-  if (!output) return DSERR_NODRIVER;
-  *ds = new DirectSoundDevice(std::move(mixer), std::move(output));
-  return DS_OK;
+  if (!factory) return DSERR_NODRIVER;
+  return factory(ds);
 }

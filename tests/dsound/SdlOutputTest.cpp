@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sdlaudio/SdlDirectSound.h"
 #include "tests/dsound/OfflineFixture.h"
 
 namespace {
@@ -37,7 +38,14 @@ class ScopedEnv {
   std::optional<std::string> m_old;
 };
 
-TEST(SdlOutput, OpensWithTheDummyDriver) {
+// DirectSoundCreate opens the SDL2 output, as the program sets it up; nothing again afterwards.
+class SdlOutput : public ::testing::Test {
+ protected:
+  void SetUp() override { InstallSdlDirectSound(); }
+  void TearDown() override { SetDirectSoundFactory({}); }
+};
+
+TEST_F(SdlOutput, OpensWithTheDummyDriver) {
   ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
   IDirectSound* ds = nullptr;
   ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
@@ -49,14 +57,22 @@ TEST(SdlOutput, OpensWithTheDummyDriver) {
   EXPECT_EQ(ds->Release(), 0u);
 }
 
-TEST(SdlOutput, FailsWithoutADriver) {
+TEST_F(SdlOutput, FailsWithoutADriver) {
   ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
   IDirectSound* ds = reinterpret_cast<IDirectSound*>(static_cast<std::uintptr_t>(1));
   EXPECT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DSERR_NODRIVER);
   EXPECT_EQ(ds, nullptr);
 }
 
-TEST(SdlOutput, RefusesADeviceIdentifierOrAnOuterObject) {
+TEST(DirectSoundCreate, HasNoDeviceWithoutAnInstalledFactory) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  SetDirectSoundFactory({});
+  IDirectSound* ds = reinterpret_cast<IDirectSound*>(static_cast<std::uintptr_t>(1));
+  EXPECT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DSERR_NODRIVER);
+  EXPECT_EQ(ds, nullptr);
+}
+
+TEST_F(SdlOutput, RefusesADeviceIdentifierOrAnOuterObject) {
   IDirectSound* ds = nullptr;
   const GUID device{1, 2, 3, {}};
   EXPECT_EQ(DirectSoundCreate(&device, &ds, nullptr), DSERR_INVALIDPARAM);
@@ -66,7 +82,7 @@ TEST(SdlOutput, RefusesADeviceIdentifierOrAnOuterObject) {
 }
 
 // The disk driver records what the callback produced: 48 kHz interleaved stereo float32.
-TEST(SdlOutput, DiskDriverRecordsTheMixAsFloatStereo) {
+TEST_F(SdlOutput, DiskDriverRecordsTheMixAsFloatStereo) {
   std::random_device seed;
   const fs::path file = fs::temp_directory_path() / ("orvel-sdl-disk-" + std::to_string(seed()) + ".raw");
   {

@@ -1,4 +1,4 @@
-#include "platform/dsound/SdlAudioOutput.h"
+#include "platform/sdlaudio/SdlAudioOutput.h"
 
 #include <SDL.h>
 
