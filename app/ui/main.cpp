@@ -4,6 +4,7 @@
 
 #include "app/ui/Orvel_mfcApp.h"
 #include "app/ui/ResourceImages.h"
+#include "platform/sdlaudio/SdlDirectSound.h"
 #include "res/VersionInfo.h"
 
 int main(int /*argc*/, char** /*argv*/) {
@@ -16,6 +17,8 @@ int main(int /*argc*/, char** /*argv*/) {
                                                           static_cast<qsizetype>(res::kVersionText.size())));
   QGuiApplication::setDesktopFileName(QStringLiteral("orvel"));
   QApplication::setWindowIcon(LoadAppIcon());
+  // The dialog opens its sound device at start-up through DirectSoundCreate: the SDL2 output.
+  InstallSdlDirectSound();
   theApp.InitInstance();
   return 0;
 }
