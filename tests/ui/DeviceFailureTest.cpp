@@ -10,12 +10,15 @@
 #include <cstdlib>
 
 #include "app/ui/Orvel_mfcDlg.h"
+#include "platform/sdlaudio/SdlDirectSound.h"
 #include "tests/ui/UiTestSupport.h"
 
 namespace {
 
 TEST(DeviceFailure, ShowsTheMessageWritesNothingAndEnds) {
   ASSERT_EQ(setenv("SDL_AUDIODRIVER", "no-such-audio-driver", 1), 0);
+  // The device the program opens, as its start-up installs it.
+  InstallSdlDirectSound();
   uitest::TempWorkingDir dir;
   uitest::ManualTimerBackend timer;
   COrvel_mfcDlg dialog;
