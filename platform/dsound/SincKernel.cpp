@@ -8,31 +8,54 @@ namespace {
 // About 80 dB of stopband attenuation with the 32-tap kernel.
 constexpr double kKaiserBeta = 8.0;
 
-double Sinc(double x) {
-  if (x == 0.0) return 1.0;
-  const double px = std::numbers::pi * x;
-  return std::sin(px) / px;
-}
+// 1 / (k!)^2, the coefficients of I0 as a power series in x^2 / 4.
+constexpr int kBesselTerms = 28;
+constexpr auto kBesselCoefficients = [] {
+  std::array<double, kBesselTerms> c{};
+  double factorial = 1.0;
+  for (int k = 0; k < kBesselTerms; ++k) {
+    if (k > 0) factorial *= k;
+    c[k] = 1.0 / (factorial * factorial);
+  }
+  return c;
+}();
 
 }  // namespace
 
 double BesselI0(double x) {
-  // The series sum of ((x/2)^k / k!)^2, with 1/k^2 from a table: the kernels take tens of
-  // thousands of these at start-up.
-  static constexpr auto kInverseSquares = [] {
-    std::array<double, 64> table{};
-    for (std::size_t k = 1; k < table.size(); ++k) table[k] = 1.0 / static_cast<double>(k * k);
-    return table;
-  }();
-  const double quarterSquare = x * x / 4.0;
-  double sum = 1.0;
-  double term = 1.0;
-  for (std::size_t k = 1; k < kInverseSquares.size(); ++k) {
-    term *= quarterSquare * kInverseSquares[k];
-    sum += term;
-    if (term < sum * 1e-17) break;
-  }
+  // A fixed number of terms by Horner's rule. Exact to double precision for x <= 12; the
+  // windows here use 10 at most.
+  const double q = x * x / 4.0;
+  double sum = kBesselCoefficients[kBesselTerms - 1];
+  for (int k = kBesselTerms - 2; k >= 0; --k) sum = sum * q + kBesselCoefficients[k];
   return sum;
+}
+
+void BesselI0(std::span<const double> x, std::span<double> out) {
+  // Several Horner chains side by side, two to a register: one chain waits on its own previous
+  // step, four registers of them keep the arithmetic units busy.
+  using Double2 = double __attribute__((vector_size(16)));
+  constexpr std::size_t kRegisters = 4;
+  constexpr std::size_t kLanes = 2 * kRegisters;
+  std::size_t i = 0;
+  for (; i + kLanes <= x.size(); i += kLanes) {
+    Double2 q[kRegisters];
+    Double2 sum[kRegisters];
+    for (std::size_t r = 0; r < kRegisters; ++r) {
+      const Double2 v = {x[i + 2 * r], x[i + 2 * r + 1]};
+      q[r] = v * v * 0.25;
+      sum[r] = Double2{1.0, 1.0} * kBesselCoefficients[kBesselTerms - 1];
+    }
+    for (int k = kBesselTerms - 2; k >= 0; --k) {
+#pragma GCC unroll 4
+      for (std::size_t r = 0; r < kRegisters; ++r) sum[r] = sum[r] * q[r] + kBesselCoefficients[k];
+    }
+    for (std::size_t r = 0; r < kRegisters; ++r) {
+      out[i + 2 * r] = sum[r][0];
+      out[i + 2 * r + 1] = sum[r][1];
+    }
+  }
+  for (; i < x.size(); ++i) out[i] = BesselI0(x[i]);
 }
 
 int SincKernels::IndexForRatio(double ratio) {
@@ -51,26 +74,62 @@ SincKernels::SincKernels() {
   for (int index = 0; index < kScaleCount; ++index) {
     const double scale = Scale(index);
     const int taps = static_cast<int>(std::lround(kBaseTaps * scale / 8.0)) * 8;
-    const double halfWidth = taps / 2.0;
+    const int half = taps / 2;
     m_taps[index] = taps;
+
+    // Tap j of phase p sits at t = (j - half + 1) - p / kPhases, so every (tap, phase) lands on
+    // the grid t = m / kPhases with |m| <= half * kPhases, and the windowed sinc is even in t:
+    // each value is made once, on that half grid.
+    const int gridSize = half * kPhases + 1;
+    std::vector<double> values(static_cast<std::size_t>(gridSize));
+    // sin(pi t / scale) by angle addition over t = a + b / kPhases: a few hundred sines per
+    // kernel instead of one per value.
+    std::vector<double> sinA(static_cast<std::size_t>(half) + 1), cosA(sinA.size());
+    for (int a = 0; a <= half; ++a) {
+      sinA[a] = std::sin(std::numbers::pi * a / scale);
+      cosA[a] = std::cos(std::numbers::pi * a / scale);
+    }
+    std::array<double, kPhases> sinB{}, cosB{};
+    for (int b = 0; b < kPhases; ++b) {
+      sinB[b] = std::sin(std::numbers::pi * b / (kPhases * scale));
+      cosB[b] = std::cos(std::numbers::pi * b / (kPhases * scale));
+    }
+    const double halfGrid = static_cast<double>(half) * kPhases;
+    // The Kaiser window's Bessel arguments first, then all the Bessel values in one pass.
+    std::vector<double> window(static_cast<std::size_t>(gridSize));
+    for (int m = 0; m < gridSize; ++m) {
+      const double u = m / halfGrid;
+      window[m] = u < 1.0 ? kKaiserBeta * std::sqrt(1.0 - u * u) : 0.0;
+    }
+    BesselI0(window, window);
+    for (int m = 0; m < gridSize; ++m) {
+      const int a = m / kPhases;
+      const int b = m % kPhases;
+      const double w = m < gridSize - 1 ? window[m] / windowNorm : 0.0;  // the window's ends are zero
+      // At scale 1 the integer offsets are exact zeros, so an unpitched voice passes unchanged.
+      if (m == 0) {
+        values[m] = w / scale;
+      } else if (index == 0 && b == 0) {
+        values[m] = 0.0;
+      } else {
+        const double sine = sinA[a] * cosB[b] + cosA[a] * sinB[b];
+        // sinc(t / scale) / scale = sin(pi t / scale) / (pi t).
+        values[m] = sine / (std::numbers::pi * m / kPhases) * w;
+      }
+    }
 
     // kPhases + 1 rows of plain coefficients; the last one only feeds the differences.
     std::vector<double> rows(static_cast<std::size_t>(kPhases + 1) * taps);
     for (int phase = 0; phase <= kPhases; ++phase) {
-      const double frac = static_cast<double>(phase) / kPhases;
+      double* row = rows.data() + static_cast<std::size_t>(phase) * taps;
       double sum = 0.0;
       for (int j = 0; j < taps; ++j) {
-        const double t = (j - taps / 2 + 1) - frac;
-        const double u = t / halfWidth;
-        const double window = u * u < 1.0 ? BesselI0(kKaiserBeta * std::sqrt(1.0 - u * u)) / windowNorm : 0.0;
-        // At scale 1 the integer offsets are exact zeros, so an unpitched voice passes unchanged.
-        const bool exactZero = index == 0 && phase % kPhases == 0 && t != 0.0;
-        const double value = exactZero ? 0.0 : Sinc(t / scale) / scale * window;
-        rows[static_cast<std::size_t>(phase) * taps + j] = value;
-        sum += value;
+        const int m = (j - half + 1) * kPhases - phase;
+        row[j] = values[static_cast<std::size_t>(m < 0 ? -m : m)];
+        sum += row[j];
       }
       // Unity gain at 0 Hz for every phase.
-      for (int j = 0; j < taps; ++j) rows[static_cast<std::size_t>(phase) * taps + j] /= sum;
+      for (int j = 0; j < taps; ++j) row[j] /= sum;
     }
 
     auto& table = m_tables[index];

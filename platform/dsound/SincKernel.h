@@ -7,6 +7,7 @@
 // linear blend of two rows.
 #include <array>
 #include <cstddef>
+#include <span>
 #include <vector>
 
 class SincKernels {
@@ -36,5 +37,7 @@ class SincKernels {
   std::array<std::vector<float>, kScaleCount> m_tables;
 };
 
-// The modified Bessel function of the first kind, order 0 (for Kaiser windows).
+// The modified Bessel function of the first kind, order 0 (for Kaiser windows), for x <= 12.
 double BesselI0(double x);
+// The same for many arguments at once, much faster than one by one; out may be x itself.
+void BesselI0(std::span<const double> x, std::span<double> out);
