@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/dsound/CpuFeatures.h"
+#include "platform/dsound/Float8.h"
 #include "platform/dsound/SincKernel.h"
 
 namespace {
@@ -48,6 +50,38 @@ struct HalfBand {
   std::array<float, (2 * kOddHalf + 7) / 8 * 8> odd{};
 };
 
+// out[i] = centre * even[2i] + the odd taps over odd[i - kOddHalf ...], for frames outputs.
+[[gnu::always_inline]] inline void FilterHalfBand(const HalfBand& filter, const float* even, const float* odd,
+                                                  float* out, std::size_t frames) {
+  constexpr std::size_t kVectors = std::tuple_size_v<decltype(filter.odd)> / 8;
+  Float8 taps[kVectors];
+  for (std::size_t v = 0; v < kVectors; ++v) taps[v] = Load8(filter.odd.data() + 8 * v);
+  for (std::size_t i = 0; i < frames; ++i) {
+    const float* x = odd + i - HalfBand::kOddHalf;
+    // Two sums, so that each waits on half as many steps.
+    static_assert(kVectors % 2 == 0);
+    Float8 acc0 = taps[0] * Load8(x);
+    Float8 acc1 = taps[1] * Load8(x + 8);
+    for (std::size_t v = 2; v < kVectors; v += 2) {
+      acc0 += taps[v] * Load8(x + 8 * v);
+      acc1 += taps[v + 1] * Load8(x + 8 * v + 8);
+    }
+    out[i] = filter.centre * even[2 * i] + Sum8(acc0 + acc1);
+  }
+}
+
+void FilterHalfBandPlain(const HalfBand& filter, const float* even, const float* odd, float* out,
+                         std::size_t frames) {
+  FilterHalfBand(filter, even, odd, out, frames);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("arch=x86-64-v3")]] void FilterHalfBandAvx(const HalfBand& filter, const float* even,
+                                                         const float* odd, float* out, std::size_t frames) {
+  FilterHalfBand(filter, even, odd, out, frames);
+}
+#endif
+
 float DecodeSample(const BYTE* p, int bits) {
   if (bits == 8) return (static_cast<float>(p[0]) - 128.0f) / 128.0f;
   const auto value = static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
@@ -58,16 +92,22 @@ float DecodeSample(const BYTE* p, int bits) {
 
 VoiceLevels::VoiceLevels(std::span<const BYTE> bytes, const WAVEFORMATEX& format, double maxRatio) {
   m_channels = format.nChannels;
+  m_bits = format.wBitsPerSample;
+  m_source.assign(bytes.begin(), bytes.end());
   const int bits = format.wBitsPerSample;
   const std::size_t block = format.nBlockAlign;
   Level base;
   base.frames = bytes.size() / block;
   base.stride = static_cast<std::size_t>(base.frames) + 2 * kPad;
   base.data.assign(base.stride * m_channels, 0.0f);
-  for (std::uint64_t i = 0; i < base.frames; ++i) {
-    for (int c = 0; c < m_channels; ++c) {
-      const BYTE* p = bytes.data() + i * block + static_cast<std::size_t>(c) * (bits / 8);
-      base.data[static_cast<std::size_t>(c) * base.stride + kPad + i] = DecodeSample(p, bits);
+  // Channel by channel, with the sample size fixed per loop: simple enough to vectorise.
+  for (int c = 0; c < m_channels; ++c) {
+    const BYTE* p = bytes.data() + static_cast<std::size_t>(c) * (bits / 8);
+    float* out = base.data.data() + static_cast<std::size_t>(c) * base.stride + kPad;
+    if (bits == 8) {
+      for (std::uint64_t i = 0; i < base.frames; ++i) out[i] = DecodeSample(p + i * block, 8);
+    } else {
+      for (std::uint64_t i = 0; i < base.frames; ++i) out[i] = DecodeSample(p + i * block, 16);
     }
   }
   m_levels.push_back(std::move(base));
@@ -77,15 +117,8 @@ VoiceLevels::VoiceLevels(std::span<const BYTE> bytes, const WAVEFORMATEX& format
 }
 
 bool VoiceLevels::Holds(std::span<const BYTE> bytes, const WAVEFORMATEX& format) const {
-  const std::size_t block = format.nBlockAlign;
-  if (format.nChannels != m_channels || bytes.size() / block != Frames()) return false;
-  for (std::uint64_t i = 0; i < Frames(); ++i) {
-    for (int c = 0; c < m_channels; ++c) {
-      const BYTE* p = bytes.data() + i * block + static_cast<std::size_t>(c) * (format.wBitsPerSample / 8);
-      if (Samples(0, c)[i] != DecodeSample(p, format.wBitsPerSample)) return false;
-    }
-  }
-  return true;
+  return format.nChannels == m_channels && format.wBitsPerSample == m_bits &&
+         std::equal(bytes.begin(), bytes.end(), m_source.begin(), m_source.end());
 }
 
 float VoiceLevels::LoopedAt(int level, int channel, std::int64_t i) const {
@@ -119,15 +152,13 @@ void VoiceLevels::AddHalfBandLevel() {
       const std::ptrdiff_t source = 2 * (static_cast<std::ptrdiff_t>(j) - kOddPad) + 1;
       odd[j] = source >= 0 && source < srcFrames ? in[source] : 0.0f;
     }
-    for (std::size_t i = 0; i < dst.frames; ++i) {
-      const float* x = odd.data() + kOddPad + i - HalfBand::kOddHalf;
-      float acc[8] = {};
-      for (std::size_t j = 0; j < filter.odd.size(); j += 8) {
-        for (std::size_t l = 0; l < 8; ++l) acc[l] += filter.odd[j + l] * x[j + l];
-      }
-      out[i] = filter.centre * in[2 * i] +
-               (((acc[0] + acc[4]) + (acc[1] + acc[5])) + ((acc[2] + acc[6]) + (acc[3] + acc[7])));
+#if defined(__x86_64__)
+    if (HasAvx2Fma()) {
+      FilterHalfBandAvx(filter, in, odd.data() + kOddPad, out, dst.frames);
+      continue;
     }
+#endif
+    FilterHalfBandPlain(filter, in, odd.data() + kOddPad, out, dst.frames);
   }
 
   // The ends again, as a looping voice hears them: the level above read around its ends.

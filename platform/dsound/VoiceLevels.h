@@ -21,7 +21,7 @@ class VoiceLevels {
   // over the output rate) within a factor of two.
   VoiceLevels(std::span<const BYTE> bytes, const WAVEFORMATEX& format, double maxRatio);
 
-  // Whether level 0 is exactly what these bytes decode to.
+  // Whether these levels were made from exactly these bytes in this sample format.
   bool Holds(std::span<const BYTE> bytes, const WAVEFORMATEX& format) const;
 
   int Channels() const { return m_channels; }
@@ -60,5 +60,8 @@ class VoiceLevels {
   void AddHalfBandLevel();
 
   int m_channels = 1;
+  int m_bits = 16;
+  // The bytes the levels were made from, so that sharing them is a plain comparison.
+  std::vector<BYTE> m_source;
   std::vector<Level> m_levels;
 };

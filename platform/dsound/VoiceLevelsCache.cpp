@@ -1,13 +1,23 @@
 #include "platform/dsound/VoiceLevelsCache.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace {
 
-// FNV-1a: only a first sieve, the samples themselves are compared before anything is shared.
+// Only a first sieve, eight bytes a step: the bytes themselves are compared before anything is
+// shared.
 std::uint64_t Hash(std::span<const BYTE> bytes) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (const BYTE b : bytes) hash = (hash ^ b) * 1099511628211ull;
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  std::uint64_t hash = bytes.size();
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + i, sizeof word);
+    hash = std::rotl((hash ^ word) * kMultiplier, 31);
+  }
+  for (; i < bytes.size(); ++i) hash = (hash ^ bytes[i]) * kMultiplier;
   return hash;
 }
 
