@@ -73,7 +73,7 @@ SincKernels::SincKernels() {
   const double windowNorm = BesselI0(kKaiserBeta);
   for (int index = 0; index < kScaleCount; ++index) {
     const double scale = Scale(index);
-    const int taps = static_cast<int>(std::lround(kBaseTaps * scale / 8.0)) * 8;
+    const int taps = TapsOf(index);
     const int half = taps / 2;
     m_taps[index] = taps;
 

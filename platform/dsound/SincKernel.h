@@ -18,6 +18,8 @@ class SincKernels {
   static constexpr int kMaxTaps = 2 * kBaseTaps;
 
   static float Scale(int index) { return 1.0f + 0.25f * static_cast<float>(index); }
+  // kBaseTaps * Scale(index), rounded to a multiple of 8 (halves up): 24, 32, 40, 40, 48.
+  static constexpr int TapsOf(int index) { return (kBaseTaps * (4 + index) / 4 + 4) / 8 * 8; }
   // The narrowest kernel that still suppresses aliasing at `ratio` input samples per output sample.
   static int IndexForRatio(double ratio);
 

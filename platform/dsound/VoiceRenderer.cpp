@@ -4,37 +4,51 @@
 #include <array>
 #include <cstring>
 
+#include "platform/dsound/CpuFeatures.h"
+#include "platform/dsound/Float8.h"
 #include "platform/dsound/SincKernel.h"
-
-// The 32-byte vectors only live inside the render loops, which are inlined into each copy; no
-// call passes one, so the ABI note GCC gives for them does not apply.
-#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace {
 
-// Eight floats at a time: the GNU vector extension lowers this to SSE, or to AVX in the copy of
-// the render loop made for processors that have it, without any intrinsics.
-using Float8 = float __attribute__((vector_size(32)));
-using Float4 = float __attribute__((vector_size(16)));
+using Int8 = int __attribute__((vector_size(32)));
 
-[[gnu::always_inline]] inline Float8 Load8(const float* p) {
-  Float8 v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
+// Sum of x[j] * (c[j] + t * d[j]) over the taps, as eight partial sums (two chains, so each
+// waits on half as many steps).
+template <int Taps>
+[[gnu::always_inline]] inline Float8 Convolve(const float* x, const float* row, Float8 t) {
+  static_assert(Taps % 8 == 0);
+  const float* c = row;
+  const float* d = row + Taps;
+  Float8 acc0 = Load8(x) * (Load8(c) + t * Load8(d));
+  Float8 acc1 = Splat8(0.0f);
+  for (int j = 8; j < Taps; j += 16) {
+    acc1 += Load8(x + j) * (Load8(c + j) + t * Load8(d + j));
+    if (j + 8 < Taps) acc0 += Load8(x + j + 8) * (Load8(c + j + 8) + t * Load8(d + j + 8));
+  }
+  return acc0 + acc1;
 }
 
-// Sum of x[j] * (c[j] + t * d[j]) over the taps (a multiple of 8).
-[[gnu::always_inline]] inline float Convolve(const float* x, const float* row, int taps, float t) {
-  const float* c = row;
-  const float* d = row + taps;
-  const Float8 tv = {t, t, t, t, t, t, t, t};
-  Float8 acc = {0, 0, 0, 0, 0, 0, 0, 0};
-  for (int j = 0; j < taps; j += 8) acc += Load8(x + j) * (Load8(c + j) + tv * Load8(d + j));
-  Float4 low, high;
-  std::memcpy(&low, &acc, sizeof low);
-  std::memcpy(&high, reinterpret_cast<const char*>(&acc) + sizeof low, sizeof high);
-  const Float4 pairs = low + high;
-  return (pairs[0] + pairs[2]) + (pairs[1] + pairs[3]);
+// The lanes of one vector summed pairwise: ((0+1)+(2+3))+((4+5)+(6+7)), the same order as
+// SumEach below, so a frame comes out the same whichever of the two paths made it.
+[[gnu::always_inline]] inline float SumPairwise(Float8 v) {
+  return ((v[0] + v[1]) + (v[2] + v[3])) + ((v[4] + v[5]) + (v[6] + v[7]));
+}
+
+// Lane k of the result is the sum of the lanes of a[k]: eight horizontal sums for the price of
+// a few shuffles, instead of one reduction per frame.
+[[gnu::always_inline]] inline Float8 SumEach(const Float8 (&a)[8]) {
+  const auto pairs = [](Float8 p, Float8 q) {
+    return __builtin_shuffle(p, q, Int8{0, 8, 2, 10, 4, 12, 6, 14}) +
+           __builtin_shuffle(p, q, Int8{1, 9, 3, 11, 5, 13, 7, 15});
+  };
+  const auto quads = [](Float8 p, Float8 q) {
+    return __builtin_shuffle(p, q, Int8{0, 1, 8, 9, 4, 5, 12, 13}) +
+           __builtin_shuffle(p, q, Int8{2, 3, 10, 11, 6, 7, 14, 15});
+  };
+  const Float8 low = quads(pairs(a[0], a[1]), pairs(a[2], a[3]));
+  const Float8 high = quads(pairs(a[4], a[5]), pairs(a[6], a[7]));
+  return __builtin_shuffle(low, high, Int8{0, 1, 2, 3, 8, 9, 10, 11}) +
+         __builtin_shuffle(low, high, Int8{4, 5, 6, 7, 12, 13, 14, 15});
 }
 
 // The taps of a looping voice whose window reaches either end of the level: wrapped around,
@@ -63,46 +77,78 @@ struct BlockSetup {
   std::uint64_t step;
 };
 
+// One output frame of the voice at a position: eight partial sums per channel.
+template <int Taps, int Channels, bool Looping>
+[[gnu::always_inline]] inline void ConvolveAt(const BlockSetup& b, const SincKernels& kernels, std::uint64_t position,
+                                              float* window, Float8 (&partial)[2]) {
+  const std::uint64_t atLevel = position >> b.level;
+  const auto phase = static_cast<std::uint32_t>(atLevel);
+  const auto row = static_cast<int>(phase >> 24);
+  const float t = static_cast<float>(static_cast<std::int32_t>(phase & 0xFFFFFFu)) * (1.0f / 16777216.0f);
+  const float* coefficients = kernels.Row(b.kernel, row);
+  const std::int64_t start = static_cast<std::int64_t>(atLevel >> 32) - Taps / 2 + 1;
+  // A plain voice reads its zero padding past the ends; a looping one wraps instead.
+  bool wraps = false;
+  if constexpr (Looping) wraps = start < b.loopEdge || start + Taps > b.levelFrames - b.loopEdge;
+  for (int c = 0; c < Channels; ++c) {
+    const float* x = b.samples[c] + start;
+    if (wraps) {
+      GatherWrapped(b.samples[c], b.loopHead[c], b.loopTail[c], b.loopEdge, b.levelFrames, start, Taps, window);
+      x = window;
+    }
+    partial[c] = Convolve<Taps>(x, coefficients, Splat8(t));
+  }
+}
+
 // Within a block the position runs in 32.32 fixed point (in frames of the buffer), which makes
 // the phase and the level's index a shift and a mask; the exact position is carried from block
-// to block by the caller, so the rounding of the step never accumulates.
-template <int Channels, bool Looping>
+// to block by the caller, so the rounding of the step never accumulates. Frames go eight at a
+// time while the voice cannot end among them, then one at a time.
+template <int Taps, int Channels, bool Looping>
 [[gnu::always_inline]] inline bool RenderBlock(const BlockSetup& b, std::uint64_t frames0, std::uint64_t position,
                                                StereoGain gain, std::span<float> mix) {
   const SincKernels& kernels = SincKernels::Get();
   std::array<float, SincKernels::kMaxTaps> window{};
-  const int taps = b.taps;
   const std::uint64_t end = frames0 << 32;
   const std::size_t outFrames = mix.size() / 2;
   float* out = mix.data();
-  for (std::size_t n = 0; n < outFrames; ++n) {
+  const Float8 gains = {gain.left, gain.right, gain.left, gain.right, gain.left, gain.right, gain.left, gain.right};
+
+  std::size_t n = 0;
+  for (; n + 8 <= outFrames; n += 8) {
+    if constexpr (!Looping) {
+      if (position + 7 * b.step >= end) break;
+    }
+    Float8 partial[2][8];
+    for (int k = 0; k < 8; ++k) {
+      if constexpr (Looping) {
+        if (position >= end) position %= end;
+      }
+      Float8 frame[2];
+      ConvolveAt<Taps, Channels, Looping>(b, kernels, position, window.data(), frame);
+      partial[0][k] = frame[0];
+      if constexpr (Channels == 2) partial[1][k] = frame[1];
+      position += b.step;
+    }
+    const Float8 left = SumEach(partial[0]);
+    const Float8 right = Channels == 2 ? SumEach(partial[1]) : left;
+    // Interleaved left/right, scaled by the gains and added to the mix.
+    float* o = out + 2 * n;
+    Store8(o, Load8(o) + gains * __builtin_shuffle(left, right, Int8{0, 8, 1, 9, 2, 10, 3, 11}));
+    Store8(o + 8, Load8(o + 8) + gains * __builtin_shuffle(left, right, Int8{4, 12, 5, 13, 6, 14, 7, 15}));
+  }
+
+  for (; n < outFrames; ++n) {
     if (position >= end) {
       if constexpr (!Looping) return false;
       position %= end;
     }
-    const std::uint64_t atLevel = position >> b.level;
-    const auto phase = static_cast<std::uint32_t>(atLevel);
-    const auto row = static_cast<int>(phase >> 24);
-    const float t = static_cast<float>(static_cast<std::int32_t>(phase & 0xFFFFFFu)) * (1.0f / 16777216.0f);
-    const float* coefficients = kernels.Row(b.kernel, row);
-    const std::int64_t start = static_cast<std::int64_t>(atLevel >> 32) - taps / 2 + 1;
-    // A plain voice reads its zero padding past the ends; a looping one wraps instead.
-    bool wraps = false;
-    if constexpr (Looping) wraps = start < b.loopEdge || start + taps > b.levelFrames - b.loopEdge;
-
-    float value[2];
-    for (int c = 0; c < Channels; ++c) {
-      const float* x = b.samples[c] + start;
-      if (wraps) {
-        GatherWrapped(b.samples[c], b.loopHead[c], b.loopTail[c], b.loopEdge, b.levelFrames, start, taps,
-                      window.data());
-        x = window.data();
-      }
-      value[c] = Convolve(x, coefficients, taps, t);
-    }
-    if constexpr (Channels == 1) value[1] = value[0];
-    out[2 * n] += value[0] * gain.left;
-    out[2 * n + 1] += value[1] * gain.right;
+    Float8 frame[2];
+    ConvolveAt<Taps, Channels, Looping>(b, kernels, position, window.data(), frame);
+    const float left = SumPairwise(frame[0]);
+    const float right = Channels == 2 ? SumPairwise(frame[1]) : left;
+    out[2 * n] += left * gain.left;
+    out[2 * n + 1] += right * gain.right;
     position += b.step;
   }
   return true;
@@ -110,37 +156,50 @@ template <int Channels, bool Looping>
 
 using RenderBlockFunction = bool (*)(const BlockSetup&, std::uint64_t, std::uint64_t, StereoGain, std::span<float>);
 
-template <int Channels, bool Looping>
+template <int Taps, int Channels, bool Looping>
 bool RenderBlockPlain(const BlockSetup& b, std::uint64_t frames0, std::uint64_t position, StereoGain gain,
                       std::span<float> mix) {
-  return RenderBlock<Channels, Looping>(b, frames0, position, gain, mix);
+  return RenderBlock<Taps, Channels, Looping>(b, frames0, position, gain, mix);
 }
 
 #if defined(__x86_64__)
-// The same loop compiled for processors with AVX2 and FMA, picked at run time. (Chosen by hand
-// rather than through an ifunc, whose resolver would run before the sanitizers are ready.)
-template <int Channels, bool Looping>
+// The same loop compiled for processors with AVX2 and FMA, picked at run time.
+template <int Taps, int Channels, bool Looping>
 [[gnu::target("arch=x86-64-v3")]] bool RenderBlockAvx(const BlockSetup& b, std::uint64_t frames0,
                                                       std::uint64_t position, StereoGain gain, std::span<float> mix) {
-  return RenderBlock<Channels, Looping>(b, frames0, position, gain, mix);
+  return RenderBlock<Taps, Channels, Looping>(b, frames0, position, gain, mix);
 }
-
-bool HasAvx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-}
-const bool kHasAvx2 = HasAvx2();
 #endif
 
-RenderBlockFunction RenderBlockFor(bool stereo, bool looping) {
+template <int Taps>
+RenderBlockFunction RenderBlockForTaps(bool stereo, bool looping) {
 #if defined(__x86_64__)
-  if (kHasAvx2) {
-    if (stereo) return looping ? &RenderBlockAvx<2, true> : &RenderBlockAvx<2, false>;
-    return looping ? &RenderBlockAvx<1, true> : &RenderBlockAvx<1, false>;
+  if (HasAvx2Fma()) {
+    if (stereo) return looping ? &RenderBlockAvx<Taps, 2, true> : &RenderBlockAvx<Taps, 2, false>;
+    return looping ? &RenderBlockAvx<Taps, 1, true> : &RenderBlockAvx<Taps, 1, false>;
   }
 #endif
-  if (stereo) return looping ? &RenderBlockPlain<2, true> : &RenderBlockPlain<2, false>;
-  return looping ? &RenderBlockPlain<1, true> : &RenderBlockPlain<1, false>;
+  if (stereo) return looping ? &RenderBlockPlain<Taps, 2, true> : &RenderBlockPlain<Taps, 2, false>;
+  return looping ? &RenderBlockPlain<Taps, 1, true> : &RenderBlockPlain<Taps, 1, false>;
+}
+
+// The kernels' widths, each with its loop unrolled to that many taps.
+constexpr bool KernelWidthsAreUnrolled() {
+  for (int i = 0; i < SincKernels::kScaleCount; ++i) {
+    const int taps = SincKernels::TapsOf(i);
+    if (taps != 24 && taps != 32 && taps != 40 && taps != 48) return false;
+  }
+  return true;
+}
+static_assert(KernelWidthsAreUnrolled());
+
+RenderBlockFunction RenderBlockFor(int taps, bool stereo, bool looping) {
+  switch (taps) {
+    case 24: return RenderBlockForTaps<24>(stereo, looping);
+    case 32: return RenderBlockForTaps<32>(stereo, looping);
+    case 40: return RenderBlockForTaps<40>(stereo, looping);
+    default: return RenderBlockForTaps<48>(stereo, looping);
+  }
 }
 
 }  // namespace
@@ -168,7 +227,7 @@ bool RenderVoice(const VoiceLevels& voice, PlayCursor& cursor, const VoiceParame
   const std::uint64_t frames0 = voice.Frames();
   const std::uint64_t position = (cursor.frame << 32) + (std::uint64_t{cursor.fraction} << 32) / outRate;
   const bool playing =
-      RenderBlockFor(voice.Channels() == 2, params.looping)(b, frames0, position, params.gain, mix);
+      RenderBlockFor(b.taps, voice.Channels() == 2, params.looping)(b, frames0, position, params.gain, mix);
   if (!playing) return false;
   return AdvanceSilently(cursor, frames0, params, mix.size() / 2);
 }
