@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/dsound/DirectSound.h"
+#include "platform/dsound/Float8.h"
 #include "platform/dsound/SecondaryBuffer.h"
 #include "platform/dsound/SincKernel.h"
 
@@ -53,7 +54,12 @@ void SoftwareMixer::Mix(std::span<float> out) {
       if (SecondaryBuffer* buffer = m_buffers[i].load()) buffer->MixInto(block, m_outputRate);
     }
     float* target = out.data() + 2 * done;
-    for (std::size_t j = 0; j < block.size(); ++j) target[j] = std::clamp(block[j], -1.0f, 1.0f);
+    std::size_t j = 0;
+    for (; j + 8 <= block.size(); j += 8) {
+      const Float8 v = Load8(block.data() + j);
+      Store8(target + j, v < -1.0f ? Splat8(-1.0f) : v > 1.0f ? Splat8(1.0f) : v);
+    }
+    for (; j < block.size(); ++j) target[j] = std::clamp(block[j], -1.0f, 1.0f);
     done += count;
   }
   m_passes.fetch_add(1);
