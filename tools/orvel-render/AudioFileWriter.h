@@ -32,4 +32,8 @@ class AudioFileWriter {
   std::string m_path;
   std::string m_temporary;
   std::vector<float> m_pending;
+  // WAV files get their 16-bit samples from us (libsndfile's float path is several times
+  // slower, and this gives the same bytes); the other types take the floats.
+  bool m_writesShorts = false;
+  std::vector<std::int16_t> m_shorts;
 };
