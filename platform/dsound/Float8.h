@@ -16,11 +16,19 @@ using Float4 = float __attribute__((vector_size(16)));
   return v;
 }
 
-[[gnu::always_inline]] inline void Store8(float* p, Float8 v) { std::memcpy(p, &v, sizeof v); }
+[[gnu::always_inline]] inline void Store8(float* p, const Float8& v) { std::memcpy(p, &v, sizeof v); }
+
+[[gnu::always_inline]] inline Float4 Load4(const float* p) {
+  Float4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+[[gnu::always_inline]] inline void Store4(float* p, Float4 v) { std::memcpy(p, &v, sizeof v); }
 
 [[gnu::always_inline]] inline Float8 Splat8(float x) { return Float8{x, x, x, x, x, x, x, x}; }
 
-[[gnu::always_inline]] inline float Sum8(Float8 v) {
+[[gnu::always_inline]] inline float Sum8(const Float8& v) {
   Float4 low, high;
   std::memcpy(&low, &v, sizeof low);
   std::memcpy(&high, reinterpret_cast<const char*>(&v) + sizeof low, sizeof high);

@@ -55,9 +55,14 @@ void SoftwareMixer::Mix(std::span<float> out) {
     }
     float* target = out.data() + 2 * done;
     std::size_t j = 0;
-    for (; j + 8 <= block.size(); j += 8) {
-      const Float8 v = Load8(block.data() + j);
-      Store8(target + j, v < -1.0f ? Splat8(-1.0f) : v > 1.0f ? Splat8(1.0f) : v);
+    // Four at a time: one register in every build, so the comparisons stay vector operations.
+    const Float4 floor = {-1.0f, -1.0f, -1.0f, -1.0f};
+    const Float4 ceiling = {1.0f, 1.0f, 1.0f, 1.0f};
+    for (; j + 4 <= block.size(); j += 4) {
+      Float4 v = Load4(block.data() + j);
+      v = v < floor ? floor : v;
+      v = v > ceiling ? ceiling : v;
+      Store4(target + j, v);
     }
     for (; j < block.size(); ++j) target[j] = std::clamp(block[j], -1.0f, 1.0f);
     done += count;

@@ -15,7 +15,7 @@ using Int8 = int __attribute__((vector_size(32)));
 // Sum of x[j] * (c[j] + t * d[j]) over the taps, as eight partial sums (two chains, so each
 // waits on half as many steps).
 template <int Taps>
-[[gnu::always_inline]] inline Float8 Convolve(const float* x, const float* row, Float8 t) {
+[[gnu::always_inline]] inline Float8 Convolve(const float* x, const float* row, const Float8& t) {
   static_assert(Taps % 8 == 0);
   const float* c = row;
   const float* d = row + Taps;
@@ -30,18 +30,18 @@ template <int Taps>
 
 // The lanes of one vector summed pairwise: ((0+1)+(2+3))+((4+5)+(6+7)), the same order as
 // SumEach below, so a frame comes out the same whichever of the two paths made it.
-[[gnu::always_inline]] inline float SumPairwise(Float8 v) {
+[[gnu::always_inline]] inline float SumPairwise(const Float8& v) {
   return ((v[0] + v[1]) + (v[2] + v[3])) + ((v[4] + v[5]) + (v[6] + v[7]));
 }
 
 // Lane k of the result is the sum of the lanes of a[k]: eight horizontal sums for the price of
 // a few shuffles, instead of one reduction per frame.
 [[gnu::always_inline]] inline Float8 SumEach(const Float8 (&a)[8]) {
-  const auto pairs = [](Float8 p, Float8 q) {
+  const auto pairs = [](const Float8& p, const Float8& q) {
     return __builtin_shuffle(p, q, Int8{0, 8, 2, 10, 4, 12, 6, 14}) +
            __builtin_shuffle(p, q, Int8{1, 9, 3, 11, 5, 13, 7, 15});
   };
-  const auto quads = [](Float8 p, Float8 q) {
+  const auto quads = [](const Float8& p, const Float8& q) {
     return __builtin_shuffle(p, q, Int8{0, 1, 8, 9, 4, 5, 12, 13}) +
            __builtin_shuffle(p, q, Int8{2, 3, 10, 11, 6, 7, 14, 15});
   };
