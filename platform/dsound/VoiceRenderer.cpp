@@ -34,19 +34,25 @@ template <int Taps>
   return ((v[0] + v[1]) + (v[2] + v[3])) + ((v[4] + v[5]) + (v[6] + v[7]));
 }
 
+// Lanes 2i and 2i + 1 of p, then of q, summed: [p0+p1, q0+q1, p2+p3, q2+q3, ...]. (Always
+// inlined, as every function here that takes or returns a vector: a call between the AVX2 copy
+// and the portable code would disagree on how the vector is passed.)
+[[gnu::always_inline]] inline Float8 SumPairs(const Float8& p, const Float8& q) {
+  return __builtin_shuffle(p, q, Int8{0, 8, 2, 10, 4, 12, 6, 14}) +
+         __builtin_shuffle(p, q, Int8{1, 9, 3, 11, 5, 13, 7, 15});
+}
+
+// The same one level up: [p0+p1, p2+p3, q0+q1, q2+q3, p4+p5, p6+p7, q4+q5, q6+q7].
+[[gnu::always_inline]] inline Float8 SumQuads(const Float8& p, const Float8& q) {
+  return __builtin_shuffle(p, q, Int8{0, 1, 8, 9, 4, 5, 12, 13}) +
+         __builtin_shuffle(p, q, Int8{2, 3, 10, 11, 6, 7, 14, 15});
+}
+
 // Lane k of the result is the sum of the lanes of a[k]: eight horizontal sums for the price of
 // a few shuffles, instead of one reduction per frame.
 [[gnu::always_inline]] inline Float8 SumEach(const Float8 (&a)[8]) {
-  const auto pairs = [](const Float8& p, const Float8& q) {
-    return __builtin_shuffle(p, q, Int8{0, 8, 2, 10, 4, 12, 6, 14}) +
-           __builtin_shuffle(p, q, Int8{1, 9, 3, 11, 5, 13, 7, 15});
-  };
-  const auto quads = [](const Float8& p, const Float8& q) {
-    return __builtin_shuffle(p, q, Int8{0, 1, 8, 9, 4, 5, 12, 13}) +
-           __builtin_shuffle(p, q, Int8{2, 3, 10, 11, 6, 7, 14, 15});
-  };
-  const Float8 low = quads(pairs(a[0], a[1]), pairs(a[2], a[3]));
-  const Float8 high = quads(pairs(a[4], a[5]), pairs(a[6], a[7]));
+  const Float8 low = SumQuads(SumPairs(a[0], a[1]), SumPairs(a[2], a[3]));
+  const Float8 high = SumQuads(SumPairs(a[4], a[5]), SumPairs(a[6], a[7]));
   return __builtin_shuffle(low, high, Int8{0, 1, 2, 3, 8, 9, 10, 11}) +
          __builtin_shuffle(low, high, Int8{4, 5, 6, 7, 12, 13, 14, 15});
 }
