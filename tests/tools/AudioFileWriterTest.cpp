@@ -26,7 +26,9 @@ std::vector<float> EdgeSamples() {
   std::vector<float> samples = {0.0f, -0.0f, 1.0f, -1.0f, 1.5f, -1.5f, 1e-30f, -1e-30f, 0.99999994f, -0.99999994f};
   // Each step of the 16-bit scale, exactly on it, half a step off and a hair either side.
   for (int k = -32769; k <= 32769; k += 7) {
-    for (const float offset : {0.0f, 0.5f, -0.5f, 1e-3f, -1e-3f}) samples.push_back((static_cast<float>(k) + offset) / 32768.0f);
+    for (const float offset : {0.0f, 0.5f, -0.5f, 1e-3f, -1e-3f}) {
+      samples.push_back((static_cast<float>(k) + offset) / 32768.0f);
+    }
     samples.push_back(static_cast<float>(k) / 32767.0f);
   }
   std::mt19937 random(7);
