@@ -37,14 +37,15 @@ COrvel_mfcDlg::COrvel_mfcDlg(QWidget* parent) : QDialog(parent) {
 COrvel_mfcDlg::~COrvel_mfcDlg() = default;
 
 int COrvel_mfcDlg::DoModal() {
-  // The window exists (it has a handle) before start-up runs, as a dialog's does.
+  // The window exists (it has a handle) and stands centred before start-up runs, as a dialog's
+  // does, so whatever start-up shows over it (the device message) comes up in the middle too.
   winId();
-  if (!OnInitDialog()) return QDialog::Rejected;
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     QRect frame(QPoint(0, 0), size());
     frame.moveCenter(screen->availableGeometry().center());
     move(frame.topLeft());
   }
+  if (!OnInitDialog()) return QDialog::Rejected;
   return exec();
 }
 

@@ -1,7 +1,9 @@
 // Without a sound device the program shows its one message and ends, touching neither file.
 // Its own process: the audio driver is chosen when the sound system first starts.
 #include <QAbstractButton>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -27,6 +29,7 @@ TEST(DeviceFailure, ShowsTheMessageWritesNothingAndEnds) {
   QString text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   bool sawBox = false;
+  QPoint dialogCentre;
   // Polls until the message box is up, reads it and presses OK.
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -34,6 +37,7 @@ TEST(DeviceFailure, ShowsTheMessageWritesNothingAndEnds) {
     if (box == nullptr) return;
     poll.stop();
     sawBox = true;
+    dialogCentre = dialog.geometry().center();
     caption = box->windowTitle();
     text = box->text();
     icon = box->icon();
@@ -47,6 +51,11 @@ TEST(DeviceFailure, ShowsTheMessageWritesNothingAndEnds) {
   EXPECT_EQ(caption, QStringLiteral("■申し訳ありません"));
   EXPECT_EQ(text, QStringLiteral("DirectSoundの初期化に失敗しました\n最新版のDirectXをインストールして下さい"));
   EXPECT_EQ(icon, QMessageBox::Warning);
+  // The dialog already stands centred when start-up shows the message over it (give or take
+  // the window frame).
+  const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+  EXPECT_LE((dialogCentre - screenCentre).manhattanLength(), 10)
+      << dialogCentre.x() << "," << dialogCentre.y();
   EXPECT_EQ(result, QDialog::Rejected);
   EXPECT_FALSE(dialog.m_settingsLoaded);
   EXPECT_FALSE(dialog.isVisible());
