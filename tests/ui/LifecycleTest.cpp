@@ -51,6 +51,30 @@ TEST_F(ModalRun, EscapeInAnEmptyDirectoryWritesTheDefaultFiles) {
   EXPECT_EQ(timer.killed.size(), 1u);
 }
 
+TEST(ModalRunFocus, EscapeClosesWhereverTheFocusIs) {
+  // The editor takes Enter but not Escape; the read-only panel and the buttons take neither.
+  for (int id : {1003, 1006, 1005}) {
+    SCOPED_TRACE(testing::Message() << "focus on " << id);
+    uitest::TempWorkingDir dir;
+    uitest::ManualTimerBackend timer;
+    uitest::OfflineSound sound;
+    COrvel_mfcDlg dialog;
+    std::size_t shutdownsWhenClosed = 0;
+    QTimer::singleShot(0, &dialog, [&] {
+      QWidget* focus = dialog.Control(id);
+      focus->setFocus(Qt::MouseFocusReason);
+      QTest::keyClick(focus, Qt::Key_Escape);
+      shutdownsWhenClosed = timer.killed.size();
+    });
+    // Should a control keep the key, end the run anyway so the check fails instead of hanging.
+    QTimer::singleShot(5000, &dialog, [&] { dialog.reject(); });
+    EXPECT_EQ(dialog.DoModal(), QDialog::Rejected);
+    EXPECT_EQ(shutdownsWhenClosed, 1u) << "Escape ran the shutdown at once";
+    EXPECT_EQ(timer.killed.size(), 1u) << "and only once";
+    EXPECT_EQ(uitest::ReadAll(dir.Path("Orvel.mml")), uitest::kDefaultSong);
+  }
+}
+
 TEST_F(ModalRun, ClosingWhilePlayingSavesTheEditorsCurrentText) {
   auto* song = qobject_cast<QPlainTextEdit*>(dialog.Control(1003));
   Run(
