@@ -3,6 +3,8 @@
 #include <numbers>
 #include <vector>
 
+#include "tests/support/Fft.h"
+
 #include "tests/dsound/OfflineFixture.h"
 
 namespace {
@@ -18,30 +20,7 @@ std::vector<double> Windowed(const std::vector<float>& signal) {
   return out;
 }
 
-// In-place radix-2 FFT; size a power of two.
-void Fft(std::vector<std::complex<double>>& a) {
-  const std::size_t n = a.size();
-  for (std::size_t i = 1, j = 0; i < n; ++i) {
-    std::size_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(a[i], a[j]);
-  }
-  for (std::size_t len = 2; len <= n; len <<= 1) {
-    const double angle = -2.0 * std::numbers::pi / static_cast<double>(len);
-    const std::complex<double> step(std::cos(angle), std::sin(angle));
-    for (std::size_t i = 0; i < n; i += len) {
-      std::complex<double> w(1.0);
-      for (std::size_t k = 0; k < len / 2; ++k) {
-        const auto u = a[i + k];
-        const auto v = a[i + k + len / 2] * w;
-        a[i + k] = u + v;
-        a[i + k + len / 2] = u - v;
-        w *= step;
-      }
-    }
-  }
-}
+using test_support::Fft;
 
 }  // namespace
 

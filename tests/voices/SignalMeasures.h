@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "tests/support/Fft.h"
+
 namespace voicetest {
 
 inline constexpr double kSampleRate = 44100.0;
@@ -40,29 +42,7 @@ inline double Rms(std::span<const std::int16_t> x) {
   return std::sqrt(sum / static_cast<double>(x.size()));
 }
 
-// In-place radix-2 FFT; the size must be a power of two.
-inline void Fft(std::vector<std::complex<double>>& a) {
-  const std::size_t n = a.size();
-  for (std::size_t i = 1, j = 0; i < n; ++i) {
-    std::size_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(a[i], a[j]);
-  }
-  for (std::size_t length = 2; length <= n; length <<= 1) {
-    const std::complex<double> step = std::polar(1.0, -2.0 * std::numbers::pi / static_cast<double>(length));
-    for (std::size_t start = 0; start < n; start += length) {
-      std::complex<double> w = 1.0;
-      for (std::size_t k = 0; k < length / 2; ++k) {
-        const std::complex<double> even = a[start + k];
-        const std::complex<double> odd = a[start + k + length / 2] * w;
-        a[start + k] = even + odd;
-        a[start + k + length / 2] = even - odd;
-        w *= step;
-      }
-    }
-  }
-}
+using test_support::Fft;
 
 // Averaged power spectrum (Welch: Hann windows of `size` samples, half overlapping), bins 0..size/2.
 inline std::vector<double> PowerSpectrum(std::span<const std::int16_t> x, std::size_t size) {
