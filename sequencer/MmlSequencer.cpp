@@ -60,3 +60,10 @@ bool CMmlSequencer::ChannelEnded(int32_t channel) const {
   const bool textUsedUp = c.text == nullptr || c.text[0] == '\0' || c.position >= c.length;
   return textUsedUp && c.silent != 0;
 }
+
+bool CMmlSequencer::AllDrivenChannelsEnded() const {
+  for (int32_t channel = 0; channel < DrivenChannelCount(); ++channel) {
+    if (!ChannelEnded(channel)) return false;
+  }
+  return true;
+}

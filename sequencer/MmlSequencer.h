@@ -72,6 +72,8 @@ class CMmlSequencer {
   int32_t DrivenChannelCount() const;
   // True when the channel's text is used up (or empty) and the channel is silent.
   bool ChannelEnded(int32_t channel) const;
+  // True when every driven channel has ended: nothing more will sound until the next Play.
+  bool AllDrivenChannelsEnded() const;
 
   std::array<MmlChannel, kChannelCount> m_channels{};
   int32_t m_currentChannel = kChannelCount;

@@ -9,7 +9,6 @@
 #include "tools/orvel-render/AudioFileWriter.h"
 #include "tools/orvel-render/IniSettings.h"
 #include "tools/orvel-render/RenderVoices.h"
-#include "tools/orvel-render/SongFile.h"
 
 namespace {
 
@@ -19,13 +18,6 @@ struct Engine {
   CSoundManager sound;
   CMmlSequencer sequencer;
 };
-
-bool AllDrivenChannelsEnded(const CMmlSequencer& sequencer) {
-  for (std::int32_t channel = 0; channel < sequencer.DrivenChannelCount(); ++channel) {
-    if (!sequencer.ChannelEnded(channel)) return false;
-  }
-  return true;
-}
 
 // Says how far the render has got, once it has taken more than a second.
 class Progress {
@@ -89,7 +81,7 @@ int RenderAudio(const RenderOptions& options, const std::string& song, std::FILE
   // Room for the longest 16 ms period at this rate.
   std::vector<float> block(2 * static_cast<std::size_t>(FrameOfCall(2, options.rate) + 1));
   Progress progress(err);
-  const std::int64_t lastCall = options.calls ? *options.calls : kRenderCallCap;
+  const std::int64_t lastCall = options.calls ? *options.calls : kTimerCallCap;
   bool ended = false;
   std::int64_t call = 0;
   while (call < lastCall) {
@@ -105,7 +97,7 @@ int RenderAudio(const RenderOptions& options, const std::string& song, std::FILE
       return 1;
     }
     progress.Update(call);
-    if (!options.calls && AllDrivenChannelsEnded(sequencer) && !device.AnyPlaying()) {
+    if (!options.calls && sequencer.AllDrivenChannelsEnded() && !device.AnyPlaying()) {
       ended = true;
       break;
     }
@@ -113,21 +105,11 @@ int RenderAudio(const RenderOptions& options, const std::string& song, std::FILE
   progress.End();
   if (!options.calls && !ended) {
     std::fprintf(err, "orvel-render: the song had not ended after %lld timer calls (10 minutes); render cut there\n",
-                 static_cast<long long>(kRenderCallCap));
+                 static_cast<long long>(kTimerCallCap));
   }
   if (!writer.Finish(error)) {
     std::fprintf(err, "orvel-render: %s\n", error.c_str());
     return 1;
   }
   return 0;
-}
-
-int RunAudioRenderMode(const RenderOptions& options) {
-  std::string error;
-  const std::optional<std::string> song = ReadSongBytes(options.songPath, error);
-  if (!song) {
-    std::fprintf(stderr, "orvel-render: %s\n", error.c_str());
-    return 1;
-  }
-  return RenderAudio(options, *song, stderr);
 }

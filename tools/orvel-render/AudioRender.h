@@ -7,9 +7,6 @@
 
 #include "tools/orvel-render/RenderOptions.h"
 
-// Ten minutes of 16 ms timer calls: the longest render that runs without --calls.
-inline constexpr std::int64_t kRenderCallCap = 37500;
-
 // Output rates a render takes: enough for any use, small enough for the mixer's levels.
 inline constexpr std::int32_t kMinRenderRate = 1000;
 inline constexpr std::int32_t kMaxRenderRate = 768000;
@@ -19,6 +16,3 @@ std::int64_t FrameOfCall(std::int64_t call, std::int32_t rate);
 
 // Renders song (its bytes as read) into options.outPath. Messages go to err. Returns the exit code.
 int RenderAudio(const RenderOptions& options, const std::string& song, std::FILE* err);
-
-// The render mode as the command line asks for it: reads options.songPath, then RenderAudio.
-int RunAudioRenderMode(const RenderOptions& options);

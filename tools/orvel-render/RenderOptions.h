@@ -7,6 +7,9 @@
 #include <span>
 #include <string>
 
+// Ten minutes of 16 ms timer calls: the longest trace or render that runs without --calls.
+inline constexpr int64_t kTimerCallCap = 37500;
+
 struct RenderOptions {
   bool trace = false;
   std::optional<int64_t> calls;  // timer calls to run; none: until the song has ended

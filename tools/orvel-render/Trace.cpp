@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "sequencer/MmlSequencer.h"
-#include "tools/orvel-render/SongFile.h"
 
 namespace {
 
@@ -70,13 +69,6 @@ class TraceRecorder {
   std::size_t m_used = 0;
 };
 
-bool AllDrivenChannelsEnded(const CMmlSequencer& sequencer) {
-  for (int32_t channel = 0; channel < sequencer.DrivenChannelCount(); ++channel) {
-    if (!sequencer.ChannelEnded(channel)) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int RunTrace(const RenderOptions& options, const std::string& song, std::FILE* out, std::FILE* err) {
@@ -94,13 +86,13 @@ int RunTrace(const RenderOptions& options, const std::string& song, std::FILE* o
   if (options.calls) {
     while (call < *options.calls) runCall();
   } else {
-    while (call < kTraceCallCap && !AllDrivenChannelsEnded(sequencer)) runCall();
-    if (AllDrivenChannelsEnded(sequencer)) {
-      if (call < kTraceCallCap) runCall();
+    while (call < kTimerCallCap && !sequencer.AllDrivenChannelsEnded()) runCall();
+    if (sequencer.AllDrivenChannelsEnded()) {
+      if (call < kTimerCallCap) runCall();
     } else {
       recorder.Flush();
       std::fprintf(err, "orvel-render: the song had not ended after %lld timer calls (10 minutes); trace cut there\n",
-                   static_cast<long long>(kTraceCallCap));
+                   static_cast<long long>(kTimerCallCap));
     }
   }
 
@@ -110,14 +102,4 @@ int RunTrace(const RenderOptions& options, const std::string& song, std::FILE* o
     return 1;
   }
   return 0;
-}
-
-int RunTraceMode(const RenderOptions& options) {
-  std::string error;
-  const std::optional<std::string> song = ReadSongBytes(options.songPath, error);
-  if (!song) {
-    std::fprintf(stderr, "orvel-render: %s\n", error.c_str());
-    return 1;
-  }
-  return RunTrace(options, *song, stdout, stderr);
 }

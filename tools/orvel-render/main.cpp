@@ -1,11 +1,14 @@
 // orvel-render: drives the sequencer (and, in render mode, the sound manager and mixer) without
 // the window. This file only picks the mode.
 #include <cstdio>
+#include <optional>
 #include <span>
+#include <string>
 
 #include "tools/orvel-render/AudioRender.h"
 #include "tools/orvel-render/IniSettings.h"
 #include "tools/orvel-render/RenderOptions.h"
+#include "tools/orvel-render/SongFile.h"
 #include "tools/orvel-render/Trace.h"
 
 int main(int argc, char** argv) {
@@ -26,8 +29,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orvel-render: --trace and -o cannot be combined\n");
     return 2;
   }
-  if (options.trace) return RunTraceMode(options);
-  if (!options.outPath.empty()) return RunAudioRenderMode(options);
-  std::fprintf(stderr, "orvel-render: nothing to do: give --trace or -o OUT\n");
-  return 2;
+  if (!options.trace && options.outPath.empty()) {
+    std::fprintf(stderr, "orvel-render: nothing to do: give --trace or -o OUT\n");
+    return 2;
+  }
+  std::string error;
+  const std::optional<std::string> song = ReadSongBytes(options.songPath, error);
+  if (!song) {
+    std::fprintf(stderr, "orvel-render: %s\n", error.c_str());
+    return 1;
+  }
+  if (options.trace) return RunTrace(options, *song, stdout, stderr);
+  return RenderAudio(options, *song, stderr);
 }
