@@ -14,30 +14,18 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/TempDir.h"
+
 // Creates an empty directory, makes it the working directory, and undoes both at the end.
 class TempWorkingDirectory {
  public:
-  TempWorkingDirectory() : m_previous(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvel-core-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    m_path = pattern;
-    std::filesystem::current_path(m_path);
-  }
-  ~TempWorkingDirectory() {
-    std::error_code ignored;
-    std::filesystem::current_path(m_previous, ignored);
-    std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(m_path, ignored);
-  }
-  TempWorkingDirectory(const TempWorkingDirectory&) = delete;
-  TempWorkingDirectory& operator=(const TempWorkingDirectory&) = delete;
+  TempWorkingDirectory() : m_current(m_dir.Path()) {}
 
-  const std::filesystem::path& Path() const { return m_path; }
+  const std::filesystem::path& Path() const { return m_dir.Path(); }
 
  private:
-  std::filesystem::path m_previous;
-  std::filesystem::path m_path;
+  TempDir m_dir;
+  CurrentDirectory m_current;  // after m_dir: the old directory is current again before removal
 };
 
 inline std::string ReadBytes(const std::filesystem::path& path) {

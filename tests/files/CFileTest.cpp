@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files/Win32File.h"
-#include "tests/files/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files/CFile.h"
-#include "tests/files/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

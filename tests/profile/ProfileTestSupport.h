@@ -12,19 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempDir.h"
+
 class ProfileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvel-profile-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    m_dir = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::permissions(m_dir, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(m_dir, ignored);
-  }
+  void SetUp() override { ASSERT_FALSE(m_dir.empty()); }
 
   std::string PathOf(const std::string& name) const { return (m_dir / name).string(); }
 
@@ -48,5 +40,6 @@ class ProfileTest : public testing::Test {
     return names;
   }
 
-  std::filesystem::path m_dir;
+  TempDir m_temp;
+  const std::filesystem::path& m_dir = m_temp.Path();
 };

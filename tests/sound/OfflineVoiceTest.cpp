@@ -3,7 +3,7 @@
 
 #include "platform/dsound/OfflineDevice.h"
 #include "sound/SoundManager.h"
-#include "tests/files/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "tests/sound/SoundFixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "sound/SoundManager.h"
-#include "tests/files/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "tests/sound/FakeDirectSound.h"
 
 inline std::string Le16(unsigned value) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempDir.h"
+
 #include "tools/orvel-render/AudioFileWriter.h"
 
 namespace {
@@ -39,8 +41,8 @@ std::vector<float> EdgeSamples() {
 }
 
 TEST(AudioFileWriter, WavSamplesAreTheBytesLibsndfileWritesForTheFloats) {
-  const fs::path dir = fs::temp_directory_path() / ("orvel-writer-" + std::to_string(std::random_device{}()));
-  fs::create_directories(dir);
+  const TempDir temp;
+  const fs::path& dir = temp.Path();
   const std::vector<float> samples = EdgeSamples();
 
   std::string error;
@@ -66,7 +68,6 @@ TEST(AudioFileWriter, WavSamplesAreTheBytesLibsndfileWritesForTheFloats) {
 
   const std::string ours = Slurp(dir / "ours.wav");
   const std::string theirs = Slurp(dir / "theirs.wav");
-  fs::remove_all(dir);
   ASSERT_EQ(ours.size(), theirs.size());
   ASSERT_GT(ours.size(), 2 * samples.size());
   EXPECT_TRUE(ours == theirs);

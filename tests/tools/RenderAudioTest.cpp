@@ -10,9 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
+
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -71,15 +72,11 @@ double Period(const Audio& audio, std::size_t from, std::size_t length, int minL
 
 class RenderAudioTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device seed;
-    m_dir = fs::temp_directory_path() / ("orvel-render-test-" + std::to_string(seed()));
-    fs::create_directories(m_dir);
-  }
+  void SetUp() override { ASSERT_FALSE(m_dir.empty()); }
   void TearDown() override {
+    // So that the folder can be removed with the rest.
     std::error_code ignored;
     fs::permissions(m_dir / "locked", fs::perms::owner_all, ignored);
-    fs::remove_all(m_dir, ignored);
   }
 
   fs::path WriteSong(const std::string& name, const std::string& bytes) {
@@ -109,7 +106,8 @@ class RenderAudioTest : public ::testing::Test {
     return names;
   }
 
-  fs::path m_dir;
+  TempDir m_temp;
+  const fs::path& m_dir = m_temp.Path();
   std::string m_err;
 };
 

@@ -8,10 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -36,15 +37,7 @@ std::string Quoted(const std::string& text) {
 
 class TraceToolTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device seed;
-    m_dir = fs::temp_directory_path() / ("orvel-trace-test-" + std::to_string(seed()));
-    fs::create_directories(m_dir);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(m_dir, ignored);
-  }
+  void SetUp() override { ASSERT_FALSE(m_dir.empty()); }
 
   fs::path WriteSong(const std::string& name, const std::string& bytes) {
     const fs::path path = m_dir / name;
@@ -67,7 +60,8 @@ class TraceToolTest : public ::testing::Test {
     return run;
   }
 
-  fs::path m_dir;
+  TempDir m_temp;
+  const fs::path& m_dir = m_temp.Path();
 };
 
 TEST_F(TraceToolTest, PrintsEveryCallOfASongFile) {

@@ -1,5 +1,6 @@
 #pragma once
-// A fresh directory under the system's temporary folder, removed with everything in it.
+// Temporary folders for the tests: a fresh directory under the system's temporary folder, removed
+// with everything in it, and a scoped change of the working directory.
 #include <unistd.h>
 
 #include <filesystem>
