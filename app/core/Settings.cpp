@@ -15,7 +15,7 @@ const char* TableString(int id) { return res::LoadResourceString(id).data(); }
 int32_t DialogCore::LoadVoiceSettings(const char* profileName, QByteArray* panel) {
   m_profile.SetProfileName(profileName);
   m_sequencer.m_channelCount = ReadChannelCountSetting(m_profile);
-  return LoadChannelVoices(m_profile, m_sequencer.m_channelCount, m_sound, panel);
+  return LoadChannelVoices(&m_profile, m_sequencer.m_channelCount, m_sound, panel);
 }
 
 void DialogCore::LoadSettings() {

@@ -44,14 +44,17 @@ int32_t ReadChannelCountSetting(const CAppProfile& profile) {
   return count > CMmlSequencer::kChannelCount ? kTooManyChannelsFallback : count;
 }
 
-int32_t LoadChannelVoices(const CAppProfile& profile, int32_t channelCount, CSoundManager& sound,
+int32_t LoadChannelVoices(const CAppProfile* profile, int32_t channelCount, CSoundManager& sound,
                           QByteArray* panel) {
   const std::array<char, 16> key = VoiceKey();
   int32_t loaded = 0;
   for (int32_t c = 0; c < channelCount; ++c) {
-    const char* section = res::LoadResourceString(res::IDS_VOICE0 + c).data();
-    std::string name = profile.GetProfileString(section, key.data(), "");
-    if (!CanOpenForReading(name)) name.clear();
+    std::string name;
+    if (profile != nullptr) {
+      const char* section = res::LoadResourceString(res::IDS_VOICE0 + c).data();
+      name = profile->GetProfileString(section, key.data(), "");
+      if (!CanOpenForReading(name)) name.clear();
+    }
     if (name.empty()) name = c >= channelCount - 1 ? kBuiltInLastVoice : kBuiltInVoice;
     if (panel != nullptr) AppendVoiceLine(*panel, c, kVoiceIndex, name);
     // A failed load does not advance the count: the next voice takes the same slot.

@@ -20,8 +20,9 @@ std::array<char, 16> VoiceKey();
 int32_t ReadChannelCountSetting(const CAppProfile& profile);
 
 // For each channel below channelCount: its voice name from the settings (a file that cannot be
-// opened for reading counts as no name; no name gives WAVE_NOISE1 to the last channel and
-// WAVE_PSG1 to the others), one "chNN-0:name" line appended to panel when it is not null, and the
-// voice loaded into the slot numbered by the voices loaded so far. Returns that number.
-int32_t LoadChannelVoices(const CAppProfile& profile, int32_t channelCount, CSoundManager& sound,
+// opened for reading counts as no name, and so does every name when profile is null: no settings
+// file; no name gives WAVE_NOISE1 to the last channel and WAVE_PSG1 to the others), one
+// "chNN-0:name" line appended to panel when it is not null, and the voice loaded into the slot
+// numbered by the voices loaded so far. Returns that number.
+int32_t LoadChannelVoices(const CAppProfile* profile, int32_t channelCount, CSoundManager& sound,
                           QByteArray* panel);

@@ -8,7 +8,6 @@
 #include "sound/SoundManager.h"
 #include "tools/orvel-render/AudioFileWriter.h"
 #include "tools/orvel-render/IniSettings.h"
-#include "tools/orvel-render/RenderVoices.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include "app/core/AppProfile.h"
 #include "app/core/VoiceSettings.h"
 #include "platform/files/Win32File.h"
-#include "tools/orvel-render/RenderVoices.h"
 
 namespace {
 
@@ -38,6 +37,7 @@ bool ApplyIniChannelCount(RenderOptions& options, std::FILE* err) {
 
 std::int32_t LoadRenderVoices(const RenderOptions& options, CSoundManager& sound,
                               std::int32_t channelCount) {
-  if (options.iniPath.empty()) return LoadDefaultVoices(sound, channelCount);
-  return LoadChannelVoices(IniProfile(options), channelCount, sound, nullptr);
+  if (options.iniPath.empty()) return LoadChannelVoices(nullptr, channelCount, sound, nullptr);
+  const CAppProfile profile = IniProfile(options);
+  return LoadChannelVoices(&profile, channelCount, sound, nullptr);
 }
