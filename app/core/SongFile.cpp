@@ -12,6 +12,7 @@
 
 #include "platform/files/CFile.h"
 #include "platform/files/Win32File.h"
+#include "platform/win32/LastError.h"
 
 namespace {
 
@@ -56,6 +57,12 @@ bool WriteWhole(CFile& file, std::string_view bytes) {
   return true;
 }
 
+// Leaves the failing call's error for the caller to report, and fails.
+bool Fail(int error) {
+  SetLastError(static_cast<DWORD>(error));
+  return false;
+}
+
 // Makes the rename itself durable; a failure here does not undo the replacement.
 void SyncDirectory(const std::string& directory) {
   const UniqueFd dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -86,28 +93,31 @@ bool WriteSongFile(const char* name, std::string_view bytes) {
   // What creating the file in place would need of an existing one: write access and its lock.
   // O_NONBLOCK keeps a FIFO of that name from blocking us; it is then simply not writable.
   const UniqueFd existing(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!existing && errno != ENOENT) return false;
+  if (!existing && errno != ENOENT) return Fail(errno);
   struct stat existingStat {};
   if (existing) {
-    if (::flock(existing.get(), LOCK_EX | LOCK_NB) != 0) return false;
-    if (::fstat(existing.get(), &existingStat) != 0 || !S_ISREG(existingStat.st_mode)) return false;
+    if (::flock(existing.get(), LOCK_EX | LOCK_NB) != 0) return Fail(errno);
+    if (::fstat(existing.get(), &existingStat) != 0) return Fail(errno);
+    if (!S_ISREG(existingStat.st_mode)) return Fail(EISDIR);
   }
 
   const std::string temporary = TemporaryNameBeside(path);
   {
     CFile file;
-    if (!file.Open(temporary.c_str(), kWriteFlags)) return false;
+    if (!file.Open(temporary.c_str(), kWriteFlags)) return Fail(errno);
     const bool complete = WriteWhole(file, bytes) && file.Flush();
+    const int error = errno;
     file.Close();
     if (!complete) {
       std::remove(temporary.c_str());
-      return false;
+      return Fail(error);
     }
   }
   if (existing) ::chmod(temporary.c_str(), existingStat.st_mode & 07777);
   if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    const int error = errno;
     std::remove(temporary.c_str());
-    return false;
+    return Fail(error);
   }
   SyncDirectory(DirectoryOf(path));
   return true;

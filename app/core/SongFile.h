@@ -23,5 +23,5 @@ SongFileRead ReadSongFile(const char* name, QByteArray& song);
 // file beside it, which is flushed to the disk and then renamed over the old one. While this
 // runs the old file is held with write access and its exclusive lock, so a file that is
 // read-only, locked by another opener or in a directory without write access is left exactly as
-// it was. True when the new content is in place.
+// it was. True when the new content is in place; otherwise GetLastError() says why.
 bool WriteSongFile(const char* name, std::string_view bytes);

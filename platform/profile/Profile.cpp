@@ -8,6 +8,7 @@
 #include "platform/files/Win32File.h"
 #include "platform/profile/IniDocument.h"
 #include "platform/profile/ProfileFile.h"
+#include "platform/win32/LastError.h"
 
 namespace {
 
@@ -96,7 +97,10 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
   const std::string path = NativePath(file);
   ProfileFileContent content = ReadProfileFile(path);
   // Content that cannot be read cannot be kept: refuse rather than overwrite it.
-  if (content.state == ProfileFileContent::State::Unusable) return FALSE;
+  if (content.state == ProfileFileContent::State::Unusable) {
+    SetLastError(static_cast<DWORD>(content.error));
+    return FALSE;
+  }
   const bool deleting = key == nullptr || value == nullptr;
   if (deleting && content.state == ProfileFileContent::State::Missing) return TRUE;  // nothing to delete
 

@@ -9,7 +9,15 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/win32/LastError.h"
+
 namespace {
+
+// Leaves the failing call's error for the caller to report, and fails.
+bool Fail(int error) {
+  SetLastError(static_cast<DWORD>(error));
+  return false;
+}
 
 // Closes a descriptor when it goes out of scope.
 class FileDescriptor {
@@ -74,11 +82,13 @@ ProfileFileContent ReadProfileFile(const std::string& path) {
   if (!fd.Valid()) {
     content.state = errno == ENOENT || errno == ENOTDIR ? ProfileFileContent::State::Missing
                                                         : ProfileFileContent::State::Unusable;
+    content.error = errno;
     return content;
   }
   struct stat info {};
   if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
     content.state = ProfileFileContent::State::Unusable;
+    content.error = S_ISREG(info.st_mode) ? errno : EISDIR;
     return content;
   }
   char buffer[65536];
@@ -88,6 +98,7 @@ ProfileFileContent ReadProfileFile(const std::string& path) {
     if (got < 0) {
       if (errno == EINTR) continue;
       content.state = ProfileFileContent::State::Unusable;
+      content.error = errno;
       content.bytes.clear();
       return content;
     }
@@ -99,16 +110,16 @@ ProfileFileContent ReadProfileFile(const std::string& path) {
 
 bool ReplaceProfileFile(const std::string& path, const std::string& bytes) {
   const std::optional<std::string> target = WriteTarget(path);
-  if (!target) return false;
+  if (!target) return Fail(errno);
 
   struct stat original {};
   const bool exists = ::stat(target->c_str(), &original) == 0;
-  if (!exists && errno != ENOENT) return false;
+  if (!exists && errno != ENOENT) return Fail(errno);
   if (exists) {
-    if (!S_ISREG(original.st_mode)) return false;
+    if (!S_ISREG(original.st_mode)) return Fail(EISDIR);
     // The rename below only needs the directory's permission; the file's own must agree too.
     FileDescriptor probe(::open(target->c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!probe.Valid()) return false;
+    if (!probe.Valid()) return Fail(errno);
   }
 
   static std::atomic<unsigned> s_serial{0};
@@ -120,10 +131,10 @@ bool ReplaceProfileFile(const std::string& path, const std::string& bytes) {
                 std::to_string(s_serial.fetch_add(1)) + ".tmp";
     // 0666 lets the umask decide a new file's permissions, as for any file the program creates.
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
+    if (fd < 0 && errno != EEXIST) return Fail(errno);
   }
   FileDescriptor out(fd);
-  if (!out.Valid()) return false;
+  if (!out.Valid()) return Fail(EEXIST);
 
   bool ok = true;
   if (exists) {
@@ -136,8 +147,9 @@ bool ReplaceProfileFile(const std::string& path, const std::string& bytes) {
   ok = out.Close() && ok;
   ok = ok && ::rename(temporary.c_str(), target->c_str()) == 0;
   if (!ok) {
+    const int error = errno;
     ::unlink(temporary.c_str());
-    return false;
+    return Fail(error);
   }
   // Makes the rename itself durable; the new content is in place either way.
   FileDescriptor dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
