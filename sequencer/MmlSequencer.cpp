@@ -27,7 +27,15 @@ void CMmlSequencer::StartSong(const char* text) {
     if (*p == ':') ++p;
   }
   ResetChannels();
+  // A Stop not yet carried out by a tick is overtaken: the new song's first notes restart the
+  // slots anyway.
+  m_silenceAll = false;
   m_playing = true;
+}
+
+void CMmlSequencer::StopSong() {
+  m_silenceAll = true;
+  m_playing = false;
 }
 
 void CMmlSequencer::ResetChannels() {

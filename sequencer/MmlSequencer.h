@@ -49,6 +49,10 @@ class CMmlSequencer {
   // playing. The channels keep pointers into text, which must outlive the song.
   void StartSong(const char* text);
   void ResetChannels();
+  // Ends the song as the Stop command does: the playing flag is cleared, and the next idle tick
+  // stops the slot of every driven channel, silent or not. A rest leaves its channel silent while
+  // the voice of the note before it rings on; Stop has to silence that voice too.
+  void StopSong();
 
   // One timer call. SoundOutput offers RequestPlay(slot, volume, pan, rate) and StopSlot(slot).
   template <class SoundOutput>
@@ -79,6 +83,7 @@ class CMmlSequencer {
   int32_t m_currentChannel = kChannelCount;
   int32_t m_channelCount = 4;
   std::atomic<bool> m_playing{false};
+  std::atomic<bool> m_silenceAll{false};  // set by StopSong, taken by the next idle tick
   uint8_t m_absolute = 1;
   int32_t m_panOut = 0;
   int32_t m_volumeOut = 0;
@@ -104,8 +109,9 @@ template <class SoundOutput>
 void CMmlSequencer::Tick(SoundOutput& sound) {
   const int32_t driven = DrivenChannelCount();
   if (!m_playing.load()) {
+    const bool all = m_silenceAll.exchange(false);
     for (m_currentChannel = 0; m_currentChannel < driven; ++m_currentChannel) {
-      if (SilenceChannel(m_channels[m_currentChannel])) sound.StopSlot(m_currentChannel);
+      if (SilenceChannel(m_channels[m_currentChannel]) || all) sound.StopSlot(m_currentChannel);
     }
     return;
   }

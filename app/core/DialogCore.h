@@ -5,11 +5,21 @@
 
 #include <cstdint>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "app/core/AppProfile.h"
 #include "platform/mmtimer/MmTimer.h"
 #include "sequencer/MmlSequencer.h"
 #include "sound/SoundManager.h"
+
+// A file that SaveSettings could not write, and the system's error code for why.
+struct SaveFailure {
+  std::string file;  // as the program names it: ".\\Orvel.ini", "Orvel.mml"
+  DWORD error = 0;
+
+  bool operator==(const SaveFailure&) const = default;
+};
 
 class DialogCore {
  public:
@@ -32,8 +42,10 @@ class DialogCore {
   // Channel count, voices and panel lines from ".\Orvel.ini", then the song file into m_song.
   // Takes Lock() itself: the timer thread may already tick.
   void LoadSettings();
-  // Channel count and voice entries back to ".\Orvel.ini", m_song to the song file.
-  void SaveSettings();
+  // Channel count and voice entries back to ".\Orvel.ini", m_song to the song file. Returns
+  // the files that could not be written (each left as it was), so that closing can say so
+  // instead of losing the song without a word; empty when both were written.
+  std::vector<SaveFailure> SaveSettings();
   // The reference text into m_reference, with SetDefaultSong and LoadSettings in its middle.
   void BuildReference();
 
@@ -61,6 +73,7 @@ class DialogCore {
   // Set when the song file existed but could not be read whole at start-up; SaveSettings then
   // leaves that file alone rather than replace it with a song it never held.
   bool m_keepSongFile = false;
+  DWORD m_songFileReadError = 0;  // why, when m_keepSongFile is set
 };
 
 extern DialogCore* g_mainDialog;

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <mutex>
 #include <string>
 
@@ -5,6 +6,7 @@
 #include "app/core/SongFile.h"
 #include "res/StringTable.h"
 #include "app/core/VoiceSettings.h"
+#include "platform/win32/LastError.h"
 
 namespace {
 
@@ -22,19 +24,37 @@ void DialogCore::LoadSettings() {
   const std::lock_guard guard(Lock());
   LoadVoiceSettings(TableString(res::IDS_PROFILE_NAME), &m_reference);
   m_keepSongFile = ReadSongFile(TableString(res::IDS_SONG_FILE), m_song) == SongFileRead::Unreadable;
+  m_songFileReadError = m_keepSongFile ? GetLastError() : 0;
 }
 
-void DialogCore::SaveSettings() {
-  m_profile.SetProfileName(res::LoadResourceString(res::IDS_PROFILE_NAME));
-  m_profile.WriteProfileInt(TableString(res::IDS_STATUS), TableString(res::IDS_TOTAL_CH),
-                            m_sequencer.m_channelCount);
+std::vector<SaveFailure> DialogCore::SaveSettings() {
+  std::vector<SaveFailure> failures;
+  const char* profileName = TableString(res::IDS_PROFILE_NAME);
+  // Every write is made, failed or not; the first failure says why the file is as it was.
+  DWORD profileError = 0;
+  const auto note = [&](BOOL written) {
+    if (!written && profileError == 0) profileError = GetLastError() != 0 ? GetLastError() : EIO;
+  };
+  m_profile.SetProfileName(profileName);
+  note(m_profile.WriteProfileInt(TableString(res::IDS_STATUS), TableString(res::IDS_TOTAL_CH),
+                                 m_sequencer.m_channelCount));
   // Every section, whatever the channel count, is rewritten with the value it holds.
   const auto key = VoiceKey();
   for (int id = res::IDS_VOICE0; id <= res::IDS_VOICE15; ++id) {
     const std::string value = m_profile.GetProfileString(TableString(id), key.data(), "");
-    m_profile.WriteProfileString(TableString(id), key.data(), value.c_str());
+    note(m_profile.WriteProfileString(TableString(id), key.data(), value.c_str()));
   }
-  if (m_keepSongFile) return;
-  WriteSongFile(TableString(res::IDS_SONG_FILE),
-                std::string_view(m_song.constData(), static_cast<std::size_t>(m_song.size())));
+  if (profileError != 0) failures.push_back({profileName, profileError});
+
+  const char* songName = TableString(res::IDS_SONG_FILE);
+  if (m_keepSongFile) {
+    failures.push_back({songName, m_songFileReadError});
+    return failures;
+  }
+  SetLastError(0);
+  if (!WriteSongFile(songName, std::string_view(m_song.constData(),
+                                                static_cast<std::size_t>(m_song.size())))) {
+    failures.push_back({songName, GetLastError() != 0 ? GetLastError() : EIO});
+  }
+  return failures;
 }

@@ -75,12 +75,19 @@ SongFileRead ReadSongFile(const char* name, QByteArray& song) {
   CFile file;
   if (!file.Open(name, kReadFlags)) return SongFileRead::NotOpened;
   const std::uint64_t length = file.GetLength();
-  if (length > kMaxSongFileBytes) return SongFileRead::Unreadable;
+  if (length > kMaxSongFileBytes) {
+    SetLastError(EFBIG);
+    return SongFileRead::Unreadable;
+  }
   QByteArray bytes(static_cast<qsizetype>(length), Qt::Uninitialized);
   std::uint64_t done = 0;
+  errno = 0;  // a file that shrank ends the reads without an error of its own
   while (done < length) {
     const UINT got = file.Read(bytes.data() + done, static_cast<UINT>(length - done));
-    if (got == 0) return SongFileRead::Unreadable;
+    if (got == 0) {
+      SetLastError(errno != 0 ? errno : EIO);
+      return SongFileRead::Unreadable;
+    }
     done += got;
   }
   song = std::move(bytes);

@@ -13,7 +13,8 @@ inline constexpr std::uint64_t kMaxSongFileBytes = 64u * 1024u * 1024u;
 enum class SongFileRead {
   Loaded,      // song now holds exactly the file's bytes
   NotOpened,   // missing, locked by another opener or not readable: song unchanged
-  Unreadable,  // opened, but too large or cut short while reading: song unchanged
+  Unreadable,  // opened, but too large or cut short while reading: song unchanged, and
+               // GetLastError() says which
 };
 
 // Opens name in read mode with exclusive sharing and reads it whole into song.

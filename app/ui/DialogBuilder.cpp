@@ -148,6 +148,11 @@ BuiltDialog BuildDialog(QDialog& dialog, const res::DialogTemplate& dialogTempla
       case ControlClass::Edit: widget = MakeEdit(control, dialog); break;
       case ControlClass::Static: widget = MakeStatic(control, dialog); break;
     }
+    // A static only draws, so a click goes to whatever lies under it: the etched frame is made
+    // after the buttons it surrounds and lies on top of them.
+    if (control.controlClass == ControlClass::Static) {
+      widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
     widget->setFocusPolicy(Has(control.style, res::WS_TABSTOP) ? Qt::StrongFocus
                            : control.controlClass == ControlClass::Static ? Qt::NoFocus
                                                                           : Qt::ClickFocus);

@@ -7,5 +7,7 @@ COrvel_mfcApp theApp;
 bool COrvel_mfcApp::InitInstance() {
   COrvel_mfcDlg dialog;
   dialog.DoModal();
+  // Start-up marks the settings loaded only when it completed.
+  m_exitCode = dialog.m_settingsLoaded ? 0 : 1;
   return false;
 }

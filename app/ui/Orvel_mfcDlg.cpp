@@ -9,6 +9,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
+#include <QTextCursor>
 #include <QTimerEvent>
 
 #include <mutex>
@@ -16,6 +18,7 @@
 #include "app/ui/AboutDlg.h"
 #include "app/ui/DialogUnits.h"
 #include "app/ui/ResourceImages.h"
+#include "app/ui/SaveFailureBox.h"
 #include "app/ui/TextExchange.h"
 #include "res/DialogTemplates.h"
 #include "res/Resource.h"
@@ -31,6 +34,12 @@ COrvel_mfcDlg::COrvel_mfcDlg(QWidget* parent) : QDialog(parent) {
   connect(m_clear, &QPushButton::clicked, this, &COrvel_mfcDlg::OnClear);
   connect(m_play, &QPushButton::clicked, this, &COrvel_mfcDlg::OnPlay);
   connect(m_stop, &QPushButton::clicked, this, &COrvel_mfcDlg::OnStop);
+  // The keys of music editors and IDEs, wherever the focus is in the window (the editor too);
+  // they press the buttons, so they do exactly what a click does.
+  auto* playKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
+  connect(playKey, &QShortcut::activated, m_play, &QPushButton::click);
+  auto* stopKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5), this);
+  connect(stopKey, &QShortcut::activated, m_stop, &QPushButton::click);
   m_appIcon = LoadAppIcon();
 }
 
@@ -72,6 +81,7 @@ bool COrvel_mfcDlg::OnInitDialog() {
   BuildReference();
   m_settingsLoaded = true;
   UpdateData(FALSE);
+  m_running = true;
   m_play->setFocus(Qt::OtherFocusReason);
   return true;
 }
@@ -83,10 +93,15 @@ bool COrvel_mfcDlg::DestroyWindow() {
     // buffer that the exchange has just replaced.
     const std::scoped_lock lock(Lock());
     DoDataExchange(true);
-    m_sequencer.m_playing = false;
+    m_sequencer.StopSong();
   }
   UpdateData(FALSE);
-  if (m_settingsLoaded) SaveSettings();
+  if (m_settingsLoaded) {
+    const std::vector<SaveFailure> failures = SaveSettings();
+    // Going back leaves everything running, the song in the editor, to be copied out or saved
+    // again once the disk or the folder allows it.
+    if (!failures.empty() && !AskCloseWithoutSaving(this, failures)) return false;
+  }
   m_uiTimer.stop();
   m_uiTimerId = 0;
   StopClock();
@@ -96,7 +111,7 @@ bool COrvel_mfcDlg::DestroyWindow() {
 }
 
 void COrvel_mfcDlg::done(int result) {
-  DestroyWindow();
+  if (!m_windowDestroyed && !DestroyWindow()) return;  // the user went back to the window
   QDialog::done(result);
 }
 
@@ -126,10 +141,26 @@ void COrvel_mfcDlg::DoDataExchange(bool saveAndValidate) {
     if (reference.constData() != m_reference.constData()) m_reference = std::move(reference);
     return;
   }
-  m_songEdit->setPlainText(ControlTextFromBytes(m_song));
+  // Once the window runs, the editor's text is the user's: replacing it (Clear) is an edit the
+  // editor's own undo takes back. Start-up only fills it.
+  ShowText(*m_songEdit, ControlTextFromBytes(m_song), m_running);
   m_songShown = m_songEdit->toPlainText();
-  m_referenceEdit->setPlainText(ControlTextFromBytes(m_reference));
+  ShowText(*m_referenceEdit, ControlTextFromBytes(m_reference), false);
   m_referenceShown = m_referenceEdit->toPlainText();
+}
+
+void COrvel_mfcDlg::ShowText(QPlainTextEdit& edit, const QString& text, bool undoable) {
+  // The same text again keeps the cursor, the scroll position and the undo history.
+  if (edit.toPlainText() == text) return;
+  if (!undoable) {
+    edit.setPlainText(text);
+    return;
+  }
+  QTextCursor cursor(edit.document());
+  cursor.beginEditBlock();
+  cursor.select(QTextCursor::Document);
+  cursor.insertText(text);
+  cursor.endEditBlock();
 }
 
 void COrvel_mfcDlg::OnPlay() {
@@ -139,13 +170,13 @@ void COrvel_mfcDlg::OnPlay() {
   m_sequencer.StartSong(m_song.data());
 }
 
-void COrvel_mfcDlg::OnStop() { m_sequencer.m_playing = false; }
+void COrvel_mfcDlg::OnStop() { m_sequencer.StopSong(); }
 
 void COrvel_mfcDlg::OnClear() {
   {
     const std::scoped_lock lock(Lock());
     DoDataExchange(true);
-    m_sequencer.m_playing = false;
+    m_sequencer.StopSong();
     m_song.clear();
   }
   UpdateData(FALSE);

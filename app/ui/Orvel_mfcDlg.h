@@ -40,6 +40,8 @@ class COrvel_mfcDlg : public QDialog, public DialogCore {
   // Start-up in its fixed order; false when the sound device could not be opened.
   bool OnInitDialog();
   // The shutdown steps, once; a second call (the window is gone) does nothing and returns false.
+  // When the song or the settings cannot be saved, asks first; false, with the window left as
+  // it was, when the user goes back to it.
   bool DestroyWindow();
 
   QWidget* Control(int id) const { return m_built.Control(id); }
@@ -61,6 +63,8 @@ class COrvel_mfcDlg : public QDialog, public DialogCore {
   static QByteArray BytesOf(const QPlainTextEdit& edit, const QString& shownText,
                             const QByteArray& current);
   void BuildSystemMenu();
+  // Puts text into an edit control; undoable: as one edit the user can take back.
+  static void ShowText(QPlainTextEdit& edit, const QString& text, bool undoable);
 
   BuiltDialog m_built;
   QPushButton* m_play = nullptr;
@@ -73,5 +77,6 @@ class COrvel_mfcDlg : public QDialog, public DialogCore {
   QBasicTimer m_uiTimer;
   QString m_songShown;       // the editor's text as UpdateData(FALSE) left it
   QString m_referenceShown;  // the panel's text as UpdateData(FALSE) left it
+  bool m_running = false;  // start-up completed: the editor holds the user's text
   bool m_windowDestroyed = false;
 };

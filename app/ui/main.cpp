@@ -4,6 +4,7 @@
 
 #include "app/ui/Orvel_mfcApp.h"
 #include "app/ui/ResourceImages.h"
+#include "app/ui/Translations.h"
 #include "platform/sdlaudio/SdlDirectSound.h"
 #include "res/VersionInfo.h"
 
@@ -17,8 +18,9 @@ int main(int /*argc*/, char** /*argv*/) {
                                                           static_cast<qsizetype>(res::kVersionText.size())));
   QGuiApplication::setDesktopFileName(QStringLiteral("orvel"));
   QApplication::setWindowIcon(LoadAppIcon());
+  InstallJapaneseQtTranslations(application);
   // The dialog opens its sound device at start-up through DirectSoundCreate: the SDL2 output.
   InstallSdlDirectSound();
   theApp.InitInstance();
-  return 0;
+  return theApp.ExitCode();
 }

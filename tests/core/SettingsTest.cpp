@@ -3,8 +3,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/core/DialogCore.h"
 #include "platform/files/CFile.h"
@@ -344,3 +348,77 @@ TEST_F(SettingsTest, VoiceSettingsFromAnotherFileTouchNeitherSongNorPanel) {
 }
 
 }  // namespace
+
+// What closing is told about files it could not write: each names the file and the system's
+// reason, and the file stays as it was.
+TEST_F(SettingsTest, CleanSaveReportsNoFailure) {
+  Load();
+  EXPECT_TRUE(m_core.SaveSettings().empty());
+}
+
+TEST_F(SettingsTest, SaveReportsEachFileItCouldNotWriteWithTheReason) {
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    std::vector<SaveFailure> expected;
+  };
+  CFile holder;
+  const std::vector<Case> cases = {
+      {"song file is a directory", [] { fs::create_directory("Orvel.mml"); },
+       {{"Orvel.mml", EISDIR}}},
+      {"settings file is a directory", [] { fs::create_directory("Orvel.ini"); },
+       {{".\\Orvel.ini", EISDIR}}},
+      {"song file locked by another copy",
+       [&] {
+         WriteBytes("Orvel.mml", "old song");
+         ASSERT_TRUE(holder.Open("Orvel.mml",
+                                 CFile::modeRead | CFile::shareExclusive | CFile::typeBinary));
+       },
+       {{"Orvel.mml", EWOULDBLOCK}}},
+      {"both are directories",
+       [] {
+         fs::create_directory("Orvel.mml");
+         fs::create_directory("Orvel.ini");
+       },
+       {{".\\Orvel.ini", EISDIR}, {"Orvel.mml", EISDIR}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempWorkingDirectory directory;
+    DialogCore core;
+    ASSERT_TRUE(core.m_sound.InitDevice(DummyWindow()));
+    c.arrange();
+    core.SetDefaultSong();
+    core.LoadSettings();
+    core.m_song = "new song";
+    EXPECT_EQ(core.SaveSettings(), c.expected);
+    holder.Close();
+    // A directory stays one; a locked song file keeps its old bytes.
+    if (fs::is_regular_file("Orvel.mml")) {
+      EXPECT_EQ(ReadBytes("Orvel.mml"), c.expected.back().file == "Orvel.mml" ? "old song" : "new song");
+    }
+  }
+}
+
+TEST_F(SettingsTest, SongFileKeptBecauseItCouldNotBeReadIsReported) {
+  {
+    std::ofstream sparse("Orvel.mml", std::ios::binary);
+  }
+  fs::resize_file("Orvel.mml", 64u * 1024u * 1024u + 1u);
+  Load();
+  EXPECT_EQ(m_core.SaveSettings(), (std::vector<SaveFailure>{{"Orvel.mml", EFBIG}}));
+  EXPECT_EQ(fs::file_size("Orvel.mml"), 64u * 1024u * 1024u + 1u);
+}
+
+TEST_F(SettingsTest, ReadOnlyFilesAreReportedAsDenied) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write a read-only file";
+  WriteBytes("Orvel.mml", "old song");
+  WriteBytes("Orvel.ini", IniWithEmptyVoices("4"));
+  Load();
+  fs::permissions("Orvel.mml", fs::perms::owner_read);
+  fs::permissions("Orvel.ini", fs::perms::owner_read);
+  m_core.m_song = "new song";
+  EXPECT_EQ(m_core.SaveSettings(),
+            (std::vector<SaveFailure>{{".\\Orvel.ini", EACCES}, {"Orvel.mml", EACCES}}));
+  EXPECT_EQ(ReadBytes("Orvel.mml"), "old song");
+}

@@ -172,6 +172,42 @@ TEST(IdleTest, StopSilencesEverySoundingChannelOnce) {
   EXPECT_EQ(sequencer.m_channels[0].countdown, countdown);
 }
 
+
+// Stop, unlike a bare idle, also reaches the channels that rest while their last note rings.
+TEST(IdleTest, StopSongStopsEveryDrivenSlotOnceRestingOrNot) {
+  const std::string song = "T300 C:R:D:";
+  CMmlSequencer sequencer;
+  sequencer.m_channelCount = 5;
+  sequencer.StartSong(song.c_str());
+  RecordingSound sound;
+  RunCalls(sequencer, sound, 5);
+  sound.calls.clear();
+  const float accumulator = sequencer.m_accumulator;
+  sequencer.StopSong();
+  EXPECT_FALSE(sequencer.m_playing);
+  RunCalls(sequencer, sound, 10);
+  EXPECT_EQ(sound.calls, (Calls{Stop(6, 0), Stop(6, 1), Stop(6, 2), Stop(6, 3), Stop(6, 4)}));
+  EXPECT_EQ(sequencer.m_accumulator, accumulator);
+  for (int32_t c = 0; c < 5; ++c) EXPECT_EQ(sequencer.m_channels[c].silent, 1) << c;
+}
+
+TEST(IdleTest, StopSongWaitsForAnIdleTickAndPlayOvertakesIt) {
+  const std::string song = "T300 CR";
+  CMmlSequencer sequencer;
+  sequencer.m_channelCount = 1;
+  sequencer.StartSong(song.c_str());
+  RecordingSound sound;
+  RunCalls(sequencer, sound, 16);  // C at call 3, its rest from call 15
+  sequencer.StopSong();
+  sequencer.StartSong(song.c_str());  // Play again before any tick saw the Stop
+  sound.calls.clear();
+  RunCalls(sequencer, sound, 3);
+  EXPECT_EQ(sound.calls, (Calls{Play(19, 0, -15, 0, kC2)}));
+  sequencer.m_playing = false;  // a plain idle, as at close: the sounding channel only
+  sound.calls.clear();
+  RunCalls(sequencer, sound, 2);
+  EXPECT_EQ(sound.calls, (Calls{Stop(20, 0)}));
+}
 TEST(IdleTest, BeforeAnySongEveryDrivenSlotIsStoppedOnce) {
   CMmlSequencer sequencer;
   RecordingSound sound;

@@ -1,0 +1,42 @@
+#include "app/ui/SaveFailureBox.h"
+
+#include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringList>
+
+#include "app/ui/TextExchange.h"
+#include "platform/files/Win32File.h"
+#include "platform/win32/LastError.h"
+#include "res/StringTable.h"
+
+namespace {
+
+// The full path, so the user knows which folder to look in.
+QString ShownPath(const std::string& file) {
+  const std::string native = NativePath(file.c_str());
+  return QDir::cleanPath(QDir::current().absoluteFilePath(ControlTextFromBytes(native)));
+}
+
+}  // namespace
+
+bool AskCloseWithoutSaving(QWidget* parent, const std::vector<SaveFailure>& failures) {
+  QStringList lines{ControlTextFromBytes(res::kSaveFailureLead), QString()};
+  for (const SaveFailure& failure : failures) {
+    lines << ShownPath(failure.file) + QStringLiteral(": ") +
+                 QString::fromLocal8Bit(SystemErrorText(failure.error));
+  }
+  QMessageBox box(QMessageBox::Warning, ControlTextFromBytes(res::kSaveFailureCaption),
+                  lines.join(QChar('\n')), QMessageBox::NoButton, parent);
+  box.setInformativeText(ControlTextFromBytes(res::kSaveFailureAdvice));
+  QPushButton* closeAnyway =
+      box.addButton(ControlTextFromBytes(res::kSaveFailureCloseAnyway), QMessageBox::DestructiveRole);
+  closeAnyway->setObjectName(QStringLiteral("closeAnyway"));
+  QPushButton* goBack =
+      box.addButton(ControlTextFromBytes(res::kSaveFailureGoBack), QMessageBox::RejectRole);
+  goBack->setObjectName(QStringLiteral("goBack"));
+  box.setDefaultButton(goBack);
+  box.setEscapeButton(goBack);
+  box.exec();
+  return box.clickedButton() == closeAnyway;
+}
