@@ -11,8 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "app/ui/AboutDlg.h"
 #include "app/ui/Orvel_mfcDlg.h"
+#include "app/ui/Translations.h"
+#include "res/StringTable.h"
 #include "tests/ui/UiTestSupport.h"
 
 namespace {
@@ -28,7 +32,21 @@ class StartedDialog : public ::testing::Test {
   void TearDown() override { dialog.DestroyWindow(); }
 
   QPushButton* Button(int id) { return qobject_cast<QPushButton*>(dialog.Control(id)); }
+  // Presses a button with the mouse where the window draws it.
+  void Press(int id) { ASSERT_TRUE(uitest::ClickThroughWindow(*Button(id))) << "button " << id; }
   QPlainTextEdit* Edit(int id) { return qobject_cast<QPlainTextEdit*>(dialog.Control(id)); }
+
+  // A key pressed as the keyboard gives it: through the window, to whatever has the focus, with
+  // the window's shortcuts seen first.
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(dialog.windowHandle(), key, modifiers);
+  }
+
+  bool SlotPlaying(int slot) {
+    IDirectSoundBuffer* buffer = dialog.m_sound.SlotBuffer(slot);
+    DWORD status = 0;
+    return buffer != nullptr && buffer->GetStatus(&status) == DS_OK && (status & DSBSTATUS_PLAYING) != 0;
+  }
 
   // True when every driven channel's text lies inside m_song's own buffer.
   bool ChannelsPointIntoSong() {
@@ -63,7 +81,7 @@ TEST_F(StartedDialog, StartUpShowsTheDefaultSongAndTheReferenceWithPlayFocused) 
 
 TEST_F(StartedDialog, PlayStartsTheEditorsTextFromMSong) {
   Edit(1003)->setPlainText(QStringLiteral("T150 CDE\n:\nO3 G"));
-  QTest::mouseClick(Button(1002), Qt::LeftButton);
+  Press(1002);
   EXPECT_TRUE(dialog.m_sequencer.m_playing);
   EXPECT_EQ(dialog.m_song, QByteArray("T150 CDE\r\n:\r\nO3 G"));
   EXPECT_TRUE(ChannelsPointIntoSong());
@@ -87,12 +105,12 @@ TEST_F(StartedDialog, UnchangedEditorKeepsTheSongBytesExactly) {
 
 TEST_F(StartedDialog, PlayWhilePlayingRestartsWithTheCurrentText) {
   Edit(1003)->setPlainText(QStringLiteral("CDEFGAB"));
-  Button(1002)->click();
+  Press(1002);
   for (int call = 0; call < 12; ++call) timer.Fire();
   EXPECT_GT(dialog.m_sequencer.m_channels[0].position, 0);
 
   Edit(1003)->setPlainText(QStringLiteral("GGG"));
-  Button(1002)->click();
+  Press(1002);
   EXPECT_TRUE(dialog.m_sequencer.m_playing);
   EXPECT_EQ(dialog.m_song, QByteArray("GGG"));
   EXPECT_EQ(dialog.m_sequencer.m_channels[0].position, 0);
@@ -100,22 +118,22 @@ TEST_F(StartedDialog, PlayWhilePlayingRestartsWithTheCurrentText) {
 }
 
 TEST_F(StartedDialog, StopClearsTheFlagOnlyAndDoesNotReadTheEditor) {
-  Button(1002)->click();
+  Press(1002);
   const QByteArray played = dialog.m_song;
   Edit(1003)->setPlainText(QStringLiteral("changed"));
-  Button(1005)->click();
+  Press(1005);
   EXPECT_FALSE(dialog.m_sequencer.m_playing);
   EXPECT_EQ(dialog.m_song, played);
   EXPECT_EQ(Edit(1003)->toPlainText(), QStringLiteral("changed"));
-  Button(1005)->click();  // Stop while idle changes nothing
+  Press(1005);  // Stop while idle changes nothing
   EXPECT_FALSE(dialog.m_sequencer.m_playing);
 }
 
 TEST_F(StartedDialog, ClearStopsAndEmptiesTheEditorButNotThePanel) {
   const QString panel = Edit(1006)->toPlainText();
   const QByteArray reference = dialog.m_reference;
-  Button(1002)->click();
-  Button(1001)->click();
+  Press(1002);
+  Press(1001);
   EXPECT_FALSE(dialog.m_sequencer.m_playing);
   EXPECT_TRUE(dialog.m_song.isEmpty());
   EXPECT_TRUE(Edit(1003)->toPlainText().isEmpty());
@@ -123,6 +141,94 @@ TEST_F(StartedDialog, ClearStopsAndEmptiesTheEditorButNotThePanel) {
   EXPECT_EQ(dialog.m_reference, reference);
   timer.Fire();  // an idle tick after Clear only stops what still sounds
   EXPECT_FALSE(dialog.m_sequencer.m_playing);
+}
+
+TEST_F(StartedDialog, EachButtonIsWhatLiesAtItsCentre) {
+  // Nothing drawn over the button row (its etched frame) may take the clicks.
+  for (int id : {1002, 1005, 1001}) {
+    QPushButton* button = Button(id);
+    EXPECT_EQ(dialog.childAt(button->geometry().center()), button) << id;
+  }
+}
+
+TEST_F(StartedDialog, StopAndClearSilenceAVoiceStillRingingInARest) {
+  struct Case {
+    const char* what;
+    int button;
+  };
+  for (const Case& c : {Case{"Stop", 1005}, Case{"Clear", 1001}}) {
+    SCOPED_TRACE(c.what);
+    Edit(1003)->setPlainText(QStringLiteral("C R1:D1"));  // channel 1 still holds its note
+    Press(1002);
+    for (int call = 0; call < 40; ++call) timer.Fire();  // C from call 3, its rest from call 39
+    ASSERT_EQ(dialog.m_sequencer.m_channels[0].silent, 1) << "channel 0 rests";
+    ASSERT_TRUE(SlotPlaying(0)) << "while its C rings on";
+    ASSERT_TRUE(SlotPlaying(1));
+    Press(c.button);
+    timer.Fire();
+    EXPECT_FALSE(SlotPlaying(0));
+    EXPECT_FALSE(SlotPlaying(1));
+    EXPECT_FALSE(dialog.m_sequencer.m_playing);
+  }
+}
+
+TEST_F(StartedDialog, ARestLetsTheVoiceRingOnWhilePlaying) {
+  Edit(1003)->setPlainText(QStringLiteral("C R1"));
+  Press(1002);
+  for (int call = 0; call < 60; ++call) timer.Fire();
+  EXPECT_EQ(dialog.m_sequencer.m_channels[0].silent, 1);
+  EXPECT_TRUE(SlotPlaying(0));
+}
+
+TEST_F(StartedDialog, ClearIsUndoneAndRedoneWithTheEditorsKeys) {
+  const QString song = Edit(1003)->toPlainText();
+  Press(1001);
+  ASSERT_TRUE(Edit(1003)->toPlainText().isEmpty());
+  Edit(1003)->setFocus(Qt::MouseFocusReason);
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Edit(1003)->toPlainText(), song);
+  Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_TRUE(Edit(1003)->toPlainText().isEmpty());
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Edit(1003)->toPlainText(), song);
+  Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_TRUE(Edit(1003)->toPlainText().isEmpty());
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  dialog.UpdateData(TRUE);
+  EXPECT_EQ(dialog.m_song, uitest::kDefaultSong) << "the text taken back plays and saves as before";
+}
+
+TEST_F(StartedDialog, StartUpLeavesNothingToUndo) {
+  EXPECT_FALSE(Edit(1003)->document()->isUndoAvailable());
+  EXPECT_FALSE(Edit(1006)->document()->isUndoAvailable());
+}
+
+TEST_F(StartedDialog, F5PlaysAndShiftF5StopsWhereverTheFocusIs) {
+  for (int focus : {1003, 1006, 1005, 1002}) {
+    SCOPED_TRACE(focus);
+    dialog.Control(focus)->setFocus(Qt::MouseFocusReason);
+    const QString text = Edit(1003)->toPlainText();
+    Key(Qt::Key_F5);
+    EXPECT_TRUE(dialog.m_sequencer.m_playing);
+    EXPECT_EQ(dialog.m_song, uitest::kDefaultSong);
+    Key(Qt::Key_F5, Qt::ShiftModifier);
+    EXPECT_FALSE(dialog.m_sequencer.m_playing);
+    EXPECT_EQ(Edit(1003)->toPlainText(), text) << "the keys type nothing";
+  }
+}
+
+TEST_F(StartedDialog, TheTextBoxesMenusAreInJapanese) {
+  ASSERT_TRUE(InstallJapaneseQtTranslations(*QCoreApplication::instance()))
+      << "Qt's Japanese translations (qt6-translations-l10n) are missing";
+  QStringList texts;
+  std::unique_ptr<QMenu> menu(Edit(1003)->createStandardContextMenu());
+  for (QAction* action : menu->actions()) texts << action->text().section(QChar('\t'), 0, 0);
+  EXPECT_TRUE(texts.contains(QStringLiteral("元に戻す(&U)"))) << texts.join(' ').toStdString();
+  EXPECT_TRUE(texts.contains(QStringLiteral("貼り付け(&P)"))) << texts.join(' ').toStdString();
+  texts.clear();
+  menu.reset(Edit(1006)->createStandardContextMenu());
+  for (QAction* action : menu->actions()) texts << action->text().section(QChar('\t'), 0, 0);
+  EXPECT_TRUE(texts.contains(QStringLiteral("コピー(&C)"))) << texts.join(' ').toStdString();
 }
 
 TEST_F(StartedDialog, EnterInTheEditorIsALineBreak) {
@@ -143,7 +249,7 @@ TEST_F(StartedDialog, EnterInThePanelPressesPlay) {
 }
 
 TEST_F(StartedDialog, EnterOnStopOrClearPressesThatButton) {
-  Button(1002)->click();
+  Press(1002);
   Button(1005)->setFocus();
   QTest::keyClick(Button(1005), Qt::Key_Return);
   EXPECT_FALSE(dialog.m_sequencer.m_playing) << "Stop, not Play, was pressed";
@@ -168,7 +274,7 @@ TEST_F(StartedDialog, ContextMenuOutsideTheTextBoxesOpensTheAboutBox) {
   EXPECT_EQ(actions[1]->text(), QStringLiteral("バージョン情報 Orvel_mfc(&A)..."));
   menu.hide();
 
-  Button(1002)->click();
+  Press(1002);
   QString caption;
   QString version;
   QTimer::singleShot(0, [&] {
@@ -176,7 +282,7 @@ TEST_F(StartedDialog, ContextMenuOutsideTheTextBoxesOpensTheAboutBox) {
     ASSERT_NE(about, nullptr);
     caption = about->windowTitle();
     version = qobject_cast<QLabel*>(about->Built().controls[0].widget)->text();
-    QTest::mouseClick(qobject_cast<QPushButton*>(about->Built().Control(1)), Qt::LeftButton);
+    EXPECT_TRUE(uitest::ClickThroughWindow(*about->Built().Control(1)));
   });
   actions[1]->trigger();
   EXPECT_EQ(caption, QStringLiteral("バージョン情報 Orvel_mfc"));

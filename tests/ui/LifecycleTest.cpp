@@ -1,5 +1,9 @@
 // The whole modal run: start-up, the user's Escape or close box, and the shutdown that writes
 // the settings and the song into the working directory.
+#include <QAbstractButton>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -7,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 
 #include "app/ui/Orvel_mfcDlg.h"
+#include "platform/win32/LastError.h"
 #include "tests/ui/UiTestSupport.h"
 
 namespace {
@@ -80,7 +86,7 @@ TEST_F(ModalRun, ClosingWhilePlayingSavesTheEditorsCurrentText) {
   Run(
       [&] {
         song->setPlainText(QStringLiteral("O4 CDE\n:\nド"));
-        qobject_cast<QPushButton*>(dialog.Control(1002))->click();
+        ASSERT_TRUE(uitest::ClickThroughWindow(*dialog.Control(1002)));
         for (int call = 0; call < 5; ++call) timer.Fire();
         song->setPlainText(QStringLiteral("edited after Play\n"));
       },
@@ -106,11 +112,94 @@ TEST_F(ModalRun, TheSongFileIsReadAtStartUpAndWrittenBackByteForByte) {
 }
 
 TEST_F(ModalRun, ClearThenCloseWritesAnEmptySongFile) {
-  Run([&] { qobject_cast<QPushButton*>(dialog.Control(1001))->click(); },
+  Run([&] { ASSERT_TRUE(uitest::ClickThroughWindow(*dialog.Control(1001))); },
       [&] { QTest::keyClick(&dialog, Qt::Key_Escape); });
   QFile file(dir.Path("Orvel.mml"));
   ASSERT_TRUE(file.exists());
   EXPECT_EQ(file.size(), 0);
+}
+
+// What the box that closing shows looked like, and which of its buttons was pressed.
+struct SaveFailureAnswer {
+  bool shown = false;
+  QString caption;
+  QString text;
+  QString buttons;
+};
+
+// Waits for the box; answers it with a mouse click on the button named `button`.
+void AnswerSaveFailureBox(const char* button, SaveFailureAnswer& seen) {
+  QTimer::singleShot(20, [button, &seen] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) {
+      AnswerSaveFailureBox(button, seen);
+      return;
+    }
+    seen.shown = true;
+    seen.caption = box->windowTitle();
+    seen.text = box->text();
+    for (QAbstractButton* b : box->buttons()) seen.buttons += b->text() + QChar('|');
+    EXPECT_EQ(box->defaultButton()->objectName(), QStringLiteral("goBack"));
+    auto* target = box->findChild<QPushButton*>(QString::fromLatin1(button));
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(uitest::ClickThroughWindow(*target));
+  });
+}
+
+TEST_F(ModalRun, UnsavableSongAsksAndGoingBackKeepsTheWindowAndTheSong) {
+  ASSERT_TRUE(QDir(dir.Path(QString())).mkdir(QStringLiteral("Orvel.mml")));
+  auto* song = qobject_cast<QPlainTextEdit*>(dialog.Control(1003));
+  SaveFailureAnswer first;
+  SaveFailureAnswer second;
+  bool stillOpen = false;
+  bool clockRunning = false;
+  QString textAfterGoingBack;
+  // Ends the run should a box never come, so the check fails instead of hanging.
+  QTimer::singleShot(10000, &dialog, [&] { dialog.reject(); });
+  Run(
+      [&] {
+        song->setPlainText(QStringLiteral("CDE my tune"));
+        AnswerSaveFailureBox("goBack", first);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        stillOpen = dialog.isVisible();
+        clockRunning = timer.Running();
+        textAfterGoingBack = song->toPlainText();
+        AnswerSaveFailureBox("closeAnyway", second);
+      },
+      [&] { QTest::keyClick(&dialog, Qt::Key_Escape); });
+  EXPECT_TRUE(first.shown);
+  EXPECT_EQ(first.caption, QStringLiteral("■保存できません"));
+  const QString reason = QString::fromLocal8Bit(SystemErrorText(EISDIR));
+  EXPECT_TRUE(first.text.contains(QDir(dir.Path(QString())).absoluteFilePath("Orvel.mml") + ": " + reason))
+      << first.text.toStdString();
+  EXPECT_FALSE(first.text.contains(QStringLiteral("Orvel.ini"))) << "the settings were written";
+  // Two answers, in the order the platform lays them out.
+  EXPECT_EQ(first.buttons.size(), QStringLiteral("保存せずに終了|戻る|").size());
+  EXPECT_TRUE(first.buttons.contains(QStringLiteral("保存せずに終了|")));
+  EXPECT_TRUE(first.buttons.contains(QStringLiteral("戻る|")));
+  EXPECT_TRUE(stillOpen);
+  EXPECT_TRUE(clockRunning);
+  EXPECT_EQ(textAfterGoingBack, QStringLiteral("CDE my tune"));
+
+  EXPECT_TRUE(second.shown);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_FALSE(timer.Running());
+  EXPECT_TRUE(QFileInfo(dir.Path("Orvel.mml")).isDir()) << "left as it was";
+  EXPECT_EQ(uitest::ReadAll(dir.Path("Orvel.ini")), uitest::DefaultSettingsFile());
+}
+
+TEST_F(ModalRun, UnsavableSettingsAreNamedAndClosingAnywayLeavesThemAlone) {
+  ASSERT_TRUE(QDir(dir.Path(QString())).mkdir(QStringLiteral("Orvel.ini")));
+  SaveFailureAnswer seen;
+  QTimer::singleShot(10000, &dialog, [&] { dialog.reject(); });
+  Run([&] { AnswerSaveFailureBox("closeAnyway", seen); },
+      [&] { QTest::keyClick(&dialog, Qt::Key_Escape); });
+  EXPECT_TRUE(seen.shown);
+  EXPECT_TRUE(seen.text.contains(QDir(dir.Path(QString())).absoluteFilePath("Orvel.ini") + ": "))
+      << seen.text.toStdString();
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_TRUE(QFileInfo(dir.Path("Orvel.ini")).isDir());
+  EXPECT_EQ(uitest::ReadAll(dir.Path("Orvel.mml")), uitest::kDefaultSong) << "the song was saved";
 }
 
 }  // namespace

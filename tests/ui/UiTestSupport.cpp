@@ -1,5 +1,8 @@
 #include "tests/ui/UiTestSupport.h"
 
+#include <QWindow>
+#include <QtTest/QTest>
+
 #include <memory>
 
 namespace uitest {
@@ -70,6 +73,17 @@ MMRESULT ManualTimerBackend::KillEvent(UINT id) {
 
 void ManualTimerBackend::Fire() const {
   if (m_callback != nullptr) m_callback(m_id, 0, m_user, 0, 0);
+}
+
+bool ClickThroughWindow(QWidget& target) {
+  QWidget* window = target.window();
+  QWindow* handle = window->windowHandle();
+  if (handle == nullptr) return false;
+  const QPoint where = target.mapTo(window, target.rect().center());
+  QWidget* hit = window->childAt(where);
+  if (hit != &target && !target.isAncestorOf(hit)) return false;
+  QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, where);
+  return true;
 }
 
 QByteArray DefaultSettingsFile() {

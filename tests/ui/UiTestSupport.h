@@ -77,6 +77,11 @@ class OfflineSound {
   OfflineDevice m_device{48000};
 };
 
+// A left click as a person makes it: at target's centre, given to target's top-level window at
+// window coordinates, so the window's own hit test decides which widget gets it. False, and no
+// click, when the widget that lies at that point is not target.
+bool ClickThroughWindow(QWidget& target);
+
 // The default song as the dialog starts with it when there is no song file.
 inline const QByteArray kDefaultSong =
     "L4 O=2 V=100 P=0\r\nCrDrErFrGrArBr<Cr\r\n:\r\nL8 O=0\r\n[C<C>]16\r\n:\r\n"
