@@ -1,15 +1,25 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, only those that are missing.
+# Installs the Debian packages that are missing, and only those.
+#   ensure-deps.sh run    what building and running the program needs
+#   ensure-deps.sh test   that, and what the tests, sanitizers, fuzzing and benchmarks need
 set -euo pipefail
-packages=(
+run_packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev
+  qt6-base-dev qt6-translations-l10n
   libsdl2-dev libsndfile1-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic
+)
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool
+  pulseaudio pulseaudio-utils
   clang libclang-rt-14-dev
 )
+case "${1:-test}" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

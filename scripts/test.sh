@@ -3,7 +3,7 @@
 # then ThreadSanitizer for the tests labelled "threads". Needs no display and no sound device.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/ensure-deps.sh"
+"$top/scripts/ensure-deps.sh" test
 jobs=$(nproc)
 export CTEST_OUTPUT_ON_FAILURE=1
 

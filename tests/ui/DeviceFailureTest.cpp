@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 
+#include "app/ui/Orvel_mfcApp.h"
 #include "app/ui/Orvel_mfcDlg.h"
 #include "platform/sdlaudio/SdlDirectSound.h"
 #include "tests/ui/UiTestSupport.h"
@@ -66,6 +67,24 @@ TEST(DeviceFailure, ShowsTheMessageWritesNothingAndEnds) {
   EXPECT_EQ(timer.begun, std::vector<UINT>{16});
   EXPECT_EQ(timer.ended, std::vector<UINT>{16});
   EXPECT_TRUE(dialog.m_reference.isEmpty()) << "the reference is never built";
+}
+
+// The program's exit status tells a script or a desktop session that start-up failed.
+TEST(DeviceFailure, TheApplicationEndsWithStatusOne) {
+  ASSERT_EQ(setenv("SDL_AUDIODRIVER", "no-such-audio-driver", 1), 0);
+  InstallSdlDirectSound();
+  uitest::TempWorkingDir dir;
+  uitest::ManualTimerBackend timer;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      poll.stop();
+      box->button(QMessageBox::Ok)->click();
+    }
+  });
+  poll.start(10);
+  EXPECT_FALSE(theApp.InitInstance());
+  EXPECT_EQ(theApp.ExitCode(), 1);
 }
 
 }  // namespace
