@@ -3,5 +3,5 @@
 #include "app/core/DialogCore.h"
 
 void DialogCore::SetDefaultSong() {
-  m_song = QByteArray(kDemoSong.data(), static_cast<qsizetype>(kDemoSong.size()));
+  m_song = ByteString(kDemoSong);
 }

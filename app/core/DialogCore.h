@@ -1,14 +1,13 @@
 #pragma once
 // The main dialog's state and logic without a window: the playback clock, the settings and song
-// files and the reference text. The Qt dialog inherits it; tests use it alone.
-#include <QByteArray>
-
+// files and the reference text. The window holds it; tests and orvel-render use it alone.
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "app/core/AppProfile.h"
+#include "app/core/ByteString.h"
 #include "platform/mmtimer/MmTimer.h"
 #include "sequencer/MmlSequencer.h"
 #include "sound/SoundManager.h"
@@ -53,7 +52,7 @@ class DialogCore {
   // channel count, loads one voice per channel into m_sound and, when panel is not null, appends
   // one "chNN-0:name" line per channel to it. Returns the number of voices loaded.
   // The caller holds Lock() when the timer may be running.
-  int32_t LoadVoiceSettings(const char* profileName, QByteArray* panel);
+  int32_t LoadVoiceSettings(const char* profileName, ByteString* panel);
 
   // The one lock: TimerProc holds it around Tick and FlushRequests, the UI thread around
   // StartSong, every change of m_song's bytes while a song may play, and LoadSettings.
@@ -64,8 +63,8 @@ class DialogCore {
   bool m_settingsLoaded = false;
   CSoundManager m_sound;
   CMmlSequencer m_sequencer;
-  QByteArray m_song;
-  QByteArray m_reference;
+  ByteString m_song;
+  ByteString m_reference;
 
  private:
   std::mutex m_lock;

@@ -115,36 +115,33 @@ constexpr std::array<std::u16string_view, 7> kDevelopmentLines{
     u"https://orvel.example.org/",
 };
 
-void AppendLine(QByteArray& text, std::u16string_view line) {
-  const std::string bytes = EncodeCp932(line);
-  text.append(bytes.data(), static_cast<qsizetype>(bytes.size()));
+void AppendLine(ByteString& text, std::u16string_view line) {
+  text.append(EncodeCp932(line));
   text.append("\r\n");
 }
 
-void AppendFigure(QByteArray& text, const Figure& figure, int32_t value) {
+void AppendFigure(ByteString& text, const Figure& figure, int32_t value) {
   std::array<char, 16> digits{};
   std::snprintf(digits.data(), digits.size(), "%d", static_cast<int>(value));
-  const std::string before = EncodeCp932(figure.before);
-  const std::string after = EncodeCp932(figure.after);
-  text.append(before.data(), static_cast<qsizetype>(before.size()));
+  text.append(EncodeCp932(figure.before));
   text.append(digits.data());
-  text.append(after.data(), static_cast<qsizetype>(after.size()));
+  text.append(EncodeCp932(figure.after));
   text.append("\r\n");
 }
 
 }  // namespace
 
-const QByteArray& ReferenceHead() {
-  static const QByteArray head = [] {
-    QByteArray text;
+const ByteString& ReferenceHead() {
+  static const ByteString head = [] {
+    ByteString text;
     for (const std::u16string_view line : kHeadLines) AppendLine(text, line);
     return text;
   }();
   return head;
 }
 
-QByteArray ReferenceTail(int32_t channelCount) {
-  QByteArray text;
+ByteString ReferenceTail(int32_t channelCount) {
+  ByteString text;
   for (const std::u16string_view line : kBeforeFigures) AppendLine(text, line);
   AppendFigure(text, kChannelCountFigure, channelCount);
   AppendFigure(text, kLoopNestingFigure, kLoopNestingLevels);
@@ -154,13 +151,13 @@ QByteArray ReferenceTail(int32_t channelCount) {
   return text;
 }
 
-void AppendVoiceLine(QByteArray& panel, int32_t channel, int32_t voiceIndex,
+void AppendVoiceLine(ByteString& panel, int32_t channel, int32_t voiceIndex,
                      std::string_view name) {
   std::array<char, 32> prefix{};
   std::snprintf(prefix.data(), prefix.size(), "ch%02d-%d:", static_cast<int>(channel),
                 static_cast<int>(voiceIndex));
   panel.append(prefix.data());
-  panel.append(name.data(), static_cast<qsizetype>(name.size()));
+  panel.append(name);
   panel.append("\r\n");
 }
 
@@ -168,5 +165,5 @@ void DialogCore::BuildReference() {
   m_reference = ReferenceHead();
   SetDefaultSong();
   LoadSettings();
-  m_reference.append(ReferenceTail(m_sequencer.m_channelCount));
+  m_reference.append(ReferenceTail(m_sequencer.m_channelCount).view());
 }

@@ -14,7 +14,7 @@ const char* TableString(int id) { return res::LoadResourceString(id).data(); }
 
 }  // namespace
 
-int32_t DialogCore::LoadVoiceSettings(const char* profileName, QByteArray* panel) {
+int32_t DialogCore::LoadVoiceSettings(const char* profileName, ByteString* panel) {
   m_profile.SetProfileName(profileName);
   m_sequencer.m_channelCount = ReadChannelCountSetting(m_profile);
   return LoadChannelVoices(&m_profile, m_sequencer.m_channelCount, m_sound, panel);
@@ -52,8 +52,7 @@ std::vector<SaveFailure> DialogCore::SaveSettings() {
     return failures;
   }
   SetLastError(0);
-  if (!WriteSongFile(songName, std::string_view(m_song.constData(),
-                                                static_cast<std::size_t>(m_song.size())))) {
+  if (!WriteSongFile(songName, m_song.view())) {
     failures.push_back({songName, GetLastError() != 0 ? GetLastError() : EIO});
   }
   return failures;

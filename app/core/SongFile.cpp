@@ -71,7 +71,7 @@ void SyncDirectory(const std::string& directory) {
 
 }  // namespace
 
-SongFileRead ReadSongFile(const char* name, QByteArray& song) {
+SongFileRead ReadSongFile(const char* name, ByteString& song) {
   CFile file;
   if (!file.Open(name, kReadFlags)) return SongFileRead::NotOpened;
   const std::uint64_t length = file.GetLength();
@@ -79,7 +79,8 @@ SongFileRead ReadSongFile(const char* name, QByteArray& song) {
     SetLastError(EFBIG);
     return SongFileRead::Unreadable;
   }
-  QByteArray bytes(static_cast<qsizetype>(length), Qt::Uninitialized);
+  ByteString bytes;
+  bytes.resize(static_cast<std::size_t>(length));
   std::uint64_t done = 0;
   errno = 0;  // a file that shrank ends the reads without an error of its own
   while (done < length) {

@@ -1,10 +1,10 @@
 #pragma once
 // The song file: the song text's bytes and nothing else, read whole at start-up and replaced
 // whole at close.
-#include <QByteArray>
-
 #include <cstdint>
 #include <string_view>
+
+#include "app/core/ByteString.h"
 
 // Larger song files are left alone: no editor holds such a song, and reading it would only risk
 // running out of memory at start-up.
@@ -18,7 +18,7 @@ enum class SongFileRead {
 };
 
 // Opens name in read mode with exclusive sharing and reads it whole into song.
-SongFileRead ReadSongFile(const char* name, QByteArray& song);
+SongFileRead ReadSongFile(const char* name, ByteString& song);
 
 // Replaces the file name by bytes without ever leaving it half written: the bytes go to a new
 // file beside it, which is flushed to the disk and then renamed over the old one. While this

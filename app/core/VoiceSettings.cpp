@@ -45,7 +45,7 @@ int32_t ReadChannelCountSetting(const CAppProfile& profile) {
 }
 
 int32_t LoadChannelVoices(const CAppProfile* profile, int32_t channelCount, CSoundManager& sound,
-                          QByteArray* panel) {
+                          ByteString* panel) {
   const std::array<char, 16> key = VoiceKey();
   int32_t loaded = 0;
   for (int32_t c = 0; c < channelCount; ++c) {

@@ -2,12 +2,11 @@
 // The voice half of the settings: the channel count and one voice per channel, read from a
 // settings file and loaded into a sound manager. Only reads; shared by the dialog's start-up and
 // orvel-render --ini.
-#include <QByteArray>
-
 #include <array>
 #include <cstdint>
 
 #include "app/core/AppProfile.h"
+#include "app/core/ByteString.h"
 
 class CSoundManager;
 
@@ -25,4 +24,4 @@ int32_t ReadChannelCountSetting(const CAppProfile& profile);
 // "chNN-0:name" line appended to panel when it is not null, and the voice loaded into the slot
 // numbered by the voices loaded so far. Returns that number.
 int32_t LoadChannelVoices(const CAppProfile* profile, int32_t channelCount, CSoundManager& sound,
-                          QByteArray* panel);
+                          ByteString* panel);

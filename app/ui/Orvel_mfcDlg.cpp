@@ -62,24 +62,24 @@ bool COrvel_mfcDlg::OnInitDialog() {
   UpdateData(FALSE);
   BuildSystemMenu();
   setWindowIcon(m_appIcon);
-  m_settingsLoaded = false;
-  g_mainDialog = this;
-  StartClock();
+  m_core.m_settingsLoaded = false;
+  g_mainDialog = &m_core;
+  m_core.StartClock();
   // The window timer's messages get the default handling only.
   m_uiTimer.start(kUiTimerInterval, this);
   m_uiTimerId = kUiTimerId;
 
   auto handle = static_cast<quintptr>(winId());
   HWND window = handle != 0 ? reinterpret_cast<HWND>(handle) : reinterpret_cast<HWND>(this);
-  if (!InitSoundDevice(window)) {
+  if (!m_core.InitSoundDevice(window)) {
     QMessageBox box(QMessageBox::Warning, ControlTextFromBytes(res::kDeviceFailureCaption),
                     ControlTextFromBytes(res::kDeviceFailureText), QMessageBox::Ok, this);
     box.exec();
     DestroyWindow();
     return false;
   }
-  BuildReference();
-  m_settingsLoaded = true;
+  m_core.BuildReference();
+  m_core.m_settingsLoaded = true;
   UpdateData(FALSE);
   m_running = true;
   m_play->setFocus(Qt::OtherFocusReason);
@@ -91,20 +91,20 @@ bool COrvel_mfcDlg::DestroyWindow() {
   {
     // Reading the editor and idling the sequencer under one hold: no tick may read a song
     // buffer that the exchange has just replaced.
-    const std::scoped_lock lock(Lock());
+    const std::scoped_lock lock(m_core.Lock());
     DoDataExchange(true);
-    m_sequencer.StopSong();
+    m_core.m_sequencer.StopSong();
   }
   UpdateData(FALSE);
-  if (m_settingsLoaded) {
-    const std::vector<SaveFailure> failures = SaveSettings();
+  if (m_core.m_settingsLoaded) {
+    const std::vector<SaveFailure> failures = m_core.SaveSettings();
     // Going back leaves everything running, the song in the editor, to be copied out or saved
     // again once the disk or the folder allows it.
     if (!failures.empty() && !AskCloseWithoutSaving(this, failures)) return false;
   }
   m_uiTimer.stop();
   m_uiTimerId = 0;
-  StopClock();
+  m_core.StopClock();
   m_windowDestroyed = true;
   hide();
   return true;
@@ -117,7 +117,7 @@ void COrvel_mfcDlg::done(int result) {
 
 BOOL COrvel_mfcDlg::UpdateData(BOOL saveAndValidate) {
   if (saveAndValidate) {
-    const std::scoped_lock lock(Lock());
+    const std::scoped_lock lock(m_core.Lock());
     DoDataExchange(true);
   } else {
     DoDataExchange(false);
@@ -125,27 +125,27 @@ BOOL COrvel_mfcDlg::UpdateData(BOOL saveAndValidate) {
   return TRUE;
 }
 
-QByteArray COrvel_mfcDlg::BytesOf(const QPlainTextEdit& edit, const QString& shownText,
-                                  const QByteArray& current) {
+std::optional<ByteString> COrvel_mfcDlg::ChangedBytes(const QPlainTextEdit& edit,
+                                                       const QString& shownText) {
   const QString text = edit.toPlainText();
-  if (text == shownText) return current;
+  if (text == shownText) return std::nullopt;
   return BytesFromControlText(text);
 }
 
 void COrvel_mfcDlg::DoDataExchange(bool saveAndValidate) {
   if (saveAndValidate) {
     // Unchanged controls keep the strings' bytes (and buffers) as they are.
-    QByteArray song = BytesOf(*m_songEdit, m_songShown, m_song);
-    if (song.constData() != m_song.constData()) m_song = std::move(song);
-    QByteArray reference = BytesOf(*m_referenceEdit, m_referenceShown, m_reference);
-    if (reference.constData() != m_reference.constData()) m_reference = std::move(reference);
+    if (auto song = ChangedBytes(*m_songEdit, m_songShown)) m_core.m_song = std::move(*song);
+    if (auto panel = ChangedBytes(*m_referenceEdit, m_referenceShown)) {
+      m_core.m_reference = std::move(*panel);
+    }
     return;
   }
   // Once the window runs, the editor's text is the user's: replacing it (Clear) is an edit the
   // editor's own undo takes back. Start-up only fills it.
-  ShowText(*m_songEdit, ControlTextFromBytes(m_song), m_running);
+  ShowText(*m_songEdit, ControlTextFromBytes(m_core.m_song), m_running);
   m_songShown = m_songEdit->toPlainText();
-  ShowText(*m_referenceEdit, ControlTextFromBytes(m_reference), false);
+  ShowText(*m_referenceEdit, ControlTextFromBytes(m_core.m_reference), false);
   m_referenceShown = m_referenceEdit->toPlainText();
 }
 
@@ -164,20 +164,20 @@ void COrvel_mfcDlg::ShowText(QPlainTextEdit& edit, const QString& text, bool und
 }
 
 void COrvel_mfcDlg::OnPlay() {
-  const std::scoped_lock lock(Lock());
+  const std::scoped_lock lock(m_core.Lock());
   DoDataExchange(true);
-  // data() gives m_song a buffer of its own; the channels point into it while the song plays.
-  m_sequencer.StartSong(m_song.data());
+  // The channels point into m_song's buffer while the song plays.
+  m_core.m_sequencer.StartSong(m_core.m_song.data());
 }
 
-void COrvel_mfcDlg::OnStop() { m_sequencer.StopSong(); }
+void COrvel_mfcDlg::OnStop() { m_core.m_sequencer.StopSong(); }
 
 void COrvel_mfcDlg::OnClear() {
   {
-    const std::scoped_lock lock(Lock());
+    const std::scoped_lock lock(m_core.Lock());
     DoDataExchange(true);
-    m_sequencer.StopSong();
-    m_song.clear();
+    m_core.m_sequencer.StopSong();
+    m_core.m_song.clear();
   }
   UpdateData(FALSE);
 }

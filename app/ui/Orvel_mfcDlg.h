@@ -5,6 +5,8 @@
 #include <QIcon>
 #include <QString>
 
+#include <optional>
+
 #include "app/core/DialogCore.h"
 #include "app/ui/DialogBuilder.h"
 #include "platform/win32/WinTypes.h"
@@ -14,7 +16,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 
-class COrvel_mfcDlg : public QDialog, public DialogCore {
+class COrvel_mfcDlg : public QDialog {
   Q_OBJECT
 
  public:
@@ -44,6 +46,11 @@ class COrvel_mfcDlg : public QDialog, public DialogCore {
   // it was, when the user goes back to it.
   bool DestroyWindow();
 
+  // The dialog's state and logic: the song, the panel text, the sequencer, the sound manager,
+  // the clock and the files. The window holds it and touches nothing else of the engine.
+  DialogCore& Core() { return m_core; }
+  const DialogCore& Core() const { return m_core; }
+
   QWidget* Control(int id) const { return m_built.Control(id); }
   const BuiltDialog& Built() const { return m_built; }
   // The menu that stands in for the system menu: a separator and the About command.
@@ -58,14 +65,14 @@ class COrvel_mfcDlg : public QDialog, public DialogCore {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  // The bytes a control should hold now: its text converted when the user changed it since
-  // UpdateData(FALSE) filled it, else exactly the bytes it was filled with.
-  static QByteArray BytesOf(const QPlainTextEdit& edit, const QString& shownText,
-                            const QByteArray& current);
+  // A control's text converted to bytes when the user changed it since UpdateData(FALSE) filled
+  // it; nothing when unchanged, so the string keeps exactly the bytes (and buffer) it has.
+  static std::optional<ByteString> ChangedBytes(const QPlainTextEdit& edit, const QString& shownText);
   void BuildSystemMenu();
   // Puts text into an edit control; undoable: as one edit the user can take back.
   static void ShowText(QPlainTextEdit& edit, const QString& text, bool undoable);
 
+  DialogCore m_core;
   BuiltDialog m_built;
   QPushButton* m_play = nullptr;
   QPushButton* m_stop = nullptr;

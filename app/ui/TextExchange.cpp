@@ -11,10 +11,9 @@ QString ControlTextFromBytes(std::string_view bytes) {
   return text;
 }
 
-QByteArray BytesFromControlText(const QString& text) {
+ByteString BytesFromControlText(const QString& text) {
   QString withCrLf = text;
   withCrLf.replace(QChar::ParagraphSeparator, QChar('\n'));
   withCrLf.replace(QChar('\n'), QStringLiteral("\r\n"));
-  const std::string bytes = EncodeCp932(withCrLf.toStdU16String());
-  return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  return ByteString(EncodeCp932(withCrLf.toStdU16String()));
 }

@@ -59,7 +59,7 @@ class ReferenceTextTest : public ::testing::Test {
 
   std::string Build() {
     m_core.BuildReference();
-    return m_core.m_reference.toStdString();
+    return m_core.m_reference.str();
   }
 
   TempWorkingDirectory m_directory;
@@ -144,7 +144,7 @@ TEST_F(ReferenceTextTest, SixteenChannelsGiveSixteenVoiceLines) {
 TEST_F(ReferenceTextTest, BuildingPutsTheDemoSongInPlace) {
   Build();
   EXPECT_EQ(m_core.m_song.size(), 94);
-  EXPECT_TRUE(m_core.m_song.startsWith("L4 O=2 V=100 P=0\r\n"));
+  EXPECT_TRUE(m_core.m_song.view().starts_with("L4 O=2 V=100 P=0\r\n"));
 }
 
 }  // namespace

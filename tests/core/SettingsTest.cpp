@@ -50,8 +50,8 @@ class SettingsTest : public ::testing::Test {
     m_core.LoadSettings();
   }
 
-  std::string Panel() const { return m_core.m_reference.toStdString(); }
-  std::string Song() const { return m_core.m_song.toStdString(); }
+  std::string Panel() const { return m_core.m_reference.str(); }
+  std::string Song() const { return m_core.m_song.str(); }
 
   void ExpectSlot(int slot, const std::string& name) {
     SCOPED_TRACE(slot);
@@ -278,7 +278,7 @@ TEST_F(SettingsTest, SongWriteCutShortLeavesTheOldFileIntact) {
   const std::string old = "old song\r\n";
   WriteBytes("Orvel.mml", old);
   Load();
-  m_core.m_song = QByteArray(64 * 1024, 'C');
+  m_core.m_song = ByteString(std::string(64 * 1024, 'C'));
 
   // A file size limit makes the write fail part way, as a full disk would.
   struct sigaction ignore {};

@@ -15,9 +15,9 @@ TEST(SongFile, CreatesAFileHoldingExactlyTheBytes) {
   const std::string bytes("A\r\n\x82\xa0\0Z", 7);
   ASSERT_TRUE(WriteSongFile("Orvel.mml", bytes));
   EXPECT_EQ(ReadBytes("Orvel.mml"), bytes);
-  QByteArray song = "unchanged";
+  ByteString song = "unchanged";
   EXPECT_EQ(ReadSongFile("Orvel.mml", song), SongFileRead::Loaded);
-  EXPECT_EQ(song.toStdString(), bytes);
+  EXPECT_EQ(song.str(), bytes);
 }
 
 TEST(SongFile, ReplacingKeepsTheOldFilesPermissions) {
@@ -43,14 +43,14 @@ TEST(SongFile, ADirectoryOfThatNameIsNeitherReadNorReplaced) {
   fs::create_directory("Orvel.mml");
   EXPECT_FALSE(WriteSongFile("Orvel.mml", "CDE"));
   EXPECT_TRUE(fs::is_directory("Orvel.mml"));
-  QByteArray song = "unchanged";
+  ByteString song = "unchanged";
   EXPECT_NE(ReadSongFile("Orvel.mml", song), SongFileRead::Loaded);
   EXPECT_EQ(song, "unchanged");
 }
 
 TEST(SongFile, MissingFileLeavesTheSongAlone) {
   TempWorkingDirectory directory;
-  QByteArray song = "unchanged";
+  ByteString song = "unchanged";
   EXPECT_EQ(ReadSongFile("Orvel.mml", song), SongFileRead::NotOpened);
   EXPECT_EQ(song, "unchanged");
 }

@@ -25,7 +25,7 @@ class ModalRun : public ::testing::Test {
   // Runs the dialog modally; once it is up, `whileRunning` acts as the user, then `close` ends it.
   int Run(const std::function<void()>& whileRunning, const std::function<void()>& close) {
     QTimer::singleShot(0, &dialog, [&] {
-      running = dialog.isVisible() && dialog.m_settingsLoaded;
+      running = dialog.isVisible() && dialog.Core().m_settingsLoaded;
       whileRunning();
       close();
     });
@@ -49,7 +49,7 @@ TEST_F(ModalRun, EscapeInAnEmptyDirectoryWritesTheDefaultFiles) {
   EXPECT_EQ(song, uitest::kDefaultSong);
   EXPECT_FALSE(dialog.isVisible());
   // Both timers are gone: the clock killed its timer and ended the period it began.
-  EXPECT_EQ(dialog.m_mmTimerId, 0u);
+  EXPECT_EQ(dialog.Core().m_mmTimerId, 0u);
   EXPECT_EQ(dialog.m_uiTimerId, 0u);
   EXPECT_FALSE(timer.Running());
   EXPECT_EQ(timer.ended, std::vector<UINT>{16});
@@ -91,7 +91,7 @@ TEST_F(ModalRun, ClosingWhilePlayingSavesTheEditorsCurrentText) {
         song->setPlainText(QStringLiteral("edited after Play\n"));
       },
       [&] { dialog.close(); });
-  EXPECT_FALSE(dialog.m_sequencer.m_playing);
+  EXPECT_FALSE(dialog.Core().m_sequencer.m_playing);
   EXPECT_EQ(uitest::ReadAll(dir.Path("Orvel.mml")), QByteArray("edited after Play\r\n"));
   EXPECT_EQ(uitest::ReadAll(dir.Path("Orvel.ini")), uitest::DefaultSettingsFile());
 }

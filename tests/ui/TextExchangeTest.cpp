@@ -5,6 +5,7 @@
 #include "app/ui/DialogUnits.h"
 #include "app/ui/TextExchange.h"
 #include "res/StringTable.h"
+#include "tests/ui/UiTestSupport.h"
 
 namespace {
 
@@ -22,14 +23,14 @@ TEST(TextExchange, BytesAndControlTextConvertBothWays) {
       {"\x83\x68\r\n\x81\x60", QStringLiteral("ド\n～")},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ControlTextFromBytes(c.bytes), c.text) << c.bytes.toStdString();
-    EXPECT_EQ(BytesFromControlText(c.text), c.bytes) << c.text.toStdString();
+    EXPECT_EQ(ControlTextFromBytes(uitest::Bytes(c.bytes)), c.text) << c.bytes.toStdString();
+    EXPECT_EQ(BytesFromControlText(c.text), uitest::Bytes(c.bytes)) << c.text.toStdString();
   }
 }
 
 TEST(TextExchange, BytesThatAreNotCodePage932SurviveARoundTrip) {
   const QByteArray bytes("\xA0\xFD\x81 A\x80\r\n", 8);
-  EXPECT_EQ(BytesFromControlText(ControlTextFromBytes(bytes)), bytes);
+  EXPECT_EQ(BytesFromControlText(ControlTextFromBytes(uitest::Bytes(bytes))), uitest::Bytes(bytes));
 }
 
 TEST(TextExchange, ResourceTextsAreTheSystemsOwn) {

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <vector>
+
+#include "app/core/ByteString.h"
 
 #include "platform/dsound/OfflineDevice.h"
 #include "platform/mmtimer/MmTimer.h"
@@ -81,6 +84,11 @@ class OfflineSound {
 // window coordinates, so the window's own hit test decides which widget gets it. False, and no
 // click, when the widget that lies at that point is not target.
 bool ClickThroughWindow(QWidget& target);
+
+// The dialog's byte string holding the same bytes.
+inline ByteString Bytes(const QByteArray& bytes) {
+  return ByteString(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
 
 // The default song as the dialog starts with it when there is no song file.
 inline const QByteArray kDefaultSong =

@@ -23,8 +23,8 @@ int g_window;
 HWND DummyWindow() { return reinterpret_cast<HWND>(&g_window); }
 
 // Sixteen channels of fast notes: every tick restarts a voice somewhere.
-QByteArray BusySong() {
-  QByteArray song;
+ByteString BusySong() {
+  ByteString song;
   for (int c = 0; c < 16; ++c) {
     if (c > 0) song += ":";
     song += c == 0 ? "T300 L=1 [CDEFGAB]0" : "L=1 O=3 [C<C>]0";
