@@ -7,6 +7,6 @@ DialogCore::DialogCore() = default;
 DialogCore::~DialogCore() { StopClock(); }
 
 bool DialogCore::InitSoundDevice(HWND window) {
-  const std::lock_guard guard(Lock());
+  const std::lock_guard guard(StateLock());
   return m_sound.InitDevice(window);
 }

@@ -2,12 +2,13 @@
 // The main dialog's state and logic without a window: the playback clock, the settings and song
 // files and the reference text. The window holds it; tests and orvel-render use it alone.
 #include <cstdint>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/core/AppProfile.h"
 #include "app/core/ByteString.h"
+#include "app/core/TicketLock.h"
 #include "platform/mmtimer/MmTimer.h"
 #include "sequencer/MmlSequencer.h"
 #include "sound/SoundManager.h"
@@ -18,6 +19,13 @@ struct SaveFailure {
   DWORD error = 0;
 
   bool operator==(const SaveFailure&) const = default;
+};
+
+// The editor's and the panel's texts as the window took them from its controls, already
+// converted; nothing where a control is unchanged, so its string keeps its bytes and buffer.
+struct ControlTexts {
+  std::optional<ByteString> song;
+  std::optional<ByteString> reference;
 };
 
 class DialogCore {
@@ -36,10 +44,23 @@ class DialogCore {
   // device set-up rewrites the slots and the queue that every tick reads.
   bool InitSoundDevice(HWND window);
 
+  // The window's commands. Each takes the controls' texts into m_song and m_reference, then
+  // acts, all under the one lock, which it holds for no more than a swap: the caller has done
+  // the slow part (reading and converting the controls) before.
+  void StoreTexts(ControlTexts texts);
+  // The song in m_song starts from its beginning.
+  void Play(ControlTexts texts);
+  // Playback stops (every driven channel silenced at the next timer call).
+  void Stop();
+  // Playback stops and m_song is emptied.
+  void Clear(ControlTexts texts);
+  // The first steps of closing: the texts taken, playback stopped.
+  void StopForClose(ControlTexts texts);
+
   // The demonstration song into m_song.
   void SetDefaultSong();
   // Channel count, voices and panel lines from ".\Orvel.ini", then the song file into m_song.
-  // Takes Lock() itself: the timer thread may already tick.
+  // Takes the state lock itself: the timer thread may already tick.
   void LoadSettings();
   // Channel count and voice entries back to ".\Orvel.ini", m_song to the song file. Returns
   // the files that could not be written (each left as it was), so that closing can say so
@@ -51,12 +72,12 @@ class DialogCore {
   // The voice-loading half of LoadSettings on the settings file profileName (read only): sets the
   // channel count, loads one voice per channel into m_sound and, when panel is not null, appends
   // one "chNN-0:name" line per channel to it. Returns the number of voices loaded.
-  // The caller holds Lock() when the timer may be running.
+  // The caller holds the state lock when the timer may be running.
   int32_t LoadVoiceSettings(const char* profileName, ByteString* panel);
 
   // The one lock: TimerProc holds it around Tick and FlushRequests, the UI thread around
   // StartSong, every change of m_song's bytes while a song may play, and LoadSettings.
-  std::mutex& Lock() { return m_lock; }
+  TicketLock& StateLock() { return m_lock; }
 
   UINT m_mmTimerId = 0;
   TIMECAPS m_timeCaps{};
@@ -67,7 +88,10 @@ class DialogCore {
   ByteString m_reference;
 
  private:
-  std::mutex m_lock;
+  // Stores texts; the replaced strings go back into texts, to be freed after the lock is let go.
+  void SwapInTexts(ControlTexts& texts);
+
+  TicketLock m_lock;
   CAppProfile m_profile;
   // Set when the song file existed but could not be read whole at start-up; SaveSettings then
   // leaves that file alone rather than replace it with a song it never held.

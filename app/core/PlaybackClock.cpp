@@ -31,7 +31,7 @@ void CALLBACK TimerProc(UINT /*timerId*/, UINT /*message*/, DWORD_PTR user,
                         DWORD_PTR /*reserved1*/, DWORD_PTR /*reserved2*/) {
   if (user != kTimerTag) return;
   DialogCore& dialog = *g_mainDialog;
-  const std::lock_guard guard(dialog.Lock());
+  const std::lock_guard guard(dialog.StateLock());
   dialog.m_sequencer.Tick(dialog.m_sound);
   dialog.m_sound.FlushRequests();
 }

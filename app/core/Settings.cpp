@@ -21,10 +21,14 @@ int32_t DialogCore::LoadVoiceSettings(const char* profileName, ByteString* panel
 }
 
 void DialogCore::LoadSettings() {
-  const std::lock_guard guard(Lock());
-  LoadVoiceSettings(TableString(res::IDS_PROFILE_NAME), &m_reference);
-  m_keepSongFile = ReadSongFile(TableString(res::IDS_SONG_FILE), m_song) == SongFileRead::Unreadable;
+  // The song file is read before the lock is taken and only swapped in under it.
+  ByteString song;
+  const SongFileRead read = ReadSongFile(TableString(res::IDS_SONG_FILE), song);
+  m_keepSongFile = read == SongFileRead::Unreadable;
   m_songFileReadError = m_keepSongFile ? GetLastError() : 0;
+  const std::lock_guard guard(StateLock());
+  LoadVoiceSettings(TableString(res::IDS_PROFILE_NAME), &m_reference);
+  if (read == SongFileRead::Loaded) std::swap(m_song, song);
 }
 
 std::vector<SaveFailure> DialogCore::SaveSettings() {

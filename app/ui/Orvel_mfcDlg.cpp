@@ -13,8 +13,6 @@
 #include <QTextCursor>
 #include <QTimerEvent>
 
-#include <mutex>
-
 #include "app/ui/AboutDlg.h"
 #include "app/ui/DialogUnits.h"
 #include "app/ui/ResourceImages.h"
@@ -88,13 +86,9 @@ bool COrvel_mfcDlg::OnInitDialog() {
 
 bool COrvel_mfcDlg::DestroyWindow() {
   if (m_windowDestroyed) return false;
-  {
-    // Reading the editor and idling the sequencer under one hold: no tick may read a song
-    // buffer that the exchange has just replaced.
-    const std::scoped_lock lock(m_core.Lock());
-    DoDataExchange(true);
-    m_core.m_sequencer.StopSong();
-  }
+  // The editor's text in and the sequencer idle in one hold: no tick may read a song buffer
+  // that the exchange has just replaced.
+  m_core.StopForClose(TakeControlTexts());
   UpdateData(FALSE);
   if (m_core.m_settingsLoaded) {
     const std::vector<SaveFailure> failures = m_core.SaveSettings();
@@ -116,13 +110,12 @@ void COrvel_mfcDlg::done(int result) {
 }
 
 BOOL COrvel_mfcDlg::UpdateData(BOOL saveAndValidate) {
-  if (saveAndValidate) {
-    const std::scoped_lock lock(m_core.Lock());
-    DoDataExchange(true);
-  } else {
-    DoDataExchange(false);
-  }
+  DoDataExchange(saveAndValidate != FALSE);
   return TRUE;
+}
+
+ControlTexts COrvel_mfcDlg::TakeControlTexts() const {
+  return {ChangedBytes(*m_songEdit, m_songShown), ChangedBytes(*m_referenceEdit, m_referenceShown)};
 }
 
 std::optional<ByteString> COrvel_mfcDlg::ChangedBytes(const QPlainTextEdit& edit,
@@ -134,11 +127,7 @@ std::optional<ByteString> COrvel_mfcDlg::ChangedBytes(const QPlainTextEdit& edit
 
 void COrvel_mfcDlg::DoDataExchange(bool saveAndValidate) {
   if (saveAndValidate) {
-    // Unchanged controls keep the strings' bytes (and buffers) as they are.
-    if (auto song = ChangedBytes(*m_songEdit, m_songShown)) m_core.m_song = std::move(*song);
-    if (auto panel = ChangedBytes(*m_referenceEdit, m_referenceShown)) {
-      m_core.m_reference = std::move(*panel);
-    }
+    m_core.StoreTexts(TakeControlTexts());
     return;
   }
   // Once the window runs, the editor's text is the user's: replacing it (Clear) is an edit the
@@ -163,22 +152,12 @@ void COrvel_mfcDlg::ShowText(QPlainTextEdit& edit, const QString& text, bool und
   cursor.endEditBlock();
 }
 
-void COrvel_mfcDlg::OnPlay() {
-  const std::scoped_lock lock(m_core.Lock());
-  DoDataExchange(true);
-  // The channels point into m_song's buffer while the song plays.
-  m_core.m_sequencer.StartSong(m_core.m_song.data());
-}
+void COrvel_mfcDlg::OnPlay() { m_core.Play(TakeControlTexts()); }
 
-void COrvel_mfcDlg::OnStop() { m_core.m_sequencer.StopSong(); }
+void COrvel_mfcDlg::OnStop() { m_core.Stop(); }
 
 void COrvel_mfcDlg::OnClear() {
-  {
-    const std::scoped_lock lock(m_core.Lock());
-    DoDataExchange(true);
-    m_core.m_sequencer.StopSong();
-    m_core.m_song.clear();
-  }
+  m_core.Clear(TakeControlTexts());
   UpdateData(FALSE);
 }
 

@@ -68,6 +68,8 @@ class COrvel_mfcDlg : public QDialog {
   // A control's text converted to bytes when the user changed it since UpdateData(FALSE) filled
   // it; nothing when unchanged, so the string keeps exactly the bytes (and buffer) it has.
   static std::optional<ByteString> ChangedBytes(const QPlainTextEdit& edit, const QString& shownText);
+  // Both controls' texts, read and converted here on the UI thread, outside the state lock.
+  ControlTexts TakeControlTexts() const;
   void BuildSystemMenu();
   // Puts text into an edit control; undoable: as one edit the user can take back.
   static void ShowText(QPlainTextEdit& edit, const QString& text, bool undoable);

@@ -56,19 +56,19 @@ TEST_F(ClockThreadsTest, StartSongAndSongChangesWhileTheClockTicks) {
                          "T250 L32 [C<C>]0:L32[D]0", ""};
   for (int round = 0; round < 30; ++round) {
     {
-      const std::lock_guard guard(m_core.Lock());
+      const std::lock_guard guard(m_core.StateLock());
       m_core.m_song = songs[round % 3];
       m_core.m_sequencer.StartSong(m_core.m_song.data());
     }
     std::this_thread::sleep_for(round % 5 == 0 ? 40ms : 10ms);
     if (round % 4 == 3) {
       m_core.m_sequencer.m_playing = false;  // Stop
-      const std::lock_guard guard(m_core.Lock());
+      const std::lock_guard guard(m_core.StateLock());
       m_core.m_song.clear();  // Clear
     }
   }
   {
-    const std::lock_guard guard(m_core.Lock());
+    const std::lock_guard guard(m_core.StateLock());
     m_core.m_song = songs[0];
     m_core.m_sequencer.StartSong(m_core.m_song.data());
   }
@@ -84,7 +84,7 @@ TEST_F(ClockThreadsTest, NoCallFollowsStoppingTheClock) {
   ASSERT_TRUE(m_core.InitSoundDevice(DummyWindow()));
   m_core.BuildReference();
   {
-    const std::lock_guard guard(m_core.Lock());
+    const std::lock_guard guard(m_core.StateLock());
     m_core.m_song = "T300 L16 [C]0";
     m_core.m_sequencer.StartSong(m_core.m_song.data());
   }

@@ -91,7 +91,7 @@ TEST_F(StartedDialog, PlayStartsTheEditorsTextFromMSong) {
 TEST_F(StartedDialog, UnchangedEditorKeepsTheSongBytesExactly) {
   // A lone LF is not what the editor gives back, so only an untouched editor keeps it.
   {
-    const std::scoped_lock lock(dialog.Core().Lock());
+    const std::scoped_lock lock(dialog.Core().StateLock());
     dialog.Core().m_song = uitest::Bytes(QByteArray("C\nD\r\n\x81\x60", 7));
   }
   dialog.UpdateData(FALSE);

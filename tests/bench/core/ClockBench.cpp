@@ -1,12 +1,16 @@
 // The playback clock's figures: the cost of one timer call with 16 channels sounding on the
-// software mixer, and the period and punctuality of the real timer driving TimerProc.
-//   core_clock_bench --benchmark_filter=Period   (one run of 60 s)
+// software mixer, the period and punctuality of the real timer driving TimerProc, and how long
+// TimerProc waits for the state lock while the window's commands run back to back.
+//   core_clock_bench --benchmark_filter=Period     (one run of 60 s)
+//   core_clock_bench --benchmark_filter=LockWait   (one run of 60 s)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <atomic>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -98,10 +102,19 @@ class StampingBackend final : public MmTimerBackend {
     return stamps;
   }
 
+  // How long each call took, tick and flush included: what it waited for the lock and more.
+  static std::vector<double>& CallMicroseconds() {
+    static std::vector<double> durations;
+    return durations;
+  }
+
  private:
   static void CALLBACK Stamp(UINT id, UINT message, DWORD_PTR user, DWORD_PTR a, DWORD_PTR b) {
-    Stamps().push_back(Clock::now());
+    const Clock::time_point start = Clock::now();
+    Stamps().push_back(start);
     s_target(id, message, user, a, b);
+    CallMicroseconds().push_back(
+        std::chrono::duration<double, std::micro>(Clock::now() - start).count());
   }
 
   static inline LPTIMECALLBACK s_target = nullptr;
@@ -126,7 +139,7 @@ void BM_ClockPeriod(benchmark::State& state) {
       break;
     }
     if (core.m_sound.InitDevice(DummyWindow())) {
-      const std::lock_guard guard(core.Lock());
+      const std::lock_guard guard(core.StateLock());
       LoadSixteenVoices(core);
       core.m_song = BusySong();
       core.m_sequencer.StartSong(core.m_song.data());
@@ -164,6 +177,66 @@ void BM_ClockPeriod(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ClockPeriod)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+double Percentile(std::vector<double> values, double fraction) {
+  if (values.empty()) return 0.0;
+  std::sort(values.begin(), values.end());
+  const auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1));
+  return values[index];
+}
+
+// The window's commands in a loop on a second thread (play, stop, clear, voices reloaded from
+// the settings file) while the real timer drives TimerProc: the clock must stay ahead of them.
+void BM_LockWait(benchmark::State& state) {
+  const auto seconds = std::chrono::seconds(state.range(0));
+  OfflineDevice device(48000);
+  device.Install();
+  for (auto _ : state) {
+    StampingBackend backend;
+    SetMmTimerBackend(&backend);
+    auto& durations = StampingBackend::CallMicroseconds();
+    durations.clear();
+    durations.reserve(static_cast<std::size_t>(seconds.count()) * 1000 / kTimerPeriodMs + 64);
+    DialogCore core;
+    g_mainDialog = &core;
+    if (!core.InitSoundDevice(DummyWindow())) {
+      state.SkipWithError("no device");
+      break;
+    }
+    core.StartClock();
+    if (core.m_mmTimerId == 0) {
+      state.SkipWithError("no timer");
+      break;
+    }
+    std::atomic<bool> stop{false};
+    long commands = 0;
+    std::thread window([&] {
+      const ByteString song = BusySong();
+      while (!stop.load()) {
+        core.Play(ControlTexts{song, std::nullopt});
+        core.Stop();
+        core.Play(ControlTexts{song, std::nullopt});
+        core.Clear(ControlTexts{});
+        {
+          const std::lock_guard guard(core.StateLock());
+          core.LoadVoiceSettings("Orvel-bench.ini", nullptr);  // no such file: built-in voices
+        }
+        commands += 5;
+      }
+    });
+    std::this_thread::sleep_for(seconds);
+    stop = true;
+    window.join();
+    core.StopClock();
+    SetMmTimerBackend(nullptr);
+    state.counters["calls"] = static_cast<double>(durations.size());
+    state.counters["commands"] = static_cast<double>(commands);
+    state.counters["call_p99_us"] = Percentile(durations, 0.99);
+    state.counters["call_p9999_us"] = Percentile(durations, 0.9999);
+    state.counters["call_max_us"] = Percentile(durations, 1.0);
+  }
+}
+BENCHMARK(BM_LockWait)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 
