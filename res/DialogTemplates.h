@@ -90,11 +90,4 @@ inline constexpr DialogTemplate kAboutDialog{
     {9, 0, false, DEFAULT_CHARSET, "MS UI Gothic"},
     detail::kAboutControls};
 
-// Null when the program has no template of that number.
-constexpr const DialogTemplate* FindDialogTemplate(int id) {
-  if (id == kMainDialog.id) return &kMainDialog;
-  if (id == kAboutDialog.id) return &kAboutDialog;
-  return nullptr;
-}
-
 }  // namespace res

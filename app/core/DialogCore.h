@@ -67,7 +67,7 @@ class DialogCore {
   // instead of losing the song without a word; empty when both were written.
   std::vector<SaveFailure> SaveSettings();
   // The reference text into m_reference, with SetDefaultSong and LoadSettings in its middle.
-  void BuildReference();
+  void BuildReferenceAndLoadSettings();
 
   // The voice-loading half of LoadSettings on the settings file profileName (read only): sets the
   // channel count, loads one voice per channel into m_sound and, when panel is not null, appends

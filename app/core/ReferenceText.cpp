@@ -161,7 +161,7 @@ void AppendVoiceLine(ByteString& panel, int32_t channel, int32_t voiceIndex,
   panel.append("\r\n");
 }
 
-void DialogCore::BuildReference() {
+void DialogCore::BuildReferenceAndLoadSettings() {
   m_reference = ReferenceHead();
   SetDefaultSong();
   LoadSettings();

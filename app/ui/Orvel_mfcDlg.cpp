@@ -11,7 +11,6 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTextCursor>
-#include <QTimerEvent>
 
 #include "app/ui/AboutDlg.h"
 #include "app/ui/DialogUnits.h"
@@ -76,7 +75,7 @@ bool COrvel_mfcDlg::OnInitDialog() {
     DestroyWindow();
     return false;
   }
-  m_core.BuildReference();
+  m_core.BuildReferenceAndLoadSettings();
   m_core.m_settingsLoaded = true;
   UpdateData(FALSE);
   m_running = true;
@@ -190,8 +189,6 @@ void COrvel_mfcDlg::contextMenuEvent(QContextMenuEvent* event) {
   m_systemMenu->popup(event->globalPos());
   event->accept();
 }
-
-void COrvel_mfcDlg::timerEvent(QTimerEvent* event) { QDialog::timerEvent(event); }
 
 void COrvel_mfcDlg::paintEvent(QPaintEvent* event) {
   if (!isMinimized()) {

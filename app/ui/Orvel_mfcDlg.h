@@ -61,7 +61,6 @@ class COrvel_mfcDlg : public QDialog {
   virtual void DoDataExchange(bool saveAndValidate);
   void done(int result) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
-  void timerEvent(QTimerEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:

@@ -49,7 +49,7 @@ TEST_F(ClockThreadsTest, StartSongAndSongChangesWhileTheClockTicks) {
   m_core.StartClock();
   ASSERT_NE(m_core.m_mmTimerId, 0u);
   ASSERT_TRUE(m_core.InitSoundDevice(DummyWindow()));
-  m_core.BuildReference();
+  m_core.BuildReferenceAndLoadSettings();
   ASSERT_NE(m_core.m_sound.SlotBuffer(3), nullptr);
 
   const char* songs[] = {"T300 L16 [CDEFGAB]0:T300 L16 [EG]0:L16 [C]0:[R C]0",
@@ -82,7 +82,7 @@ TEST_F(ClockThreadsTest, StartSongAndSongChangesWhileTheClockTicks) {
 TEST_F(ClockThreadsTest, NoCallFollowsStoppingTheClock) {
   m_core.StartClock();
   ASSERT_TRUE(m_core.InitSoundDevice(DummyWindow()));
-  m_core.BuildReference();
+  m_core.BuildReferenceAndLoadSettings();
   {
     const std::lock_guard guard(m_core.StateLock());
     m_core.m_song = "T300 L16 [C]0";

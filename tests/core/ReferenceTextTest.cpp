@@ -58,7 +58,7 @@ class ReferenceTextTest : public ::testing::Test {
   void TearDown() override { FakeSoundDevice::Uninstall(); }
 
   std::string Build() {
-    m_core.BuildReference();
+    m_core.BuildReferenceAndLoadSettings();
     return m_core.m_reference.str();
   }
 
