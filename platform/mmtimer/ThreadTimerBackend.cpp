@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/prctl.h>
 
 #include <atomic>
 #include <chrono>
@@ -12,9 +13,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The thread sleeps until this long before a deadline and spins the rest: a wake-up from a sleep
-// lands some tens of microseconds late on a stock kernel, a spin on time.
-constexpr std::chrono::microseconds kSpinWindow{200};
+// How late the kernel may wake the thread to group its wake-up with others (a thread's timer
+// slack). A wake-up lands some tens of microseconds after its deadline, well inside the
+// millisecond a call may be late; the thread sleeps all the way, so an idle program costs
+// nothing between calls (a spin before each deadline cost about 2 % of a core).
+constexpr unsigned long kTimerSlackNs = 50'000;
 
 constexpr UINT kKnownEventFlags = TIME_PERIODIC | TIME_KILL_SYNCHRONOUS;
 
@@ -22,6 +25,7 @@ constexpr UINT kKnownEventFlags = TIME_PERIODIC | TIME_KILL_SYNCHRONOUS;
 // process may have one, keeps a busy machine from delaying the calls; otherwise they run at the
 // ordinary priority.
 void RaisePriority() {
+  prctl(PR_SET_TIMERSLACK, kTimerSlackNs, 0, 0, 0);
   sched_param param{};
   param.sched_priority = sched_get_priority_min(SCHED_FIFO);
   if (param.sched_priority >= 0) pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
@@ -175,16 +179,9 @@ void ThreadTimerBackend::Run(Timer& timer) {
   auto deadline = timer.created + timer.period;
   std::unique_lock lock(timer.mutex);
   for (;;) {
-    if (timer.wake.wait_until(lock, deadline - kSpinWindow, [&timer] { return timer.killed.load(); }))
-      break;
+    // An absolute deadline on the steady clock: a late wake-up does not shift the grid.
+    if (timer.wake.wait_until(lock, deadline, [&timer] { return timer.killed.load(); })) break;
     lock.unlock();
-    while (Clock::now() < deadline && !timer.killed) {
-      // the last stretch, on the clock
-    }
-    if (timer.killed) {
-      lock.lock();
-      break;
-    }
     timer.callback(timer.id, 0, timer.user, 0, 0);
     if (!timer.periodic) {
       RetireFired(timer);
