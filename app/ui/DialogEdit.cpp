@@ -11,5 +11,12 @@ void DialogEdit::keyPressEvent(QKeyEvent* event) {
     event->ignore();  // up to the dialog, which presses its default button
     return;
   }
+  // Ctrl+Y redoes as on Windows, whatever the desktop's own key scheme binds redo to (a plain
+  // X11 session binds only Ctrl+Shift+Z).
+  if (event->key() == Qt::Key_Y && event->modifiers() == Qt::ControlModifier && !isReadOnly()) {
+    redo();
+    event->accept();
+    return;
+  }
   QPlainTextEdit::keyPressEvent(event);
 }
