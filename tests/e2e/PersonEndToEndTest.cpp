@@ -220,4 +220,56 @@ TEST_F(PersonAtTheWindow, ClearClickedWithTheMouseSilencesAndEmptiesTheEditor) {
   EXPECT_EQ(Saved("Orvel.mml"), "");
 }
 
+struct UndoCase {
+  const char* name;
+  const char* keys;  // pressed in the editor after Clear
+  QByteArray saved;
+};
+
+void PrintTo(const UndoCase& undo, std::ostream* out) { *out << undo.name; }
+
+class ClearThenKeys : public PersonAtTheWindow, public ::testing::WithParamInterface<UndoCase> {};
+
+TEST_P(ClearThenKeys, PlaysAndSavesWhatTheEditorShows) {
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  ClickOn(m_layout.clear);
+  ClickOn(m_layout.song);
+  // Playing tells what the editor holds before the file does: nothing once cleared.
+  std::size_t pressed = Press("F5");
+  EXPECT_FALSE(WaitForSound(pressed, 600)) << "the cleared editor still played";
+  Press(QString::fromLatin1(GetParam().keys));
+  pressed = Press("F5");
+  if (GetParam().saved.isEmpty()) {
+    EXPECT_FALSE(WaitForSound(pressed, 600)) << "the editor played after " << GetParam().keys;
+  } else {
+    EXPECT_TRUE(WaitForSound(pressed)) << "the editor played nothing after " << GetParam().keys;
+  }
+  ASSERT_NO_FATAL_FAILURE(CloseWithEscape());
+  EXPECT_EQ(Saved("Orvel.mml"), GetParam().saved.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PersonAtTheWindow, ClearThenKeys,
+    ::testing::Values(UndoCase{"Undo", "ctrl+z", kDemoSong},
+                      UndoCase{"UndoRedoShiftZ", "ctrl+z ctrl+shift+z", QByteArray()},
+                      UndoCase{"UndoRedoY", "ctrl+z ctrl+y", QByteArray()}),
+    [](const ::testing::TestParamInfo<UndoCase>& param) { return std::string(param.param.name); });
+
+TEST_F(PersonAtTheWindow, F5InTheEditorPlaysAndShiftF5Stops) {
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  ClickOn(m_layout.song);
+  ASSERT_NO_FATAL_FAILURE(ExpectSilentSoFar());
+  const std::size_t pressed = Press("F5");
+  const std::optional<std::size_t> first = WaitForSound(pressed);
+  ASSERT_TRUE(first) << "F5 in the editor sounded nothing";
+  RecordProperty("f5_to_first_sound_ms", Ms(*first > pressed ? *first - pressed : 0));
+  ASSERT_NO_FATAL_FAILURE(RecordUntil(*first + Frames(300)));
+  const std::size_t stopped = Press("shift+F5");
+  ExpectSilenceAfter(stopped, 1000, "shift_f5");
+  // The focus stayed in the editor, which typed nothing for either key but takes the next one.
+  Press("ctrl+End r");
+  ASSERT_NO_FATAL_FAILURE(CloseWithEscape());
+  EXPECT_EQ(Saved("Orvel.mml"), kDemoSong.toStdString() + "r");
+}
+
 }  // namespace
