@@ -38,6 +38,14 @@ constexpr double kSilenceDb = -60.0;
 constexpr std::size_t Frames(int ms) { return static_cast<std::size_t>(kRate) * static_cast<std::size_t>(ms) / 1000; }
 int Ms(std::size_t frames) { return static_cast<int>(frames * 1000 / kRate); }
 
+QByteArray SettingsOfAFirstRun() {
+  QByteArray text = "[STATUS]\r\nTOTAL_CH=4\r\n";
+  for (int channel = 0; channel < 16; ++channel) {
+    text += "[VOICE" + QByteArray::number(channel) + "]\r\n00=\r\n";
+  }
+  return text;
+}
+
 class PersonAtTheWindow : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -270,6 +278,60 @@ TEST_F(PersonAtTheWindow, F5InTheEditorPlaysAndShiftF5Stops) {
   Press("ctrl+End r");
   ASSERT_NO_FATAL_FAILURE(CloseWithEscape());
   EXPECT_EQ(Saved("Orvel.mml"), kDemoSong.toStdString() + "r");
+}
+
+TEST_F(PersonAtTheWindow, SongThatCannotBeSavedAsksBeforeClosing) {
+  // A folder where the song file goes: the song cannot be written there.
+  ASSERT_TRUE(QDir(m_work.path()).mkdir("Orvel.mml"));
+  ASSERT_NO_FATAL_FAILURE(Launch());
+
+  // Waits for the box over the main window; its id.
+  const auto waitForBox = [this]() -> QString {
+    const qint64 deadline = NowMs() + 10000;
+    while (NowMs() < deadline) {
+      for (const QString& window : m_xdo->WindowsOf(m_orvel.Pid())) {
+        if (window != m_orvel.Window()) return window;
+      }
+      QThread::msleep(20);
+    }
+    return {};
+  };
+  const auto waitForBoxGone = [this]() {
+    const qint64 deadline = NowMs() + 10000;
+    while (NowMs() < deadline) {
+      if (m_xdo->WindowsOf(m_orvel.Pid()) == QStringList{m_orvel.Window()}) return true;
+      QThread::msleep(20);
+    }
+    return false;
+  };
+
+  // Escape and Return both take the default answer: back to the window.
+  for (const char* answer : {"Escape", "Return"}) {
+    SCOPED_TRACE(answer);
+    ASSERT_TRUE(m_xdo->Focus(m_orvel.Window()));
+    ASSERT_TRUE(m_xdo->Key("Escape"));
+    const QString box = waitForBox();
+    ASSERT_FALSE(box.isEmpty()) << "no box came up";
+    EXPECT_EQ(m_xdo->Name(box), QByteArray("■保存できません"));
+    ASSERT_TRUE(m_xdo->Focus(box));
+    ASSERT_TRUE(m_xdo->Key(QString::fromLatin1(answer)));
+    ASSERT_TRUE(waitForBoxGone()) << "the box stayed";
+    EXPECT_TRUE(m_orvel.Running()) << "going back closed the program";
+    EXPECT_EQ(m_xdo->WindowsOf(m_orvel.Pid()), QStringList{m_orvel.Window()});
+  }
+
+  // Then closing without saving, from the keyboard: Tab from the default button to the other.
+  ASSERT_TRUE(m_xdo->Focus(m_orvel.Window()));
+  ASSERT_TRUE(m_xdo->Key("Escape"));
+  const QString box = waitForBox();
+  ASSERT_FALSE(box.isEmpty()) << "no box came up the third time";
+  ASSERT_TRUE(m_xdo->Focus(box));
+  ASSERT_TRUE(m_xdo->Key("Tab space"));
+  ASSERT_TRUE(m_orvel.WaitForExit(15000)) << "closing without saving did not close the program";
+  EXPECT_EQ(m_orvel.Process().exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(m_orvel.Process().exitCode(), 0);
+  EXPECT_TRUE(QFileInfo(WorkFile("Orvel.mml")).isDir());
+  EXPECT_EQ(Saved("Orvel.ini"), SettingsOfAFirstRun().toStdString());
 }
 
 }  // namespace
