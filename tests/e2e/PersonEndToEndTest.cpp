@@ -167,8 +167,8 @@ class PersonAtTheWindow : public ::testing::Test {
   }
 
   // Destroyed in reverse: the program first, then the recorder, the sound server, the display.
-  QTemporaryDir m_work;
-  QTemporaryDir m_scratch;
+  QTemporaryDir m_work{QDir::tempPath() + "/orvel-e2e-work-XXXXXX"};
+  QTemporaryDir m_scratch{QDir::tempPath() + "/orvel-e2e-XXXXXX"};
   VirtualDisplay m_display;
   SoundServer m_sound;
   MonitorRecorder m_recorder;
