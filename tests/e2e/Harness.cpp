@@ -345,7 +345,7 @@ bool Orvel::WaitForMainWindow(const Xdo& xdo, int timeoutMs) {
   return false;
 }
 
-qint64 Orvel::Pid() const { return const_cast<Child&>(m_process).Process().processId(); }
+qint64 Orvel::Pid() const { return m_process.Process().processId(); }
 
 bool Orvel::WaitForExit(int timeoutMs) { return m_process.Process().waitForFinished(timeoutMs); }
 

@@ -41,6 +41,7 @@ class Child {
   void Stop(int graceMs = 3000);
   bool Running() const { return m_process.state() != QProcess::NotRunning; }
   QProcess& Process() { return m_process; }
+  const QProcess& Process() const { return m_process; }
 
  private:
   QProcess m_process;
