@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/dsound/Gain.h"
+#include "platform/mixer/Gain.h"
 #include "tests/dsound/OfflineFixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/dsound/SincKernel.h"
+#include "platform/mixer/SincKernel.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,23 +1,22 @@
-#include "platform/dsound/SoftwareMixer.h"
+#include "platform/mixer/SoftwareMixer.h"
 
 #include <algorithm>
 #include <thread>
 
-#include "platform/dsound/DirectSound.h"
-#include "platform/dsound/Float8.h"
-#include "platform/dsound/SecondaryBuffer.h"
-#include "platform/dsound/SincKernel.h"
+#include "platform/mixer/Float8.h"
+#include "platform/mixer/MixerVoice.h"
+#include "platform/mixer/SincKernel.h"
 
-SoftwareMixer::SoftwareMixer(std::uint32_t outputRate)
-    : m_outputRate(outputRate), m_levels(static_cast<double>(DSBFREQUENCY_MAX) / outputRate) {
+SoftwareMixer::SoftwareMixer(std::uint32_t outputRate, std::uint32_t highestFrequency)
+    : m_outputRate(outputRate), m_levels(static_cast<double>(highestFrequency) / outputRate) {
   // The kernel tables are built here, on a control thread, never first on the audio thread.
   SincKernels::Get();
 }
 
-bool SoftwareMixer::Attach(SecondaryBuffer* buffer) {
-  for (int i = 0; i < kMaxBuffers; ++i) {
-    SecondaryBuffer* expected = nullptr;
-    if (m_buffers[i].compare_exchange_strong(expected, buffer)) {
+bool SoftwareMixer::Attach(MixerVoice* voice) {
+  for (int i = 0; i < kMaxVoices; ++i) {
+    MixerVoice* expected = nullptr;
+    if (m_voices[i].compare_exchange_strong(expected, voice)) {
       int high = m_highWater.load();
       while (high < i + 1 && !m_highWater.compare_exchange_weak(high, i + 1)) {
       }
@@ -27,11 +26,11 @@ bool SoftwareMixer::Attach(SecondaryBuffer* buffer) {
   return false;
 }
 
-void SoftwareMixer::Detach(SecondaryBuffer* buffer) {
+void SoftwareMixer::Detach(MixerVoice* voice) {
   const int high = m_highWater.load();
   for (int i = 0; i < high; ++i) {
-    SecondaryBuffer* expected = buffer;
-    if (m_buffers[i].compare_exchange_strong(expected, nullptr)) break;
+    MixerVoice* expected = voice;
+    if (m_voices[i].compare_exchange_strong(expected, nullptr)) break;
   }
   RetirePass();
 }
@@ -51,7 +50,7 @@ void SoftwareMixer::Mix(std::span<float> out) {
     std::fill(block.begin(), block.end(), 0.0f);
     const int high = m_highWater.load();
     for (int i = 0; i < high; ++i) {
-      if (SecondaryBuffer* buffer = m_buffers[i].load()) buffer->MixInto(block, m_outputRate);
+      if (MixerVoice* voice = m_voices[i].load()) voice->MixInto(block, m_outputRate);
     }
     float* target = out.data() + 2 * done;
     std::size_t j = 0;
@@ -73,7 +72,7 @@ void SoftwareMixer::Mix(std::span<float> out) {
 bool SoftwareMixer::AnyPlaying() const {
   const int high = m_highWater.load();
   for (int i = 0; i < high; ++i) {
-    if (const SecondaryBuffer* buffer = m_buffers[i].load(); buffer && buffer->IsPlaying()) return true;
+    if (const MixerVoice* voice = m_voices[i].load(); voice && voice->IsPlaying()) return true;
   }
   return false;
 }

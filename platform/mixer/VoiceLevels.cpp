@@ -1,13 +1,13 @@
-#include "platform/dsound/VoiceLevels.h"
+#include "platform/mixer/VoiceLevels.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
 
-#include "platform/dsound/CpuFeatures.h"
-#include "platform/dsound/Float8.h"
-#include "platform/dsound/SincKernel.h"
+#include "platform/mixer/CpuFeatures.h"
+#include "platform/mixer/Float8.h"
+#include "platform/mixer/SincKernel.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ void FilterHalfBandPlain(const HalfBand& filter, const float* even, const float*
 }
 #endif
 
-float DecodeSample(const BYTE* p, int bits) {
+float DecodeSample(const std::uint8_t* p, int bits) {
   if (bits == 8) return (static_cast<float>(p[0]) - 128.0f) / 128.0f;
   const auto value = static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
   return static_cast<float>(value) / 32768.0f;
@@ -90,19 +90,18 @@ float DecodeSample(const BYTE* p, int bits) {
 
 }  // namespace
 
-VoiceLevels::VoiceLevels(std::span<const BYTE> bytes, const WAVEFORMATEX& format, double maxRatio) {
-  m_channels = format.nChannels;
-  m_bits = format.wBitsPerSample;
+VoiceLevels::VoiceLevels(std::span<const std::uint8_t> bytes, SampleFormat format, double maxRatio)
+    : m_format(format) {
   m_source.assign(bytes.begin(), bytes.end());
-  const int bits = format.wBitsPerSample;
-  const std::size_t block = format.nBlockAlign;
+  const int bits = format.bits;
+  const std::size_t block = format.BytesPerFrame();
   Level base;
   base.frames = bytes.size() / block;
   base.stride = static_cast<std::size_t>(base.frames) + 2 * kPad;
-  base.data.assign(base.stride * m_channels, 0.0f);
+  base.data.assign(base.stride * Channels(), 0.0f);
   // Channel by channel, with the sample size fixed per loop: simple enough to vectorise.
-  for (int c = 0; c < m_channels; ++c) {
-    const BYTE* p = bytes.data() + static_cast<std::size_t>(c) * (bits / 8);
+  for (int c = 0; c < Channels(); ++c) {
+    const std::uint8_t* p = bytes.data() + static_cast<std::size_t>(c) * (bits / 8);
     float* out = base.data.data() + static_cast<std::size_t>(c) * base.stride + kPad;
     if (bits == 8) {
       for (std::uint64_t i = 0; i < base.frames; ++i) out[i] = DecodeSample(p + i * block, 8);
@@ -116,9 +115,8 @@ VoiceLevels::VoiceLevels(std::span<const BYTE> bytes, const WAVEFORMATEX& format
   }
 }
 
-bool VoiceLevels::Holds(std::span<const BYTE> bytes, const WAVEFORMATEX& format) const {
-  return format.nChannels == m_channels && format.wBitsPerSample == m_bits &&
-         std::equal(bytes.begin(), bytes.end(), m_source.begin(), m_source.end());
+bool VoiceLevels::Holds(std::span<const std::uint8_t> bytes, SampleFormat format) const {
+  return format == m_format && std::equal(bytes.begin(), bytes.end(), m_source.begin(), m_source.end());
 }
 
 float VoiceLevels::LoopedAt(int level, int channel, std::int64_t i) const {
@@ -138,14 +136,14 @@ void VoiceLevels::AddHalfBandLevel() {
   Level dst;
   dst.frames = (src.frames + 1) / 2;
   dst.stride = static_cast<std::size_t>(dst.frames) + 2 * kPad;
-  dst.data.assign(dst.stride * m_channels, 0.0f);
+  dst.data.assign(dst.stride * Channels(), 0.0f);
   // Only every other tap of a half-band filter is non-zero: the even input samples meet the
   // centre tap alone, the odd ones a plain dot product, which vectorises well.
   constexpr std::ptrdiff_t kOddPad = 32;
   static_assert(kOddPad >= static_cast<std::ptrdiff_t>(filter.odd.size() - HalfBand::kOddHalf));
   std::vector<float> odd(static_cast<std::size_t>(dst.frames) + 2 * kOddPad);
   const auto srcFrames = static_cast<std::ptrdiff_t>(src.frames);
-  for (int c = 0; c < m_channels; ++c) {
+  for (int c = 0; c < Channels(); ++c) {
     const float* in = src.data.data() + static_cast<std::size_t>(c) * src.stride + kPad;
     float* out = dst.data.data() + static_cast<std::size_t>(c) * dst.stride + kPad;
     for (std::size_t j = 0; j < odd.size(); ++j) {
@@ -164,7 +162,7 @@ void VoiceLevels::AddHalfBandLevel() {
   // The ends again, as a looping voice hears them: the level above read around its ends.
   const int above = LevelCount() - 1;
   dst.edge = std::min<std::size_t>(kLoopEdge, dst.frames);
-  dst.loopEdges.assign(static_cast<std::size_t>(m_channels) * 2 * dst.edge, 0.0f);
+  dst.loopEdges.assign(static_cast<std::size_t>(Channels()) * 2 * dst.edge, 0.0f);
   const auto looped = [&](int c, std::int64_t i) {
     const auto centre = 2 * i;
     double acc = filter.centre * LoopedAt(above, c, centre);
@@ -176,7 +174,7 @@ void VoiceLevels::AddHalfBandLevel() {
   };
   const auto frames = static_cast<std::int64_t>(dst.frames);
   const auto edge = static_cast<std::int64_t>(dst.edge);
-  for (int c = 0; c < m_channels; ++c) {
+  for (int c = 0; c < Channels(); ++c) {
     float* head = dst.loopEdges.data() + static_cast<std::size_t>(c) * 2 * dst.edge;
     float* tail = head + dst.edge;
     for (std::int64_t i = 0; i < edge; ++i) {
