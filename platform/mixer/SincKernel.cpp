@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -64,6 +66,10 @@ int SincKernels::IndexForRatio(double ratio) {
   return index < kScaleCount ? index : kScaleCount - 1;
 }
 
+// Nothing to destroy, so exit runs no destructor for the tables: an output still mixing as the
+// program exits (a device it never released) keeps reading valid memory.
+static_assert(std::is_trivially_destructible_v<SincKernels>);
+
 const SincKernels& SincKernels::Get() {
   static const SincKernels kernels;
   return kernels;
@@ -75,7 +81,6 @@ SincKernels::SincKernels() {
     const double scale = Scale(index);
     const int taps = TapsOf(index);
     const int half = taps / 2;
-    m_taps[index] = taps;
 
     // Tap j of phase p sits at t = (j - half + 1) - p / kPhases, so every (tap, phase) lands on
     // the grid t = m / kPhases with |m| <= half * kPhases, and the windowed sinc is even in t:
@@ -132,10 +137,8 @@ SincKernels::SincKernels() {
       for (int j = 0; j < taps; ++j) row[j] /= sum;
     }
 
-    auto& table = m_tables[index];
-    table.resize(static_cast<std::size_t>(kPhases) * 2 * taps);
     for (int phase = 0; phase < kPhases; ++phase) {
-      float* out = table.data() + static_cast<std::size_t>(phase) * 2 * taps;
+      float* out = m_tables.data() + kTableStart[index] + static_cast<std::size_t>(phase) * 2 * taps;
       const double* row = rows.data() + static_cast<std::size_t>(phase) * taps;
       const double* next = row + taps;
       for (int j = 0; j < taps; ++j) {
