@@ -1,15 +1,12 @@
 #pragma once
-// Whether the processor runs the AVX2 + FMA copies of the hot loops. Chosen by hand at run time
-// rather than through an ifunc, whose resolver would run before the sanitizers are ready.
+// Which copy of the mixer's hot loops runs: the one compiled for AVX2 + FMA where the processor
+// has them, else the plain one. Chosen by hand at run time rather than through an ifunc, whose
+// resolver would run before the sanitizers are ready.
+//
+// ORVEL_MIXER_PLAIN=1 in the environment forces the plain copy, so that one machine can test
+// both. It is read once, when the first mixer is made.
 
-#if defined(__x86_64__)
-inline bool HasAvx2Fma() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  }();
-  return has;
-}
-#else
-inline bool HasAvx2Fma() { return false; }
-#endif
+// Whether this processor could run the AVX2 + FMA copies.
+bool ProcessorHasAvx2Fma();
+// Whether the mixer runs them: the processor has them and ORVEL_MIXER_PLAIN does not forbid it.
+bool UseAvx2Fma();

@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <thread>
 
+#include "platform/mixer/CpuFeatures.h"
 #include "platform/mixer/Float8.h"
 #include "platform/mixer/MixerVoice.h"
 #include "platform/mixer/SincKernel.h"
 
 SoftwareMixer::SoftwareMixer(std::uint32_t outputRate, std::uint32_t highestFrequency)
     : m_outputRate(outputRate), m_levels(static_cast<double>(highestFrequency) / outputRate) {
-  // The kernel tables are built here, on a control thread, never first on the audio thread.
+  // The kernel tables are built and the copy of the loops chosen here, on a control thread,
+  // never first on the audio thread.
   SincKernels::Get();
+  UseAvx2Fma();
 }
 
 bool SoftwareMixer::Attach(MixerVoice* voice) {

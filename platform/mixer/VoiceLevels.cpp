@@ -151,7 +151,7 @@ void VoiceLevels::AddHalfBandLevel() {
       odd[j] = source >= 0 && source < srcFrames ? in[source] : 0.0f;
     }
 #if defined(__x86_64__)
-    if (HasAvx2Fma()) {
+    if (UseAvx2Fma()) {
       FilterHalfBandAvx(filter, in, odd.data() + kOddPad, out, dst.frames);
       continue;
     }

@@ -180,7 +180,7 @@ template <int Taps, int Channels, bool Looping>
 template <int Taps>
 RenderBlockFunction RenderBlockForTaps(bool stereo, bool looping) {
 #if defined(__x86_64__)
-  if (HasAvx2Fma()) {
+  if (UseAvx2Fma()) {
     if (stereo) return looping ? &RenderBlockAvx<Taps, 2, true> : &RenderBlockAvx<Taps, 2, false>;
     return looping ? &RenderBlockAvx<Taps, 1, true> : &RenderBlockAvx<Taps, 1, false>;
   }
