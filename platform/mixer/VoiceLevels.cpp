@@ -2,62 +2,25 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <numbers>
 
 #include "platform/mixer/CpuFeatures.h"
 #include "platform/mixer/Float8.h"
-#include "platform/mixer/SincKernel.h"
+#include "platform/mixer/HalfBandFilter.h"
 
 namespace {
 
-// Half-band low-pass for the decimation by 2: pass to 0.21, stop from 0.29 of the input rate,
-// about 100 dB down, so each level is clean to 0.42 of its own rate.
-constexpr int kHalfBandReach = 41;  // odd: the outermost taps are non-zero
-constexpr double kHalfBandBeta = 10.0;
 // Frames at each end of a level that differ between a voice played once and a looping one: the
 // filter's reach plus half of the level above's, which stays below this.
 constexpr std::size_t kLoopEdge = 48;
 
-struct HalfBand {
-  // taps[m] for the odd offsets m = 1, 3 ... kHalfBandReach; the centre tap is 0.5.
-  std::array<float, (kHalfBandReach + 1) / 2> taps{};
-  HalfBand() {
-    const double norm = BesselI0(kHalfBandBeta);
-    std::array<double, (kHalfBandReach + 1) / 2> exact{};
-    double sum = 0.5;
-    for (std::size_t i = 0; i < taps.size(); ++i) {
-      const double m = 2.0 * static_cast<double>(i) + 1.0;
-      const double u = m / (kHalfBandReach + 1);
-      const double window = BesselI0(kHalfBandBeta * std::sqrt(1.0 - u * u)) / norm;
-      const double px = std::numbers::pi * m / 2.0;
-      exact[i] = 0.5 * std::sin(px) / px * window;
-      sum += 2.0 * exact[i];
-    }
-    // Unity gain at 0 Hz.
-    for (std::size_t i = 0; i < taps.size(); ++i) taps[i] = static_cast<float>(exact[i] / sum);
-    centre = static_cast<float>(0.5 / sum);
-    // The odd taps as one window over the odd input samples: odd[i + j] for j = -kOddHalf ..
-    // kOddHalf - 1 sits at offsets 2j + 1 from the centre.
-    for (std::size_t k = 0; k < taps.size(); ++k) {
-      odd[kOddHalf - 1 - k] = taps[k];
-      odd[kOddHalf + k] = taps[k];
-    }
-  }
-  static constexpr std::size_t kOddHalf = (kHalfBandReach + 1) / 2;
-  float centre = 0.5f;
-  // Padded with zeros to a multiple of 8.
-  std::array<float, (2 * kOddHalf + 7) / 8 * 8> odd{};
-};
-
-// out[i] = centre * even[2i] + the odd taps over odd[i - kOddHalf ...], for frames outputs.
-[[gnu::always_inline]] inline void FilterHalfBand(const HalfBand& filter, const float* even, const float* odd,
+// out[i] = centre * even[2i] + the odd taps over odd[i - kOddTaps ...], for frames outputs.
+[[gnu::always_inline]] inline void FilterHalfBand(const HalfBandFilter& filter, const float* even, const float* odd,
                                                   float* out, std::size_t frames) {
-  constexpr std::size_t kVectors = std::tuple_size_v<decltype(filter.odd)> / 8;
+  constexpr std::size_t kVectors = std::tuple_size_v<decltype(HalfBandFilter::odd)> / 8;
   Float8 taps[kVectors];
   for (std::size_t v = 0; v < kVectors; ++v) taps[v] = Load8(filter.odd.data() + 8 * v);
   for (std::size_t i = 0; i < frames; ++i) {
-    const float* x = odd + i - HalfBand::kOddHalf;
+    const float* x = odd + i - HalfBandFilter::kOddTaps;
     // Two sums, so that each waits on half as many steps.
     static_assert(kVectors % 2 == 0);
     Float8 acc0 = taps[0] * Load8(x);
@@ -70,13 +33,13 @@ struct HalfBand {
   }
 }
 
-void FilterHalfBandPlain(const HalfBand& filter, const float* even, const float* odd, float* out,
+void FilterHalfBandPlain(const HalfBandFilter& filter, const float* even, const float* odd, float* out,
                          std::size_t frames) {
   FilterHalfBand(filter, even, odd, out, frames);
 }
 
 #if defined(__x86_64__)
-[[gnu::target("arch=x86-64-v3")]] void FilterHalfBandAvx(const HalfBand& filter, const float* even,
+[[gnu::target("arch=x86-64-v3")]] void FilterHalfBandAvx(const HalfBandFilter& filter, const float* even,
                                                          const float* odd, float* out, std::size_t frames) {
   FilterHalfBand(filter, even, odd, out, frames);
 }
@@ -131,7 +94,7 @@ float VoiceLevels::LoopedAt(int level, int channel, std::int64_t i) const {
 }
 
 void VoiceLevels::AddHalfBandLevel() {
-  static const HalfBand filter;
+  const HalfBandFilter& filter = HalfBandFilter::Get();
   const Level& src = m_levels.back();
   Level dst;
   dst.frames = (src.frames + 1) / 2;
@@ -140,7 +103,8 @@ void VoiceLevels::AddHalfBandLevel() {
   // Only every other tap of a half-band filter is non-zero: the even input samples meet the
   // centre tap alone, the odd ones a plain dot product, which vectorises well.
   constexpr std::ptrdiff_t kOddPad = 32;
-  static_assert(kOddPad >= static_cast<std::ptrdiff_t>(filter.odd.size() - HalfBand::kOddHalf));
+  static_assert(kOddPad >= static_cast<std::ptrdiff_t>(std::tuple_size_v<decltype(HalfBandFilter::odd)> -
+                                                      HalfBandFilter::kOddTaps));
   std::vector<float> odd(static_cast<std::size_t>(dst.frames) + 2 * kOddPad);
   const auto srcFrames = static_cast<std::ptrdiff_t>(src.frames);
   for (int c = 0; c < Channels(); ++c) {
