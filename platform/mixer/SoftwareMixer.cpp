@@ -4,7 +4,6 @@
 #include <thread>
 
 #include "platform/mixer/CpuFeatures.h"
-#include "platform/mixer/Float8.h"
 #include "platform/mixer/MixerVoice.h"
 #include "platform/mixer/SincKernel.h"
 
@@ -55,18 +54,9 @@ void SoftwareMixer::Mix(std::span<float> out) {
     for (int i = 0; i < high; ++i) {
       if (MixerVoice* voice = m_voices[i].load()) voice->MixInto(block, m_outputRate);
     }
+    // A plain loop: the release build (-O3) makes vector code of it.
     float* target = out.data() + 2 * done;
-    std::size_t j = 0;
-    // Four at a time: one register in every build, so the comparisons stay vector operations.
-    const Float4 floor = {-1.0f, -1.0f, -1.0f, -1.0f};
-    const Float4 ceiling = {1.0f, 1.0f, 1.0f, 1.0f};
-    for (; j + 4 <= block.size(); j += 4) {
-      Float4 v = Load4(block.data() + j);
-      v = v < floor ? floor : v;
-      v = v > ceiling ? ceiling : v;
-      Store4(target + j, v);
-    }
-    for (; j < block.size(); ++j) target[j] = std::clamp(block[j], -1.0f, 1.0f);
+    for (std::size_t j = 0; j < block.size(); ++j) target[j] = std::clamp(block[j], -1.0f, 1.0f);
     done += count;
   }
   m_passes.fetch_add(1);
