@@ -87,21 +87,9 @@ SincKernels::SincKernels() {
     // each value is made once, on that half grid.
     const int gridSize = half * kPhases + 1;
     std::vector<double> values(static_cast<std::size_t>(gridSize));
-    // sin(pi t / scale) by angle addition over t = a + b / kPhases: a few hundred sines per
-    // kernel instead of one per value.
-    std::vector<double> sinA(static_cast<std::size_t>(half) + 1), cosA(sinA.size());
-    for (int a = 0; a <= half; ++a) {
-      sinA[a] = std::sin(std::numbers::pi * a / scale);
-      cosA[a] = std::cos(std::numbers::pi * a / scale);
-    }
-    std::array<double, kPhases> sinB{}, cosB{};
-    for (int b = 0; b < kPhases; ++b) {
-      sinB[b] = std::sin(std::numbers::pi * b / (kPhases * scale));
-      cosB[b] = std::cos(std::numbers::pi * b / (kPhases * scale));
-    }
     const double halfGrid = static_cast<double>(half) * kPhases;
     // The Kaiser window's Bessel arguments first, then all the Bessel values in one pass: the
-    // tables build in 0.55 ms instead of 1.26 ms one value at a time (BM_BuildKernelTables), which
+    // tables build in 0.8 ms instead of 1.55 ms one value at a time (BM_BuildKernelTables), which
     // is 0.7 ms off every start of the program and of orvel-render (about 4 % of a one-call render).
     std::vector<double> window(static_cast<std::size_t>(gridSize));
     for (int m = 0; m < gridSize; ++m) {
@@ -110,18 +98,16 @@ SincKernels::SincKernels() {
     }
     BesselI0(window, window);
     for (int m = 0; m < gridSize; ++m) {
-      const int a = m / kPhases;
-      const int b = m % kPhases;
       const double w = m < gridSize - 1 ? window[m] / windowNorm : 0.0;  // the window's ends are zero
       // At scale 1 the integer offsets are exact zeros, so an unpitched voice passes unchanged.
       if (m == 0) {
         values[m] = w / scale;
-      } else if (index == 0 && b == 0) {
+      } else if (index == 0 && m % kPhases == 0) {
         values[m] = 0.0;
       } else {
-        const double sine = sinA[a] * cosB[b] + cosA[a] * sinB[b];
         // sinc(t / scale) / scale = sin(pi t / scale) / (pi t).
-        values[m] = sine / (std::numbers::pi * m / kPhases) * w;
+        const double t = static_cast<double>(m) / kPhases;
+        values[m] = std::sin(std::numbers::pi * t / scale) / (std::numbers::pi * t) * w;
       }
     }
 
