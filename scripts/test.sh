@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a plain build, then AddressSanitizer + UndefinedBehaviorSanitizer,
 # then ThreadSanitizer for the tests labelled "threads". Needs no display and no sound device.
+# The mixer and device tests run once more with ORVEL_MIXER_PLAIN=1, so the mixer's plain loops
+# are tested on a machine whose processor would pick the AVX2 ones.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/ensure-deps.sh" test
@@ -16,6 +18,8 @@ build() {  # build DIR [cmake options...]
 echo "== plain build"
 build "$top/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir "$top/build/test" -j "$jobs" --timeout 600
+echo "== the mixer's plain loops"
+ORVEL_MIXER_PLAIN=1 ctest --test-dir "$top/build/test" -j "$jobs" --timeout 600 -L 'mixer|dsound'
 
 # As root, permission bits stop no write, so the read-only cases skip themselves above; run them
 # once more as an unprivileged user, where they mean something.
@@ -38,6 +42,11 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 LSAN_OPTIONS=suppressions=$top/tests/lsan.supp:print_suppressions=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$top/build/asan" -j "$jobs" --timeout 900
+echo "== address + undefined sanitizers, the mixer's plain loops"
+ORVEL_MIXER_PLAIN=1 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+LSAN_OPTIONS=suppressions=$top/tests/lsan.supp:print_suppressions=0 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir "$top/build/asan" -j "$jobs" --timeout 900 -L 'mixer|dsound'
 
 echo "== fuzzing the song interpreter for a bounded time"
 CC=clang CXX=clang++ cmake -S "$top" -B "$top/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -5,13 +5,8 @@
 #include <memory>
 
 #include "platform/dsound/DirectSound.h"
-#include "platform/dsound/SoftwareMixer.h"
-
-// The thing that pulls the mixer; destroying it stops the pulling.
-class AudioOutput {
- public:
-  virtual ~AudioOutput() = default;
-};
+#include "platform/mixer/AudioOutput.h"
+#include "platform/mixer/SoftwareMixer.h"
 
 class DirectSoundDevice final : public IDirectSound {
  public:

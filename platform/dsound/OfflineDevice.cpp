@@ -1,9 +1,10 @@
 #include "platform/dsound/OfflineDevice.h"
 
 #include "platform/dsound/DirectSoundDevice.h"
-#include "platform/dsound/SoftwareMixer.h"
+#include "platform/mixer/SoftwareMixer.h"
 
-OfflineDevice::OfflineDevice(std::uint32_t outputRate) : m_mixer(std::make_shared<SoftwareMixer>(outputRate)) {}
+OfflineDevice::OfflineDevice(std::uint32_t outputRate)
+    : m_mixer(std::make_shared<SoftwareMixer>(outputRate, DSBFREQUENCY_MAX)) {}
 
 OfflineDevice::~OfflineDevice() {
   if (m_installed) SetDirectSoundFactory({});

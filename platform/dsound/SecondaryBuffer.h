@@ -1,17 +1,14 @@
 #pragma once
-// A static secondary buffer: the bytes the program writes, their float levels for the mixer, and
-// the play state (controls, position, playing) that control calls change and the mixer advances.
+// A static secondary buffer: the bytes the program writes, and the mixer voice that plays them.
+// The API's checks and units live here; the voice holds the play state (controls, position,
+// playing) that control calls change and the mixer advances.
 #include <atomic>
-#include <cstdint>
 #include <memory>
 #include <mutex>
-#include <span>
 #include <vector>
 
 #include "platform/dsound/DirectSound.h"
-#include "platform/dsound/SpinLock.h"
-#include "platform/dsound/VoiceLevels.h"
-#include "platform/dsound/VoiceRenderer.h"
+#include "platform/mixer/MixerVoice.h"
 
 class SoftwareMixer;
 
@@ -37,34 +34,15 @@ class SecondaryBuffer final : public IDirectSoundBuffer {
   HRESULT SetFrequency(DWORD frequency) override;
   HRESULT Stop() override;
 
-  // Mixer side: adds one block of this buffer, if it plays, at the given output rate.
-  void MixInto(std::span<float> block, std::uint32_t outputRate);
-  bool IsPlaying() const { return m_playingHint.load(std::memory_order_acquire); }
-
  private:
-  SecondaryBuffer(std::shared_ptr<SoftwareMixer> mixer, const DSBUFFERDESC& desc);
+  SecondaryBuffer(const DSBUFFERDESC& desc, std::unique_ptr<MixerVoice> voice);
   ~SecondaryBuffer() override = default;
 
-  struct PlayState {
-    bool playing = false;
-    bool looping = false;
-    PlayCursor cursor;
-    LONG volume = DSBVOLUME_MAX;
-    LONG pan = DSBPAN_CENTER;
-    DWORD frequency = 0;
-    // Bumped by every control call that moves the position, so the mixer does not write back a
-    // position computed from the state before it.
-    std::uint32_t epoch = 0;
-  };
-
   bool Has(DWORD control) const { return (m_flags & control) != 0; }
-  void SetPlaying(PlayState& state, bool playing);
 
-  std::shared_ptr<SoftwareMixer> m_mixer;
   std::atomic<DWORD> m_references{1};
   const DWORD m_flags;
   const WAVEFORMATEX m_format;
-  const std::uint64_t m_frames;
 
   // Control threads only.
   std::mutex m_lockMutex;
@@ -72,9 +50,6 @@ class SecondaryBuffer final : public IDirectSoundBuffer {
   bool m_locked = false;
   BYTE* m_lockedPart1 = nullptr;
 
-  // Shared with the audio thread, under m_stateLock.
-  mutable SpinLock m_stateLock;
-  PlayState m_state;
-  std::shared_ptr<const VoiceLevels> m_levels;  // null until the first Unlock
-  std::atomic<bool> m_playingHint{false};
+  // Last, so that it leaves the mix before anything else of the buffer goes.
+  const std::unique_ptr<MixerVoice> m_voice;
 };

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/dsound/DirectSoundDevice.h"
+#include "platform/mixer/AudioOutput.h"
+#include "platform/mixer/SoftwareMixer.h"
 
 class SdlAudioOutput final : public AudioOutput {
  public:

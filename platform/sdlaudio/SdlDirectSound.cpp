@@ -3,13 +3,13 @@
 #include <memory>
 
 #include "platform/dsound/DirectSoundDevice.h"
-#include "platform/dsound/SoftwareMixer.h"
+#include "platform/mixer/SoftwareMixer.h"
 #include "platform/sdlaudio/SdlAudioOutput.h"
 
 HRESULT CreateSdlDirectSound(IDirectSound** ds) {
   if (ds == nullptr) return DSERR_INVALIDPARAM;
   *ds = nullptr;
-  auto mixer = std::make_shared<SoftwareMixer>(SdlAudioOutput::kRate);
+  auto mixer = std::make_shared<SoftwareMixer>(SdlAudioOutput::kRate, DSBFREQUENCY_MAX);
   auto output = SdlAudioOutput::Open(mixer);
   if (!output) return DSERR_NODRIVER;
   *ds = new DirectSoundDevice(std::move(mixer), std::move(output));

@@ -2,14 +2,13 @@
 // An offline device with helpers to make 16-bit buffers and pull the mix.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <numbers>
 #include <vector>
 
 #include "platform/dsound/DirectSound.h"
 #include "platform/dsound/OfflineDevice.h"
+#include "tests/support/Sine.h"
 
 inline WAVEFORMATEX PcmFormat(WORD channels, DWORD rate, WORD bits) {
   const auto block = static_cast<WORD>(channels * bits / 8);
@@ -23,15 +22,7 @@ inline DSBUFFERDESC SecondaryDesc(const WAVEFORMATEX& format, DWORD bytes, DWORD
   return DSBUFFERDESC{DSBUFFERDESC_SIZE, flags, bytes, 0, &format, GUID_NULL};
 }
 
-// A sine of `hz` at `rate` frames per second, scaled to `amplitude` of full scale.
-inline std::vector<std::int16_t> Sine(double hz, DWORD rate, std::size_t frames, double amplitude = 0.5) {
-  std::vector<std::int16_t> samples(frames);
-  for (std::size_t i = 0; i < frames; ++i) {
-    samples[i] = static_cast<std::int16_t>(
-        std::lround(32767.0 * amplitude * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / rate)));
-  }
-  return samples;
-}
+using test_support::Sine;
 
 class OfflineFixture : public ::testing::Test {
  protected:
@@ -76,12 +67,3 @@ class OfflineFixture : public ::testing::Test {
   IDirectSound* m_device = nullptr;
   std::vector<IDirectSoundBuffer*> m_buffers;
 };
-
-// Amplitude of the component at `hz` in `signal` (sampled at `rate`), by a single DFT bin with a
-// Blackman-Harris window so that neighbouring tones do not leak into it.
-double ToneAmplitude(const std::vector<float>& signal, double hz, double rate);
-// Power of everything outside +-`guardHz` around `hz`, relative to the power of the tone at `hz`,
-// in dB (a spectrum of the windowed signal).
-double UnwantedToToneDb(const std::vector<float>& signal, double hz, double rate, double guardHz);
-// Frequency of a clean tone from its rising zero crossings (interpolated between samples).
-double ZeroCrossingFrequency(const std::vector<float>& signal, double rate);

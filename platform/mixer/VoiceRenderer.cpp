@@ -1,12 +1,12 @@
-#include "platform/dsound/VoiceRenderer.h"
+#include "platform/mixer/VoiceRenderer.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "platform/dsound/CpuFeatures.h"
-#include "platform/dsound/Float8.h"
-#include "platform/dsound/SincKernel.h"
+#include "platform/mixer/CpuFeatures.h"
+#include "platform/mixer/Float8.h"
+#include "platform/mixer/SincKernel.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ struct BlockSetup {
   int level;
   int kernel;
   int taps;
-  // Frames of the buffer per output frame, 32.32 fixed point.
+  // Frames of the voice per output frame, 32.32 fixed point.
   std::uint64_t step;
 };
 
@@ -106,7 +106,7 @@ template <int Taps, int Channels, bool Looping>
   }
 }
 
-// Within a block the position runs in 32.32 fixed point (in frames of the buffer), which makes
+// Within a block the position runs in 32.32 fixed point (in frames of the voice), which makes
 // the phase and the level's index a shift and a mask; the exact position is carried from block
 // to block by the caller, so the rounding of the step never accumulates. Frames go eight at a
 // time while the voice cannot end among them, then one at a time.
@@ -180,7 +180,7 @@ template <int Taps, int Channels, bool Looping>
 template <int Taps>
 RenderBlockFunction RenderBlockForTaps(bool stereo, bool looping) {
 #if defined(__x86_64__)
-  if (HasAvx2Fma()) {
+  if (UseAvx2Fma()) {
     if (stereo) return looping ? &RenderBlockAvx<Taps, 2, true> : &RenderBlockAvx<Taps, 2, false>;
     return looping ? &RenderBlockAvx<Taps, 1, true> : &RenderBlockAvx<Taps, 1, false>;
   }

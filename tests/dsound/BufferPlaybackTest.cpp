@@ -1,10 +1,12 @@
-// The mix on the offline device: exact gains and pan law, pitch, ends, restarts, saturation.
+// What a buffer's calls do to what is heard, on the offline device: volume and pan, the 8-bit
+// format, the end of a buffer played once, looping, Stop and the position. (The mix itself is the
+// mixer's, tested in tests/mixer.)
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
-#include "platform/dsound/Gain.h"
+#include "platform/mixer/Gain.h"
 #include "tests/dsound/OfflineFixture.h"
 
 namespace {
@@ -19,11 +21,11 @@ struct GainCase {
   double right;
 };
 
-class GainTest : public OfflineFixture, public ::testing::WithParamInterface<GainCase> {};
+class BufferGainTest : public OfflineFixture, public ::testing::WithParamInterface<GainCase> {};
 
 // A voice at the output's own rate passes unresampled, so every frame is exactly
 // sample x volume gain x pan gain.
-TEST_P(GainTest, VolumeAndPanScaleEachSideExactly) {
+TEST_P(BufferGainTest, VolumeAndPanScaleEachSideExactly) {
   const GainCase& c = GetParam();
   IDirectSoundBuffer* buffer = MakeBuffer(std::vector<std::int16_t>(4800, 16384), 1, 48000);
   ASSERT_EQ(buffer->SetVolume(c.volume), DS_OK);
@@ -40,7 +42,7 @@ TEST_P(GainTest, VolumeAndPanScaleEachSideExactly) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Law, GainTest,
+INSTANTIATE_TEST_SUITE_P(Controls, BufferGainTest,
                          ::testing::Values(GainCase{"Full", 0, 0, 1.0, 1.0}, GainCase{"Minus6dB", -600, 0, 1.0, 1.0},
                                            GainCase{"Minus20dB", -2000, 0, 1.0, 1.0},
                                            GainCase{"PanRight20dB", 0, 2000, 0.1, 1.0},
@@ -49,31 +51,6 @@ INSTANTIATE_TEST_SUITE_P(Law, GainTest,
                                            GainCase{"HardLeft", 0, -10000, 1.0, 1e-5},
                                            GainCase{"SequencerPan63", -15, 9954, 1.05439e-5, 1.0}),
                          [](const auto& test) { return test.param.name; });
-
-TEST_F(OfflineFixture, UnpitchedVoiceIsCopiedSampleForSample) {
-  std::vector<std::int16_t> samples(960);
-  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>((i * 7919) % 65536 - 32768);
-  IDirectSoundBuffer* buffer = MakeBuffer(samples, 1, 48000);
-  ASSERT_EQ(buffer->Play(0, 0, 0), DS_OK);
-  const auto out = Render(960);
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    ASSERT_EQ(out[2 * i], static_cast<float>(samples[i]) / 32768.0f) << i;
-    ASSERT_EQ(out[2 * i + 1], out[2 * i]) << i;
-  }
-}
-
-TEST_F(OfflineFixture, StereoVoiceKeepsItsSidesApart) {
-  std::vector<std::int16_t> samples;
-  for (int i = 0; i < 100; ++i) samples.insert(samples.end(), {8192, -16384});
-  IDirectSoundBuffer* buffer = MakeBuffer(samples, 2, 48000);
-  ASSERT_EQ(buffer->SetPan(-2000), DS_OK);  // right side down 20 dB
-  ASSERT_EQ(buffer->Play(0, 0, 0), DS_OK);
-  const auto out = Render(100);
-  for (std::size_t i = 0; i < 100; ++i) {
-    ASSERT_FLOAT_EQ(out[2 * i], 0.25f);
-    ASSERT_FLOAT_EQ(out[2 * i + 1], -0.5f * 0.1f);
-  }
-}
 
 TEST_F(OfflineFixture, EightBitSamplesAreUnsigned) {
   const WAVEFORMATEX format = PcmFormat(1, 48000, 8);
@@ -130,51 +107,5 @@ TEST_F(OfflineFixture, StopKeepsThePositionAndRewindRestartsAtTheFirstFrame) {
   EXPECT_EQ(out[0], 0.0f);
   EXPECT_EQ(out[2], 30.0f / 32768.0f);
 }
-
-TEST_F(OfflineFixture, MixIsSaturatedToFullScale) {
-  IDirectSoundBuffer* up1 = MakeBuffer(std::vector<std::int16_t>(100, 30000), 1, 48000);
-  IDirectSoundBuffer* up2 = MakeBuffer(std::vector<std::int16_t>(100, 30000), 1, 48000);
-  IDirectSoundBuffer* down = MakeBuffer(std::vector<std::int16_t>(100, -32768), 1, 48000);
-  IDirectSoundBuffer* down2 = MakeBuffer(std::vector<std::int16_t>(100, -32768), 1, 48000);
-  ASSERT_EQ(up1->Play(0, 0, 0), DS_OK);
-  ASSERT_EQ(up2->Play(0, 0, 0), DS_OK);
-  ASSERT_EQ(up2->SetPan(-10000), DS_OK);  // right side of the second voice nearly silent
-  ASSERT_EQ(down->SetPan(10000), DS_OK);
-  ASSERT_EQ(down->Play(0, 0, 0), DS_OK);
-  ASSERT_EQ(down2->SetPan(10000), DS_OK);
-  ASSERT_EQ(down2->Play(0, 0, 0), DS_OK);
-  const auto out = Render(100);
-  for (std::size_t i = 0; i < 100; ++i) {
-    ASSERT_EQ(out[2 * i], 1.0f);       // 0.92 + 0.92 - tiny: clipped at +1
-    ASSERT_EQ(out[2 * i + 1], -1.0f);  // 0.92 - 1 - 1: clipped at -1
-  }
-}
-
-struct PitchCase {
-  DWORD voiceRate;
-  double voiceHz;
-  DWORD frequency;
-};
-
-class PitchTest : public OfflineFixture, public ::testing::WithParamInterface<PitchCase> {};
-
-// The voice sounds at its own pitch times frequency / its rate.
-TEST_P(PitchTest, VoiceSoundsAtItsPitchTimesFrequencyOverRate) {
-  const PitchCase& c = GetParam();
-  IDirectSoundBuffer* buffer = MakeBuffer(Sine(c.voiceHz, c.voiceRate, c.voiceRate * 3), 1, c.voiceRate);
-  ASSERT_EQ(buffer->SetFrequency(c.frequency), DS_OK);
-  ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
-  Render(4800);  // past the start
-  const auto left = Channel(Render(24000), 0);
-  const double expected = c.voiceHz * c.frequency / c.voiceRate;
-  EXPECT_NEAR(ZeroCrossingFrequency(left, 48000), expected, expected * 1e-4);
-  EXPECT_NEAR(ToneAmplitude(left, expected, 48000), 0.5, 0.01) << expected;
-}
-
-INSTANTIATE_TEST_SUITE_P(Rates, PitchTest,
-                         ::testing::Values(PitchCase{44100, 262.96, 11168}, PitchCase{44100, 262.96, 44672},
-                                           PitchCase{44100, 262.96, 75136}, PitchCase{44100, 500.0, 200000},
-                                           PitchCase{22050, 440.0, 22050}, PitchCase{8000, 3000.0, 100},
-                                           PitchCase{8000, 1000.0, 96000}));
 
 }  // namespace

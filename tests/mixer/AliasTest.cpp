@@ -1,23 +1,24 @@
 // Band limitation: a sine voice pitched four times up or down leaves only its tone.
 #include <gtest/gtest.h>
 
-#include "tests/dsound/OfflineFixture.h"
+#include "tests/mixer/MixerFixture.h"
+#include "tests/mixer/Spectrum.h"
 
 namespace {
 
 struct AliasCase {
   const char* name;
-  DWORD frequency;
+  std::uint32_t frequency;
   double expectedHz;
 };
 
-class AliasTest : public OfflineFixture, public ::testing::WithParamInterface<AliasCase> {};
+class AliasTest : public MixerFixture, public ::testing::WithParamInterface<AliasCase> {};
 
 TEST_P(AliasTest, AliasAndImagingProductsAreAtLeast70dBDown) {
   const AliasCase& c = GetParam();
-  IDirectSoundBuffer* buffer = MakeBuffer(Sine(1000.0, 44100, 44100 * 4, 0.9), 1, 44100);
-  ASSERT_EQ(buffer->SetFrequency(c.frequency), DS_OK);
-  ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  MixerVoice& voice = MakeVoice(Sine(1000.0, 44100, 44100 * 4, 0.9), 1, 44100);
+  voice.SetFrequency(c.frequency);
+  voice.Play(true);
   Render(2400);
   const auto left = Channel(Render(32768), 0);
   EXPECT_NEAR(ToneAmplitude(left, c.expectedHz, 48000), 0.9, 0.02);
@@ -34,11 +35,11 @@ INSTANTIATE_TEST_SUITE_P(FourTimes, AliasTest,
 
 // A buffer full of content near its own Nyquist, pitched up: nothing may fold back below the
 // output's Nyquist frequency.
-TEST_F(OfflineFixture, PitchedUpHighToneDoesNotFoldBack) {
+TEST_F(MixerFixture, PitchedUpHighToneDoesNotFoldBack) {
   // 15 kHz at 44100, played at 176400: 60 kHz, above the output's 24 kHz, so it must vanish.
-  IDirectSoundBuffer* buffer = MakeBuffer(Sine(15000.0, 44100, 44100 * 2, 0.9), 1, 44100);
-  ASSERT_EQ(buffer->SetFrequency(176400), DS_OK);
-  ASSERT_EQ(buffer->Play(0, 0, 0), DS_OK);
+  MixerVoice& voice = MakeVoice(Sine(15000.0, 44100, 44100 * 2, 0.9), 1, 44100);
+  voice.SetFrequency(176400);
+  voice.Play(false);
   Render(2400);
   const auto left = Channel(Render(16384), 0);
   double power = 0.0;
@@ -53,10 +54,10 @@ namespace {
 
 // A seamless loop (a whole number of cycles) pitched up past twice the output rate is read from
 // the decimated levels; its seam must stay as clean as the rest.
-TEST_F(OfflineFixture, LoopSeamOfAPitchedUpVoiceIsClean) {
-  IDirectSoundBuffer* buffer = MakeBuffer(Sine(1000.0, 44100, 4410, 0.9), 1, 44100);  // 100 cycles
-  ASSERT_EQ(buffer->SetFrequency(176400), DS_OK);
-  ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+TEST_F(MixerFixture, LoopSeamOfAPitchedUpVoiceIsClean) {
+  MixerVoice& voice = MakeVoice(Sine(1000.0, 44100, 4410, 0.9), 1, 44100);  // 100 cycles
+  voice.SetFrequency(176400);
+  voice.Play(true);
   Render(2400);
   const auto left = Channel(Render(32768), 0);  // about 27 passes over the seam
   EXPECT_NEAR(ToneAmplitude(left, 4000.0, 48000), 0.9, 0.02);

@@ -1,14 +1,14 @@
 #pragma once
-// Resamples one playing buffer into the mix: band-limited interpolation from the buffer's
-// frequency to the output rate, with the buffer's gains, added to an interleaved stereo block.
+// Resamples one playing voice into the mix: band-limited interpolation from the voice's
+// frequency to the output rate, with the voice's gains, added to an interleaved stereo block.
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
-#include "platform/dsound/Gain.h"
-#include "platform/dsound/VoiceLevels.h"
+#include "platform/mixer/Gain.h"
+#include "platform/mixer/VoiceLevels.h"
 
-// Play position in frames of the buffer, with the fraction kept exactly in units of
+// Play position in frames of the voice, with the fraction kept exactly in units of
 // 1/output-rate, so a voice never drifts off its pitch however long it plays.
 struct PlayCursor {
   std::uint64_t frame = 0;
@@ -16,7 +16,7 @@ struct PlayCursor {
 };
 
 struct VoiceParameters {
-  std::uint32_t frequency;   // frames of the buffer per second
+  std::uint32_t frequency;   // frames of the voice per second
   std::uint32_t outputRate;  // frames of the mix per second
   bool looping;
   StereoGain gain;  // volume and pan together
@@ -26,7 +26,7 @@ struct VoiceParameters {
 // Returns false when a non-looping voice ran past its end (it then adds nothing further).
 bool RenderVoice(const VoiceLevels& voice, PlayCursor& cursor, const VoiceParameters& params, std::span<float> mix);
 
-// Moves the cursor as RenderVoice would without adding anything (a buffer never written to).
+// Moves the cursor as RenderVoice would without adding anything (a voice never given samples).
 bool AdvanceSilently(PlayCursor& cursor, std::uint64_t frames, const VoiceParameters& params, std::size_t outFrames);
 
 // At or past the end: false for a plain voice, the cursor wrapped for a looping one.

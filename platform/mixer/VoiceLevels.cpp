@@ -1,63 +1,26 @@
-#include "platform/dsound/VoiceLevels.h"
+#include "platform/mixer/VoiceLevels.h"
 
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <numbers>
 
-#include "platform/dsound/CpuFeatures.h"
-#include "platform/dsound/Float8.h"
-#include "platform/dsound/SincKernel.h"
+#include "platform/mixer/CpuFeatures.h"
+#include "platform/mixer/Float8.h"
+#include "platform/mixer/HalfBandFilter.h"
 
 namespace {
 
-// Half-band low-pass for the decimation by 2: pass to 0.21, stop from 0.29 of the input rate,
-// about 100 dB down, so each level is clean to 0.42 of its own rate.
-constexpr int kHalfBandReach = 41;  // odd: the outermost taps are non-zero
-constexpr double kHalfBandBeta = 10.0;
 // Frames at each end of a level that differ between a voice played once and a looping one: the
 // filter's reach plus half of the level above's, which stays below this.
 constexpr std::size_t kLoopEdge = 48;
 
-struct HalfBand {
-  // taps[m] for the odd offsets m = 1, 3 ... kHalfBandReach; the centre tap is 0.5.
-  std::array<float, (kHalfBandReach + 1) / 2> taps{};
-  HalfBand() {
-    const double norm = BesselI0(kHalfBandBeta);
-    std::array<double, (kHalfBandReach + 1) / 2> exact{};
-    double sum = 0.5;
-    for (std::size_t i = 0; i < taps.size(); ++i) {
-      const double m = 2.0 * static_cast<double>(i) + 1.0;
-      const double u = m / (kHalfBandReach + 1);
-      const double window = BesselI0(kHalfBandBeta * std::sqrt(1.0 - u * u)) / norm;
-      const double px = std::numbers::pi * m / 2.0;
-      exact[i] = 0.5 * std::sin(px) / px * window;
-      sum += 2.0 * exact[i];
-    }
-    // Unity gain at 0 Hz.
-    for (std::size_t i = 0; i < taps.size(); ++i) taps[i] = static_cast<float>(exact[i] / sum);
-    centre = static_cast<float>(0.5 / sum);
-    // The odd taps as one window over the odd input samples: odd[i + j] for j = -kOddHalf ..
-    // kOddHalf - 1 sits at offsets 2j + 1 from the centre.
-    for (std::size_t k = 0; k < taps.size(); ++k) {
-      odd[kOddHalf - 1 - k] = taps[k];
-      odd[kOddHalf + k] = taps[k];
-    }
-  }
-  static constexpr std::size_t kOddHalf = (kHalfBandReach + 1) / 2;
-  float centre = 0.5f;
-  // Padded with zeros to a multiple of 8.
-  std::array<float, (2 * kOddHalf + 7) / 8 * 8> odd{};
-};
-
-// out[i] = centre * even[2i] + the odd taps over odd[i - kOddHalf ...], for frames outputs.
-[[gnu::always_inline]] inline void FilterHalfBand(const HalfBand& filter, const float* even, const float* odd,
+// out[i] = centre * even[2i] + the odd taps over odd[i - kOddTaps ...], for frames outputs.
+[[gnu::always_inline]] inline void FilterHalfBand(const HalfBandFilter& filter, const float* even, const float* odd,
                                                   float* out, std::size_t frames) {
-  constexpr std::size_t kVectors = std::tuple_size_v<decltype(filter.odd)> / 8;
+  constexpr std::size_t kVectors = std::tuple_size_v<decltype(HalfBandFilter::odd)> / 8;
   Float8 taps[kVectors];
   for (std::size_t v = 0; v < kVectors; ++v) taps[v] = Load8(filter.odd.data() + 8 * v);
   for (std::size_t i = 0; i < frames; ++i) {
-    const float* x = odd + i - HalfBand::kOddHalf;
+    const float* x = odd + i - HalfBandFilter::kOddTaps;
     // Two sums, so that each waits on half as many steps.
     static_assert(kVectors % 2 == 0);
     Float8 acc0 = taps[0] * Load8(x);
@@ -70,19 +33,19 @@ struct HalfBand {
   }
 }
 
-void FilterHalfBandPlain(const HalfBand& filter, const float* even, const float* odd, float* out,
+void FilterHalfBandPlain(const HalfBandFilter& filter, const float* even, const float* odd, float* out,
                          std::size_t frames) {
   FilterHalfBand(filter, even, odd, out, frames);
 }
 
 #if defined(__x86_64__)
-[[gnu::target("arch=x86-64-v3")]] void FilterHalfBandAvx(const HalfBand& filter, const float* even,
+[[gnu::target("arch=x86-64-v3")]] void FilterHalfBandAvx(const HalfBandFilter& filter, const float* even,
                                                          const float* odd, float* out, std::size_t frames) {
   FilterHalfBand(filter, even, odd, out, frames);
 }
 #endif
 
-float DecodeSample(const BYTE* p, int bits) {
+float DecodeSample(const std::uint8_t* p, int bits) {
   if (bits == 8) return (static_cast<float>(p[0]) - 128.0f) / 128.0f;
   const auto value = static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
   return static_cast<float>(value) / 32768.0f;
@@ -90,19 +53,18 @@ float DecodeSample(const BYTE* p, int bits) {
 
 }  // namespace
 
-VoiceLevels::VoiceLevels(std::span<const BYTE> bytes, const WAVEFORMATEX& format, double maxRatio) {
-  m_channels = format.nChannels;
-  m_bits = format.wBitsPerSample;
+VoiceLevels::VoiceLevels(std::span<const std::uint8_t> bytes, SampleFormat format, double maxRatio)
+    : m_format(format) {
   m_source.assign(bytes.begin(), bytes.end());
-  const int bits = format.wBitsPerSample;
-  const std::size_t block = format.nBlockAlign;
+  const int bits = format.bits;
+  const std::size_t block = format.BytesPerFrame();
   Level base;
   base.frames = bytes.size() / block;
   base.stride = static_cast<std::size_t>(base.frames) + 2 * kPad;
-  base.data.assign(base.stride * m_channels, 0.0f);
+  base.data.assign(base.stride * Channels(), 0.0f);
   // Channel by channel, with the sample size fixed per loop: simple enough to vectorise.
-  for (int c = 0; c < m_channels; ++c) {
-    const BYTE* p = bytes.data() + static_cast<std::size_t>(c) * (bits / 8);
+  for (int c = 0; c < Channels(); ++c) {
+    const std::uint8_t* p = bytes.data() + static_cast<std::size_t>(c) * (bits / 8);
     float* out = base.data.data() + static_cast<std::size_t>(c) * base.stride + kPad;
     if (bits == 8) {
       for (std::uint64_t i = 0; i < base.frames; ++i) out[i] = DecodeSample(p + i * block, 8);
@@ -116,9 +78,8 @@ VoiceLevels::VoiceLevels(std::span<const BYTE> bytes, const WAVEFORMATEX& format
   }
 }
 
-bool VoiceLevels::Holds(std::span<const BYTE> bytes, const WAVEFORMATEX& format) const {
-  return format.nChannels == m_channels && format.wBitsPerSample == m_bits &&
-         std::equal(bytes.begin(), bytes.end(), m_source.begin(), m_source.end());
+bool VoiceLevels::Holds(std::span<const std::uint8_t> bytes, SampleFormat format) const {
+  return format == m_format && std::equal(bytes.begin(), bytes.end(), m_source.begin(), m_source.end());
 }
 
 float VoiceLevels::LoopedAt(int level, int channel, std::int64_t i) const {
@@ -133,19 +94,20 @@ float VoiceLevels::LoopedAt(int level, int channel, std::int64_t i) const {
 }
 
 void VoiceLevels::AddHalfBandLevel() {
-  static const HalfBand filter;
+  const HalfBandFilter& filter = HalfBandFilter::Get();
   const Level& src = m_levels.back();
   Level dst;
   dst.frames = (src.frames + 1) / 2;
   dst.stride = static_cast<std::size_t>(dst.frames) + 2 * kPad;
-  dst.data.assign(dst.stride * m_channels, 0.0f);
+  dst.data.assign(dst.stride * Channels(), 0.0f);
   // Only every other tap of a half-band filter is non-zero: the even input samples meet the
   // centre tap alone, the odd ones a plain dot product, which vectorises well.
   constexpr std::ptrdiff_t kOddPad = 32;
-  static_assert(kOddPad >= static_cast<std::ptrdiff_t>(filter.odd.size() - HalfBand::kOddHalf));
+  static_assert(kOddPad >= static_cast<std::ptrdiff_t>(std::tuple_size_v<decltype(HalfBandFilter::odd)> -
+                                                      HalfBandFilter::kOddTaps));
   std::vector<float> odd(static_cast<std::size_t>(dst.frames) + 2 * kOddPad);
   const auto srcFrames = static_cast<std::ptrdiff_t>(src.frames);
-  for (int c = 0; c < m_channels; ++c) {
+  for (int c = 0; c < Channels(); ++c) {
     const float* in = src.data.data() + static_cast<std::size_t>(c) * src.stride + kPad;
     float* out = dst.data.data() + static_cast<std::size_t>(c) * dst.stride + kPad;
     for (std::size_t j = 0; j < odd.size(); ++j) {
@@ -153,7 +115,7 @@ void VoiceLevels::AddHalfBandLevel() {
       odd[j] = source >= 0 && source < srcFrames ? in[source] : 0.0f;
     }
 #if defined(__x86_64__)
-    if (HasAvx2Fma()) {
+    if (UseAvx2Fma()) {
       FilterHalfBandAvx(filter, in, odd.data() + kOddPad, out, dst.frames);
       continue;
     }
@@ -164,7 +126,7 @@ void VoiceLevels::AddHalfBandLevel() {
   // The ends again, as a looping voice hears them: the level above read around its ends.
   const int above = LevelCount() - 1;
   dst.edge = std::min<std::size_t>(kLoopEdge, dst.frames);
-  dst.loopEdges.assign(static_cast<std::size_t>(m_channels) * 2 * dst.edge, 0.0f);
+  dst.loopEdges.assign(static_cast<std::size_t>(Channels()) * 2 * dst.edge, 0.0f);
   const auto looped = [&](int c, std::int64_t i) {
     const auto centre = 2 * i;
     double acc = filter.centre * LoopedAt(above, c, centre);
@@ -176,7 +138,7 @@ void VoiceLevels::AddHalfBandLevel() {
   };
   const auto frames = static_cast<std::int64_t>(dst.frames);
   const auto edge = static_cast<std::int64_t>(dst.edge);
-  for (int c = 0; c < m_channels; ++c) {
+  for (int c = 0; c < Channels(); ++c) {
     float* head = dst.loopEdges.data() + static_cast<std::size_t>(c) * 2 * dst.edge;
     float* tail = head + dst.edge;
     for (std::int64_t i = 0; i < edge; ++i) {

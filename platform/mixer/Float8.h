@@ -18,14 +18,6 @@ using Float4 = float __attribute__((vector_size(16)));
 
 [[gnu::always_inline]] inline void Store8(float* p, const Float8& v) { std::memcpy(p, &v, sizeof v); }
 
-[[gnu::always_inline]] inline Float4 Load4(const float* p) {
-  Float4 v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-[[gnu::always_inline]] inline void Store4(float* p, Float4 v) { std::memcpy(p, &v, sizeof v); }
-
 [[gnu::always_inline]] inline Float8 Splat8(float x) { return Float8{x, x, x, x, x, x, x, x}; }
 
 [[gnu::always_inline]] inline float Sum8(const Float8& v) {

@@ -1,11 +1,11 @@
+#include "tests/mixer/Spectrum.h"
+
 #include <cmath>
 #include <complex>
 #include <numbers>
 #include <vector>
 
 #include "tests/support/Fft.h"
-
-#include "tests/dsound/OfflineFixture.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 #pragma once
-// A buffer's samples as the mixer reads them: planar float, at the buffer's own rate (level 0)
+// A voice's samples as the mixer reads them: planar float, at the voice's own rate (level 0)
 // and as half-band filtered copies decimated by 2, 4, 8 ... (levels 1, 2, 3 ...). A voice pitched
 // up is read from the level that brings it back near the output rate, so the per-sample cost of
 // the resampler stays the same at any pitch and nothing above the output's Nyquist folds back.
-// Made when the buffer is unlocked (allocation is allowed there), read-only afterwards.
+// Made when a voice is given its samples (allocation is allowed there), read-only afterwards.
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
-#include "platform/dsound/DirectSound.h"
+#include "platform/mixer/SampleFormat.h"
 
 class VoiceLevels {
  public:
@@ -17,16 +17,16 @@ class VoiceLevels {
   // Zeros kept before and after each level, so a kernel reaching past either end reads silence.
   static constexpr std::ptrdiff_t kPad = 48;
 
-  // Levels are made down to the one that brings maxRatio (the highest frequency a buffer takes
+  // Levels are made down to the one that brings maxRatio (the highest frequency a voice takes
   // over the output rate) within a factor of two.
-  VoiceLevels(std::span<const BYTE> bytes, const WAVEFORMATEX& format, double maxRatio);
+  VoiceLevels(std::span<const std::uint8_t> bytes, SampleFormat format, double maxRatio);
 
   // Whether these levels were made from exactly these bytes in this sample format.
-  bool Holds(std::span<const BYTE> bytes, const WAVEFORMATEX& format) const;
+  bool Holds(std::span<const std::uint8_t> bytes, SampleFormat format) const;
 
-  int Channels() const { return m_channels; }
+  int Channels() const { return m_format.channels; }
   int LevelCount() const { return static_cast<int>(m_levels.size()); }
-  // Frames of level 0: the buffer's length in sample frames.
+  // Frames of level 0: the voice's length in sample frames.
   std::uint64_t Frames() const { return m_levels.front().frames; }
   std::uint64_t Frames(int level) const { return m_levels[level].frames; }
   // A decimated level near its ends depends on what lies beyond them: silence for a voice played
@@ -59,9 +59,8 @@ class VoiceLevels {
 
   void AddHalfBandLevel();
 
-  int m_channels = 1;
-  int m_bits = 16;
+  SampleFormat m_format;
   // The bytes the levels were made from, so that sharing them is a plain comparison.
-  std::vector<BYTE> m_source;
+  std::vector<std::uint8_t> m_source;
   std::vector<Level> m_levels;
 };

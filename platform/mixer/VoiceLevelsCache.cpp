@@ -1,4 +1,4 @@
-#include "platform/dsound/VoiceLevelsCache.h"
+#include "platform/mixer/VoiceLevelsCache.h"
 
 #include <algorithm>
 #include <bit>
@@ -8,7 +8,7 @@ namespace {
 
 // Only a first sieve, eight bytes a step: the bytes themselves are compared before anything is
 // shared.
-std::uint64_t Hash(std::span<const BYTE> bytes) {
+std::uint64_t Hash(std::span<const std::uint8_t> bytes) {
   constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
   std::uint64_t hash = bytes.size();
   std::size_t i = 0;
@@ -23,17 +23,15 @@ std::uint64_t Hash(std::span<const BYTE> bytes) {
 
 }  // namespace
 
-std::shared_ptr<const VoiceLevels> VoiceLevelsCache::Get(std::span<const BYTE> bytes, const WAVEFORMATEX& format) {
+std::shared_ptr<const VoiceLevels> VoiceLevelsCache::Get(std::span<const std::uint8_t> bytes, SampleFormat format) {
   const std::uint64_t hash = Hash(bytes);
   std::lock_guard guard(m_mutex);
   std::erase_if(m_entries, [](const Entry& e) { return e.levels.expired(); });
   for (const Entry& e : m_entries) {
-    if (e.hash != hash || e.size != bytes.size() || e.channels != format.nChannels || e.bits != format.wBitsPerSample) {
-      continue;
-    }
+    if (e.hash != hash || e.size != bytes.size() || e.format != format) continue;
     if (auto levels = e.levels.lock(); levels && levels->Holds(bytes, format)) return levels;
   }
   auto levels = std::make_shared<const VoiceLevels>(bytes, format, m_maxRatio);
-  m_entries.push_back(Entry{hash, bytes.size(), format.nChannels, format.wBitsPerSample, levels});
+  m_entries.push_back(Entry{hash, bytes.size(), format, levels});
   return levels;
 }

@@ -1,0 +1,123 @@
+#include "platform/mixer/MixerVoice.h"
+
+#include <mutex>
+
+#include "platform/mixer/Gain.h"
+#include "platform/mixer/SoftwareMixer.h"
+
+std::unique_ptr<MixerVoice> MixerVoice::Create(std::shared_ptr<SoftwareMixer> mixer, SampleFormat format,
+                                               std::uint64_t frames, std::uint32_t frequency) {
+  SoftwareMixer& target = *mixer;
+  std::unique_ptr<MixerVoice> voice(new MixerVoice(std::move(mixer), format, frames, frequency));
+  if (!target.Attach(voice.get())) return nullptr;
+  return voice;
+}
+
+MixerVoice::MixerVoice(std::shared_ptr<SoftwareMixer> mixer, SampleFormat format, std::uint64_t frames,
+                       std::uint32_t frequency)
+    : m_mixer(std::move(mixer)), m_format(format), m_frames(frames) {
+  m_state.frequency = frequency;
+}
+
+MixerVoice::~MixerVoice() { m_mixer->Detach(this); }
+
+void MixerVoice::SetPlaying(PlayState& state, bool playing) {
+  state.playing = playing;
+  m_playingHint.store(playing, std::memory_order_release);
+}
+
+void MixerVoice::SetSamples(std::span<const std::uint8_t> bytes) {
+  std::shared_ptr<const VoiceLevels> fresh = m_mixer->Levels().Get(bytes, m_format);
+  {
+    std::lock_guard guard(m_stateLock);
+    m_levels.swap(fresh);
+  }
+  // A pass may still read the old levels; let go of them only once it has finished.
+  m_mixer->RetirePass();
+  fresh.reset();
+}
+
+void MixerVoice::Play(bool looping) {
+  std::lock_guard guard(m_stateLock);
+  if (!m_state.playing) ++m_state.epoch;
+  m_state.looping = looping;
+  SetPlaying(m_state, true);
+}
+
+void MixerVoice::Stop() {
+  std::lock_guard guard(m_stateLock);
+  if (m_state.playing) ++m_state.epoch;
+  SetPlaying(m_state, false);
+}
+
+void MixerVoice::SetPosition(std::uint64_t frame) {
+  std::lock_guard guard(m_stateLock);
+  m_state.cursor = PlayCursor{frame, 0};
+  ++m_state.epoch;
+}
+
+void MixerVoice::SetFrequency(std::uint32_t frequency) {
+  std::lock_guard guard(m_stateLock);
+  m_state.frequency = frequency;
+}
+
+void MixerVoice::SetVolume(std::int32_t volume) {
+  std::lock_guard guard(m_stateLock);
+  m_state.volume = volume;
+}
+
+void MixerVoice::SetPan(std::int32_t pan) {
+  std::lock_guard guard(m_stateLock);
+  m_state.pan = pan;
+}
+
+MixerVoice::Status MixerVoice::GetStatus() const {
+  std::lock_guard guard(m_stateLock);
+  return Status{m_state.playing, m_state.looping, m_state.cursor.frame};
+}
+
+std::uint32_t MixerVoice::Frequency() const {
+  std::lock_guard guard(m_stateLock);
+  return m_state.frequency;
+}
+
+std::int32_t MixerVoice::Volume() const {
+  std::lock_guard guard(m_stateLock);
+  return m_state.volume;
+}
+
+std::int32_t MixerVoice::Pan() const {
+  std::lock_guard guard(m_stateLock);
+  return m_state.pan;
+}
+
+void MixerVoice::MixInto(std::span<float> block, std::uint32_t outputRate) {
+  if (!m_playingHint.load(std::memory_order_relaxed)) return;
+  PlayState state;
+  const VoiceLevels* levels = nullptr;
+  {
+    std::lock_guard guard(m_stateLock);
+    if (!m_state.playing) return;
+    state = m_state;
+    levels = m_levels.get();
+  }
+  // Outside the lock: a control call can change the state meanwhile; it then wins below.
+  const StereoGain pan = PanGains(state.pan);
+  const float volume = VolumeGain(state.volume);
+  const VoiceParameters params{state.frequency, outputRate, state.looping,
+                               StereoGain{pan.left * volume, pan.right * volume}};
+  PlayCursor cursor = state.cursor;
+  const bool stillPlaying = levels ? RenderVoice(*levels, cursor, params, block)
+                                   : AdvanceSilently(cursor, m_frames, params, block.size() / 2);
+
+  std::lock_guard guard(m_stateLock);
+  if (m_state.epoch != state.epoch) return;
+  if (stillPlaying) {
+    m_state.cursor = cursor;
+  } else {
+    // A voice that played to its end stops there and starts again from its first frame.
+    m_state.cursor = PlayCursor{};
+    ++m_state.epoch;
+    SetPlaying(m_state, false);
+  }
+}

@@ -1,0 +1,193 @@
+// The mix of the mixer's voices: exact gains and pan law, pitch, ends, restarts, saturation.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "platform/mixer/Gain.h"
+#include "tests/mixer/MixerFixture.h"
+#include "tests/mixer/Spectrum.h"
+
+namespace {
+
+constexpr float kHalf = 16384.0f / 32768.0f;
+
+struct GainCase {
+  std::string name;
+  std::int32_t volume;
+  std::int32_t pan;
+  double left;
+  double right;
+};
+
+class GainTest : public MixerFixture, public ::testing::WithParamInterface<GainCase> {};
+
+// A voice at the output's own rate passes unresampled, so every frame is exactly
+// sample x volume gain x pan gain.
+TEST_P(GainTest, VolumeAndPanScaleEachSideExactly) {
+  const GainCase& c = GetParam();
+  MixerVoice& voice = MakeVoice(std::vector<std::int16_t>(4800, 16384), 1, 48000);
+  voice.SetVolume(c.volume);
+  voice.SetPan(c.pan);
+  voice.Play(false);
+  const auto out = Render(1000);
+  const float volume = static_cast<float>(std::pow(10.0, c.volume / 2000.0));
+  EXPECT_EQ(VolumeGain(c.volume), volume);
+  const StereoGain pan = PanGains(c.pan);
+  EXPECT_NEAR(pan.left, c.left, c.left * 1e-4);
+  EXPECT_NEAR(pan.right, c.right, c.right * 1e-4);
+  for (std::size_t i = 0; i < 1000; ++i) {
+    ASSERT_FLOAT_EQ(out[2 * i], kHalf * (pan.left * volume)) << i;
+    ASSERT_FLOAT_EQ(out[2 * i + 1], kHalf * (pan.right * volume)) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Law, GainTest,
+                         ::testing::Values(GainCase{"Full", 0, 0, 1.0, 1.0}, GainCase{"Minus6dB", -600, 0, 1.0, 1.0},
+                                           GainCase{"Minus20dB", -2000, 0, 1.0, 1.0},
+                                           GainCase{"PanRight20dB", 0, 2000, 0.1, 1.0},
+                                           GainCase{"PanLeft6dB", -300, -600, 1.0, 0.501187},
+                                           GainCase{"HardRight", 0, 10000, 1e-5, 1.0},
+                                           GainCase{"HardLeft", 0, -10000, 1.0, 1e-5},
+                                           GainCase{"SequencerPan63", -15, 9954, 1.05439e-5, 1.0}),
+                         [](const auto& test) { return test.param.name; });
+
+TEST_F(MixerFixture, UnpitchedVoiceIsCopiedSampleForSample) {
+  std::vector<std::int16_t> samples(960);
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>((i * 7919) % 65536 - 32768);
+  MakeVoice(samples, 1, 48000).Play(false);
+  const auto out = Render(960);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    ASSERT_EQ(out[2 * i], static_cast<float>(samples[i]) / 32768.0f) << i;
+    ASSERT_EQ(out[2 * i + 1], out[2 * i]) << i;
+  }
+}
+
+TEST_F(MixerFixture, StereoVoiceKeepsItsSidesApart) {
+  std::vector<std::int16_t> samples;
+  for (int i = 0; i < 100; ++i) samples.insert(samples.end(), {8192, -16384});
+  MixerVoice& voice = MakeVoice(samples, 2, 48000);
+  voice.SetPan(-2000);  // right side down 20 dB
+  voice.Play(false);
+  const auto out = Render(100);
+  for (std::size_t i = 0; i < 100; ++i) {
+    ASSERT_FLOAT_EQ(out[2 * i], 0.25f);
+    ASSERT_FLOAT_EQ(out[2 * i + 1], -0.5f * 0.1f);
+  }
+}
+
+TEST_F(MixerFixture, EightBitSamplesAreUnsigned) {
+  const std::uint8_t bytes[4] = {0x80, 0xC0, 0x40, 0x00};
+  MakeVoice(bytes, SampleFormat{1, 8}, 48000).Play(false);
+  const auto out = Render(4);
+  EXPECT_EQ(Channel(out, 0), (std::vector<float>{0.0f, 0.5f, -0.5f, -1.0f}));
+}
+
+TEST_F(MixerFixture, VoiceNeverGivenSamplesIsSilentAndStillMoves) {
+  auto voice = MixerVoice::Create(m_mixer, SampleFormat{1, 16}, 1000, 24000);
+  ASSERT_NE(voice, nullptr);
+  voice->Play(false);
+  EXPECT_EQ(Render(100), std::vector<float>(200, 0.0f));
+  EXPECT_EQ(voice->GetStatus().frame, 50u);
+}
+
+TEST_F(MixerFixture, PlainVoiceStopsByItselfAtItsEndAndGoesBackToItsFirstFrame) {
+  MixerVoice& voice = MakeVoice(std::vector<std::int16_t>(300, 16384), 1, 48000);
+  voice.Play(false);
+  const auto out = Render(512);
+  for (std::size_t i = 0; i < 300; ++i) ASSERT_EQ(out[2 * i], kHalf) << i;
+  for (std::size_t i = 300; i < 512; ++i) ASSERT_EQ(out[2 * i], 0.0f) << i;
+  const MixerVoice::Status status = voice.GetStatus();
+  EXPECT_FALSE(status.playing);
+  EXPECT_EQ(status.frame, 0u);
+  EXPECT_FALSE(m_mixer->AnyPlaying());
+}
+
+TEST_F(MixerFixture, LoopingVoiceWrapsToItsFirstFrame) {
+  std::vector<std::int16_t> samples(100);
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>(i * 100);
+  MixerVoice& voice = MakeVoice(samples, 1, 48000);
+  voice.Play(true);
+  const auto out = Render(1000);
+  for (std::size_t i = 0; i < 1000; ++i) ASSERT_EQ(out[2 * i], static_cast<float>((i % 100) * 100) / 32768.0f) << i;
+  EXPECT_TRUE(voice.GetStatus().looping);
+  EXPECT_TRUE(m_mixer->AnyPlaying());
+}
+
+TEST_F(MixerFixture, StopKeepsThePositionAndSetPositionMovesIt) {
+  std::vector<std::int16_t> samples(1000);
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>(i * 30);
+  MixerVoice& voice = MakeVoice(samples, 1, 48000);
+  voice.Play(false);
+  Render(200);
+  voice.Stop();
+  EXPECT_EQ(Render(50), std::vector<float>(100, 0.0f));
+  EXPECT_EQ(voice.GetStatus().frame, 200u);
+  voice.Play(false);  // resumes where it stopped
+  auto out = Render(10);
+  EXPECT_EQ(out[0], static_cast<float>(200 * 30) / 32768.0f);
+  voice.SetPosition(0);
+  out = Render(10);
+  EXPECT_EQ(out[0], 0.0f);
+  EXPECT_EQ(out[2], 30.0f / 32768.0f);
+}
+
+TEST_F(MixerFixture, MixIsSaturatedToFullScale) {
+  MixerVoice& up1 = MakeVoice(std::vector<std::int16_t>(100, 30000), 1, 48000);
+  MixerVoice& up2 = MakeVoice(std::vector<std::int16_t>(100, 30000), 1, 48000);
+  MixerVoice& down = MakeVoice(std::vector<std::int16_t>(100, -32768), 1, 48000);
+  MixerVoice& down2 = MakeVoice(std::vector<std::int16_t>(100, -32768), 1, 48000);
+  up1.Play(false);
+  up2.Play(false);
+  up2.SetPan(-10000);  // right side of the second voice nearly silent
+  down.SetPan(10000);
+  down.Play(false);
+  down2.SetPan(10000);
+  down2.Play(false);
+  const auto out = Render(100);
+  for (std::size_t i = 0; i < 100; ++i) {
+    ASSERT_EQ(out[2 * i], 1.0f);       // 0.92 + 0.92 - tiny: clipped at +1
+    ASSERT_EQ(out[2 * i + 1], -1.0f);  // 0.92 - 1 - 1: clipped at -1
+  }
+}
+
+TEST_F(MixerFixture, DestroyedVoiceLeavesTheMix) {
+  auto voice = MixerVoice::Create(m_mixer, SampleFormat{1, 16}, 100, 48000);
+  ASSERT_NE(voice, nullptr);
+  const std::vector<std::int16_t> samples(100, 16384);
+  voice->SetSamples(BytesOf(samples));
+  voice->Play(true);
+  EXPECT_EQ(Render(10)[0], kHalf);
+  voice.reset();
+  EXPECT_EQ(Render(10), std::vector<float>(20, 0.0f));
+  EXPECT_FALSE(m_mixer->AnyPlaying());
+}
+
+struct PitchCase {
+  std::uint32_t voiceRate;
+  double voiceHz;
+  std::uint32_t frequency;
+};
+
+class PitchTest : public MixerFixture, public ::testing::WithParamInterface<PitchCase> {};
+
+// The voice sounds at its own pitch times frequency / its rate.
+TEST_P(PitchTest, VoiceSoundsAtItsPitchTimesFrequencyOverRate) {
+  const PitchCase& c = GetParam();
+  MixerVoice& voice = MakeVoice(Sine(c.voiceHz, c.voiceRate, c.voiceRate * 3), 1, c.voiceRate);
+  voice.SetFrequency(c.frequency);
+  voice.Play(true);
+  Render(4800);  // past the start
+  const auto left = Channel(Render(24000), 0);
+  const double expected = c.voiceHz * c.frequency / c.voiceRate;
+  EXPECT_NEAR(ZeroCrossingFrequency(left, 48000), expected, expected * 1e-4);
+  EXPECT_NEAR(ToneAmplitude(left, expected, 48000), 0.5, 0.01) << expected;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, PitchTest,
+                         ::testing::Values(PitchCase{44100, 262.96, 11168}, PitchCase{44100, 262.96, 44672},
+                                           PitchCase{44100, 262.96, 75136}, PitchCase{44100, 500.0, 200000},
+                                           PitchCase{22050, 440.0, 22050}, PitchCase{8000, 3000.0, 100},
+                                           PitchCase{8000, 1000.0, 96000}));
+
+}  // namespace
