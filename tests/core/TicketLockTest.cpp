@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -32,16 +33,20 @@ TEST(TicketLock, AWaiterGetsInBeforeAGreedyHolderTakesItTwiceMore) {
   TicketLock lock;
   std::atomic<long> holds{0};
   std::atomic<bool> stop{false};
-  // Retakes the lock as soon as it lets it go, as a loop on the UI thread would.
+  // Works under the lock for a while and retakes it as soon as it lets it go, as a loop of
+  // commands on the UI thread would: the pattern in which an unfair lock starves a waiter.
   std::thread greedy([&] {
     while (!stop.load()) {
       const std::lock_guard guard(lock);
       holds.fetch_add(1);
+      const auto start = std::chrono::steady_clock::now();
+      while (std::chrono::steady_clock::now() - start < std::chrono::microseconds(20)) {
+      }
     }
   });
-  while (holds.load() < 1000) std::this_thread::yield();
+  while (holds.load() < 100) std::this_thread::yield();
   long worst = 0;
-  for (int i = 0; i < 2000; ++i) {
+  for (int i = 0; i < 200; ++i) {
     const long before = holds.load();
     {
       const std::lock_guard guard(lock);
