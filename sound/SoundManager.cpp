@@ -70,15 +70,22 @@ bool CSoundManager::LoadVoice(std::int32_t slot, std::string name, std::int32_t 
     m_slotBuffers[slot]->Release();
     m_slotBuffers[slot] = nullptr;
   }
-  // From here on a failure leaves the slot without a buffer and its record as it was.
+  return InstallVoice(slot, PrepareVoice(std::move(name)), priority, loop);
+}
+
+PreparedVoice CSoundManager::PrepareVoice(std::string name) {
+  PreparedVoice prepared;
+  if (m_device == nullptr) {
+    return prepared;
+  }
   VoiceBytes voice;
   if (!voice.Find(name.c_str())) {
-    return false;
+    return prepared;
   }
   const std::span<const BYTE> bytes = voice.Bytes();
   const std::optional<RiffVoiceLayout> layout = ParseRiffVoice(bytes);
   if (!layout) {
-    return false;
+    return prepared;
   }
   // The device reads a whole WAVEFORMATEX; a format chunk squeezed against the end of a tiny voice
   // is handed over padded with zeros so that nothing past the bytes is read.
@@ -94,11 +101,27 @@ bool CSoundManager::LoadVoice(std::int32_t slot, std::string name, std::int32_t 
   if (dataBytes < layout->declaredDataBytes && format->nBlockAlign > 1) {
     dataBytes -= dataBytes % format->nBlockAlign;
   }
-  if (!CreateAndFillBuffer(slot, format, bytes.data() + layout->dataOffset, dataBytes)) {
+  prepared.m_buffer = CreateAndFillBuffer(format, bytes.data() + layout->dataOffset, dataBytes);
+  if (prepared.m_buffer != nullptr) prepared.m_name = std::move(name);
+  return prepared;
+}
+
+bool CSoundManager::InstallVoice(std::int32_t slot, PreparedVoice voice, std::int32_t priority,
+                                 std::uint8_t loop) {
+  if (m_device == nullptr) {
     return false;
   }
+  if (m_slotBuffers[slot] != nullptr) {
+    m_slotBuffers[slot]->Release();
+    m_slotBuffers[slot] = nullptr;
+  }
+  // A failure leaves the slot without a buffer and its record as it was.
+  if (!voice.Ready()) {
+    return false;
+  }
+  m_slotBuffers[slot] = std::exchange(voice.m_buffer, nullptr);
   SoundSlot& record = m_slots[slot];
-  record.name = std::move(name);
+  record.name = std::move(voice.m_name);
   record.volume = 0;
   record.pan = 0;
   record.rate = 0;
@@ -107,8 +130,8 @@ bool CSoundManager::LoadVoice(std::int32_t slot, std::string name, std::int32_t 
   return true;
 }
 
-bool CSoundManager::CreateAndFillBuffer(std::int32_t slot, const WAVEFORMATEX* format,
-                                        const BYTE* samples, DWORD bytes) {
+IDirectSoundBuffer* CSoundManager::CreateAndFillBuffer(const WAVEFORMATEX* format,
+                                                       const BYTE* samples, DWORD bytes) {
   m_bufferDesc = DSBUFFERDESC{};
   m_bufferDesc.dwSize = DSBUFFERDESC_SIZE;
   m_bufferDesc.dwFlags = kSlotBufferFlags;
@@ -116,14 +139,13 @@ bool CSoundManager::CreateAndFillBuffer(std::int32_t slot, const WAVEFORMATEX* f
   m_bufferDesc.dwReserved = 0;
   m_bufferDesc.lpwfxFormat = format;
   m_bufferDesc.guid3DAlgorithm = GUID_NULL;
-  const HRESULT created = m_device->CreateSoundBuffer(&m_bufferDesc, &m_slotBuffers[slot], nullptr);
+  IDirectSoundBuffer* buffer = nullptr;
+  const HRESULT created = m_device->CreateSoundBuffer(&m_bufferDesc, &buffer, nullptr);
   m_bufferDesc.lpwfxFormat = nullptr;  // the voice bytes go away when the load returns
   if (created != 0) {
-    m_slotBuffers[slot] = nullptr;
-    return false;
+    return nullptr;
   }
 
-  IDirectSoundBuffer* buffer = m_slotBuffers[slot];
   LPVOID part1 = nullptr;
   LPVOID part2 = nullptr;
   DWORD bytes1 = 0;
@@ -131,8 +153,7 @@ bool CSoundManager::CreateAndFillBuffer(std::int32_t slot, const WAVEFORMATEX* f
   if (buffer->Lock(0, bytes, &part1, &bytes1, &part2, &bytes2, 0) != DS_OK) {
     // A buffer that could not be filled does not hold the voice: the load fails.
     buffer->Release();
-    m_slotBuffers[slot] = nullptr;
-    return false;
+    return nullptr;
   }
   // Never more than the lock gave, nor more than the samples hold.
   const DWORD copied1 = part1 != nullptr ? std::min(bytes1, bytes) : 0;
@@ -146,5 +167,5 @@ bool CSoundManager::CreateAndFillBuffer(std::int32_t slot, const WAVEFORMATEX* f
     }
   }
   buffer->Unlock(part1, bytes1, part2, bytes2);
-  return true;
+  return buffer;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/dsound/DirectSound.h"
 
@@ -15,6 +16,30 @@ struct SoundSlot {
   std::int32_t rate = 0;    // samples per second
   std::uint8_t loop = 0;    // non-zero: the voice loops when started
   std::int32_t priority = 0;  // the higher value wins a place in a full queue
+};
+
+// A voice read and put into a buffer of its own but not yet into a slot: the slow half of a
+// load (finding and reading the bytes, creating and filling the buffer), which touches nothing
+// a timer call reads and so needs no lock. Releases its buffer unless a slot takes it.
+class PreparedVoice {
+ public:
+  PreparedVoice() = default;
+  PreparedVoice(PreparedVoice&& other) noexcept
+      : m_buffer(std::exchange(other.m_buffer, nullptr)), m_name(std::move(other.m_name)) {}
+  PreparedVoice& operator=(PreparedVoice&& other) noexcept {
+    std::swap(m_buffer, other.m_buffer);
+    std::swap(m_name, other.m_name);
+    return *this;
+  }
+  ~PreparedVoice() {
+    if (m_buffer != nullptr) m_buffer->Release();
+  }
+  bool Ready() const { return m_buffer != nullptr; }
+
+ private:
+  friend class CSoundManager;
+  IDirectSoundBuffer* m_buffer = nullptr;
+  std::string m_name;
 };
 
 class CSoundManager {
@@ -35,6 +60,13 @@ class CSoundManager {
   // Loads the voice called name (a "WAVE" resource, else a file) into the slot. True when the slot
   // then holds it; false otherwise, and then the slot has no buffer (unless there is no device).
   bool LoadVoice(std::int32_t slot, std::string name, std::int32_t priority, std::uint8_t loop);
+  // The two halves of LoadVoice, for a caller that must not hold up the timer while voices load:
+  // prepare without the state lock, install under it. InstallVoice puts the voice into the slot
+  // (the slot's old buffer released first) and gives what LoadVoice would have given: false,
+  // and the slot without a buffer, for a voice that could not be prepared.
+  PreparedVoice PrepareVoice(std::string name);
+  bool InstallVoice(std::int32_t slot, PreparedVoice voice, std::int32_t priority,
+                    std::uint8_t loop);
 
   // Queues a start of the slot with these parameters; ignored for a slot without a buffer.
   void RequestPlay(std::int32_t slot, std::int32_t volume, std::int32_t pan, std::int32_t rate);
@@ -51,8 +83,9 @@ class CSoundManager {
   bool HasDevice() const { return m_device != nullptr; }
 
  private:
-  bool CreateAndFillBuffer(std::int32_t slot, const WAVEFORMATEX* format, const BYTE* samples,
-                           DWORD bytes);
+  // A new static buffer holding the samples, or null.
+  IDirectSoundBuffer* CreateAndFillBuffer(const WAVEFORMATEX* format, const BYTE* samples,
+                                          DWORD bytes);
   std::int32_t ReplacementCandidate() const;
 
   IDirectSound* m_device = nullptr;

@@ -71,8 +71,9 @@ class DialogCore {
 
   // The voice-loading half of LoadSettings on the settings file profileName (read only): sets the
   // channel count, loads one voice per channel into m_sound and, when panel is not null, appends
-  // one "chNN-0:name" line per channel to it. Returns the number of voices loaded.
-  // The caller holds the state lock when the timer may be running.
+  // one "chNN-0:name" line per channel to it. Returns the number of voices loaded. Takes the
+  // state lock itself, only to put the loaded voices and the count in place; the caller must
+  // not hold it.
   int32_t LoadVoiceSettings(const char* profileName, ByteString* panel);
 
   // The one lock: TimerProc holds it around Tick and FlushRequests, the UI thread around

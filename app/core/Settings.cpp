@@ -16,8 +16,12 @@ const char* TableString(int id) { return res::LoadResourceString(id).data(); }
 
 int32_t DialogCore::LoadVoiceSettings(const char* profileName, ByteString* panel) {
   m_profile.SetProfileName(profileName);
-  m_sequencer.m_channelCount = ReadChannelCountSetting(m_profile);
-  return LoadChannelVoices(&m_profile, m_sequencer.m_channelCount, m_sound, panel);
+  const int32_t channelCount = ReadChannelCountSetting(m_profile);
+  // Reading and decoding the voices is the slow part: done before the lock is taken.
+  std::vector<PreparedVoice> voices = PrepareChannelVoices(&m_profile, channelCount, m_sound, panel);
+  const std::lock_guard guard(m_lock);
+  m_sequencer.m_channelCount = channelCount;
+  return InstallChannelVoices(std::move(voices), m_sound);
 }
 
 void DialogCore::LoadSettings() {
@@ -26,8 +30,8 @@ void DialogCore::LoadSettings() {
   const SongFileRead read = ReadSongFile(TableString(res::IDS_SONG_FILE), song);
   m_keepSongFile = read == SongFileRead::Unreadable;
   m_songFileReadError = m_keepSongFile ? GetLastError() : 0;
-  const std::lock_guard guard(StateLock());
   LoadVoiceSettings(TableString(res::IDS_PROFILE_NAME), &m_reference);
+  const std::lock_guard guard(StateLock());
   if (read == SongFileRead::Loaded) std::swap(m_song, song);
 }
 

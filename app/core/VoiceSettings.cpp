@@ -1,5 +1,7 @@
 #include "app/core/VoiceSettings.h"
 
+#include <vector>
+
 #include <array>
 #include <cstdio>
 #include <string>
@@ -44,10 +46,10 @@ int32_t ReadChannelCountSetting(const CAppProfile& profile) {
   return count > CMmlSequencer::kChannelCount ? kTooManyChannelsFallback : count;
 }
 
-int32_t LoadChannelVoices(const CAppProfile* profile, int32_t channelCount, CSoundManager& sound,
-                          ByteString* panel) {
+std::vector<PreparedVoice> PrepareChannelVoices(const CAppProfile* profile, int32_t channelCount,
+                                                CSoundManager& sound, ByteString* panel) {
   const std::array<char, 16> key = VoiceKey();
-  int32_t loaded = 0;
+  std::vector<PreparedVoice> voices;
   for (int32_t c = 0; c < channelCount; ++c) {
     std::string name;
     if (profile != nullptr) {
@@ -57,8 +59,21 @@ int32_t LoadChannelVoices(const CAppProfile* profile, int32_t channelCount, CSou
     }
     if (name.empty()) name = c >= channelCount - 1 ? kBuiltInLastVoice : kBuiltInVoice;
     if (panel != nullptr) AppendVoiceLine(*panel, c, kVoiceIndex, name);
+    voices.push_back(sound.PrepareVoice(std::move(name)));
+  }
+  return voices;
+}
+
+int32_t InstallChannelVoices(std::vector<PreparedVoice> voices, CSoundManager& sound) {
+  int32_t loaded = 0;
+  for (PreparedVoice& voice : voices) {
     // A failed load does not advance the count: the next voice takes the same slot.
-    if (sound.LoadVoice(loaded, name, loaded, 0)) ++loaded;
+    if (sound.InstallVoice(loaded, std::move(voice), loaded, 0)) ++loaded;
   }
   return loaded;
+}
+
+int32_t LoadChannelVoices(const CAppProfile* profile, int32_t channelCount, CSoundManager& sound,
+                          ByteString* panel) {
+  return InstallChannelVoices(PrepareChannelVoices(profile, channelCount, sound, panel), sound);
 }

@@ -4,11 +4,12 @@
 // orvel-render --ini.
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "app/core/AppProfile.h"
 #include "app/core/ByteString.h"
+#include "sound/SoundManager.h"
 
-class CSoundManager;
 
 // Each channel has exactly one voice, index 0; its key in the channel's section is that index
 // written as "%02d".
@@ -25,3 +26,10 @@ int32_t ReadChannelCountSetting(const CAppProfile& profile);
 // numbered by the voices loaded so far. Returns that number.
 int32_t LoadChannelVoices(const CAppProfile* profile, int32_t channelCount, CSoundManager& sound,
                           ByteString* panel);
+
+// The same in two halves, so that the slow one runs while the timer ticks: each channel's voice
+// prepared (and its panel line appended), then, under the state lock, installed into the slots
+// LoadChannelVoices would have used. InstallChannelVoices returns the number loaded.
+std::vector<PreparedVoice> PrepareChannelVoices(const CAppProfile* profile, int32_t channelCount,
+                                                CSoundManager& sound, ByteString* panel);
+int32_t InstallChannelVoices(std::vector<PreparedVoice> voices, CSoundManager& sound);

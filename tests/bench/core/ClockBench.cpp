@@ -217,10 +217,7 @@ void BM_LockWait(benchmark::State& state) {
         core.Stop();
         core.Play(ControlTexts{song, std::nullopt});
         core.Clear(ControlTexts{});
-        {
-          const std::lock_guard guard(core.StateLock());
-          core.LoadVoiceSettings("Orvel-bench.ini", nullptr);  // no such file: built-in voices
-        }
+        core.LoadVoiceSettings("Orvel-bench.ini", nullptr);  // no such file: built-in voices
         commands += 5;
       }
     });
