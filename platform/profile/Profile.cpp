@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/ReplaceFile.h"
 #include "platform/files/Win32File.h"
 #include "platform/profile/IniDocument.h"
 #include "platform/profile/ProfileFile.h"
@@ -108,5 +109,5 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
   if (key == nullptr) document.DeleteSection(section);
   else if (value == nullptr) document.DeleteKey(section, key);
   else document.SetValue(section, key, value);
-  return ReplaceProfileFile(path, document.Bytes()) ? TRUE : FALSE;
+  return ReplaceFileWhole(path, document.Bytes()) ? TRUE : FALSE;
 }

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "platform/profile/Profile.h"
+#include "platform/win32/LastError.h"
 #include "tests/profile/ProfileTestSupport.h"
+#include "tests/support/FileFaults.h"
 
 namespace {
 
@@ -172,6 +174,53 @@ TEST_F(ProfileWrite, SymbolicLinkIsFollowedAndKept) {
   EXPECT_TRUE(std::filesystem::is_symlink(m_path));
   EXPECT_EQ(ReadBytes(target), "[A]\r\nk=2\r\n");
   EXPECT_EQ(Entries(), (std::vector<std::string>{"Orvel.ini", "real.ini"}));
+}
+
+TEST_F(ProfileWrite, SymbolicLinkIntoAnotherFolderIsFollowedAndKept) {
+  std::filesystem::create_directory(PathOf("conf"));
+  const std::string target = PathOf("conf/orvel.ini");
+  WriteBytes(target, "[A]\r\nk=1\r\n");
+  ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("conf/orvel.ini", m_path.c_str()), 0);
+  ASSERT_TRUE(Write("A", "j", "2"));
+  EXPECT_TRUE(std::filesystem::is_symlink(m_path));
+  EXPECT_EQ(ReadBytes(target), "[A]\r\nk=1\r\nj=2\r\n");
+  struct stat info {};
+  ASSERT_EQ(::stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_EQ(EntriesOf(PathOf("conf")), std::vector<std::string>{"orvel.ini"});
+}
+
+class ProfileWriteFault : public ProfileWrite, public testing::WithParamInterface<ReplaceFault> {};
+
+TEST_P(ProfileWriteFault, TheOldSettingsStayNoTemporaryIsLeftAndTheErrorIsKept) {
+  const ReplaceFault& fault = GetParam();
+  const std::string before = "[STATUS]\r\nTOTAL_CH=4\r\n";
+  WriteBytes(m_path, before);
+  SetLastError(0);
+  {
+    const ScopedReplaceFault inForce(fault);
+    EXPECT_FALSE(Write("STATUS", "TOTAL_CH", "9"));
+  }
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(fault.error));
+  EXPECT_EQ(ReadBytes(m_path), before);
+  EXPECT_EQ(Entries(), std::vector<std::string>{"Orvel.ini"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ProfileWriteFault, testing::ValuesIn(ReplaceFaults()),
+                         [](const testing::TestParamInfo<ReplaceFault>& param) { return FaultName(param.param); });
+
+TEST_F(ProfileWrite, AFullDiskLeavesTheOldSettingsAndNoTemporary) {
+  SmallDisk disk;
+  if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs could be mounted: " << disk.Why();
+  const std::string path = disk.File("Orvel.ini");
+  const std::string before = "[STATUS]\r\nTOTAL_CH=4\r\n";
+  WriteBytes(path, before);
+  const std::string huge(1 << 20, 'v');
+  EXPECT_FALSE(WritePrivateProfileStringA("VOICE0", "00", huge.c_str(), path.c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ENOSPC));
+  EXPECT_EQ(ReadBytes(path), before);
+  EXPECT_EQ(EntriesOf(disk.Path()), std::vector<std::string>{"Orvel.ini"});
 }
 
 TEST_F(ProfileWrite, BackslashPathInTheCurrentDirectory) {
