@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/FileFaults.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -229,6 +230,55 @@ TEST_F(RenderAudioTest, FailuresLeaveNoFileBehind) {
   if (!canBypassPermissions) {
     EXPECT_NE(Run(Quoted(song.string()) + " -o " + Quoted((m_dir / "locked" / "x.wav").string())), 0);
     EXPECT_TRUE(fs::is_empty(m_dir / "locked"));
+  }
+}
+
+TEST_F(RenderAudioTest, RatesATypeCannotHoldAreRefusedBeforeRenderingWithTheLimitNamed) {
+  const fs::path song = WriteSong("cde.mml", "CDE");
+  struct Case {
+    const char* out;
+    int rate;
+    bool holds;
+    const char* limit;  // in the message when it does not
+  } cases[] = {
+      {"a.flac", 65535, true, ""},
+      {"b.flac", 65536, false, "up to 65535, and multiples of 10 up to 655350"},
+      {"c.flac", 65540, true, ""},
+      {"d.flac", 192001, false, "up to 65535, and multiples of 10 up to 655350"},
+      {"e.flac", 655350, true, ""},
+      {"f.flac", 655360, false, "up to 65535, and multiples of 10 up to 655350"},
+      {"g.ogg", 200000, true, ""},
+      {"h.ogg", 200001, false, "Ogg Vorbis holds rates up to 200000"},
+      {"i.oga", 256000, false, "Ogg Vorbis holds rates up to 200000"},
+      {"j.wav", 768000, true, ""},
+  };
+  for (const Case& c : cases) {
+    const fs::path out = m_dir / c.out;
+    const int status = Run("--calls 2 --rate " + std::to_string(c.rate) + " " + Quoted(song.string()) + " -o " +
+                           Quoted(out.string()));
+    if (c.holds) {
+      EXPECT_EQ(status, 0) << c.out << ": " << m_err;
+      EXPECT_EQ(ReadAudio(out).rate, c.rate) << c.out;
+      fs::remove(out);
+    } else {
+      EXPECT_EQ(status, 2) << c.out;
+      EXPECT_NE(m_err.find(std::to_string(c.rate) + " Hz"), std::string::npos) << m_err;
+      EXPECT_NE(m_err.find(c.limit), std::string::npos) << m_err;
+      EXPECT_EQ(std::count(m_err.begin(), m_err.end(), '\n'), 1) << m_err;
+    }
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{}) << c.out;
+  }
+}
+
+TEST_F(RenderAudioTest, AFullDiskIsOneLineInTheSystemsWords) {
+  const fs::path song = WriteSong("noise.mml", "L1 [C]0");
+  for (const char* name : {"x.wav", "x.flac", "x.ogg"}) {
+    SmallDisk disk("64k");
+    if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs could be mounted: " << disk.Why();
+    const std::string out = disk.File(name);
+    EXPECT_EQ(Run("--calls 1000 " + Quoted(song.string()) + " -o " + Quoted(out)), 1) << name;
+    EXPECT_EQ(m_err, "orvel-render: cannot write '" + out + "': " + std::strerror(ENOSPC) + "\n");
+    EXPECT_TRUE(fs::is_empty(disk.Path())) << name;
   }
 }
 

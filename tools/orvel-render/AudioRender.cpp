@@ -56,6 +56,10 @@ int RenderAudio(const RenderOptions& options, const std::string& song, std::FILE
                  kMaxRenderRate);
     return 2;
   }
+  if (const std::optional<std::string> problem = AudioRateProblem(options.outPath, options.rate)) {
+    std::fprintf(err, "orvel-render: %s\n", problem->c_str());
+    return 2;
+  }
   std::string error;
   AudioFileWriter writer;
   if (!writer.Open(options.outPath, options.rate, error)) {
