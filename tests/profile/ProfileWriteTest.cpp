@@ -102,6 +102,46 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+struct LoneCrCase {
+  const char* what;
+  std::string before;
+  const char* section;
+  std::string after;
+  friend void PrintTo(const LoneCrCase& c, std::ostream* os) { *os << c.what; }
+};
+
+class ProfileAfterALoneCr : public ProfileWrite, public testing::WithParamInterface<LoneCrCase> {};
+
+// Lines end at LF; a file whose last line ends in CR alone must get that line's LF before
+// anything is appended, or the new line is glued onto it.
+TEST_P(ProfileAfterALoneCr, TheLastLineGetsItsLineFeedFirst) {
+  const LoneCrCase& c = GetParam();
+  WriteBytes(m_path, c.before);
+  ASSERT_TRUE(Write(c.section, "01", "lead.wav"));
+  EXPECT_EQ(ReadBytes(m_path), c.after);
+  char value[64];
+  GetPrivateProfileStringA(c.section, "01", "missing", value, sizeof value, m_path.c_str());
+  EXPECT_STREQ(value, "lead.wav");
+  GetPrivateProfileStringA("VOICE0", "00", "missing", value, sizeof value, m_path.c_str());
+  EXPECT_STREQ(value, c.before.find("00=") != std::string::npos ? "bass.wav" : "missing");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileAfterALoneCr,
+    testing::Values(LoneCrCase{"header", "[VOICE0]\r", "VOICE0", "[VOICE0]\r\n01=lead.wav\r\n"},
+                    LoneCrCase{"entry", "[VOICE0]\r\n00=bass.wav\r", "VOICE0",
+                               "[VOICE0]\r\n00=bass.wav\r\n01=lead.wav\r\n"},
+                    LoneCrCase{"comment", "[VOICE0]\r\n00=bass.wav\r\n; mine\r", "VOICE0",
+                               "[VOICE0]\r\n00=bass.wav\r\n; mine\r\n01=lead.wav\r\n"},
+                    LoneCrCase{"entry before a new section", "[VOICE0]\r\n00=bass.wav\r", "VOICE1",
+                               "[VOICE0]\r\n00=bass.wav\r\n[VOICE1]\r\n01=lead.wav\r\n"}),
+    [](const testing::TestParamInfo<LoneCrCase>& param) {
+      std::string name;
+      for (const char* p = param.param.what; *p != '\0'; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      return name;
+    });
+
 TEST_F(ProfileWrite, DeletingFromAMissingFileCreatesNone) {
   EXPECT_TRUE(Write("A", "k", nullptr));
   EXPECT_TRUE(Write("A", nullptr, nullptr));
