@@ -142,6 +142,43 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+struct BlankNameCase {
+  const char* section;  // names STATUS
+  const char* key;      // names TOTAL_CH
+  const char* newKey;      // names EXTRA
+  const char* newSection;  // names MORE
+};
+
+class ProfileBlankNames : public ProfileWrite, public testing::WithParamInterface<BlankNameCase> {};
+
+// As the Windows functions do: blanks around the names passed in are not part of them.
+TEST_P(ProfileBlankNames, NamesAreFoundWithoutTheBlanksAroundThem) {
+  const BlankNameCase& c = GetParam();
+  WriteBytes(m_path, "[STATUS]\r\nTOTAL_CH=4\r\n");
+  EXPECT_EQ(GetPrivateProfileIntA(c.section, c.key, 0, m_path.c_str()), 4u);
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(Write(c.section, c.key, "7"));
+  EXPECT_EQ(ReadBytes(m_path), "[STATUS]\r\nTOTAL_CH=7\r\n");
+  char out[64];
+  EXPECT_EQ(GetPrivateProfileStringA(c.section, c.key, "", out, sizeof out, m_path.c_str()), 1u);
+  EXPECT_STREQ(out, "7");
+  EXPECT_EQ(GetPrivateProfileStringA(c.section, nullptr, "", out, sizeof out, m_path.c_str()), 9u);
+  EXPECT_STREQ(out, "TOTAL_CH");
+  // A new key and a new section are written without the blanks.
+  ASSERT_TRUE(Write(c.section, c.newKey, "1"));
+  ASSERT_TRUE(Write(c.newSection, c.key, "2"));
+  EXPECT_EQ(ReadBytes(m_path), "[STATUS]\r\nTOTAL_CH=7\r\nEXTRA=1\r\n[MORE]\r\nTOTAL_CH=2\r\n");
+  // And deleted by them.
+  ASSERT_TRUE(Write(c.section, c.key, nullptr));
+  ASSERT_TRUE(Write(c.newSection, nullptr, nullptr));
+  EXPECT_EQ(ReadBytes(m_path), "[STATUS]\r\nEXTRA=1\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileBlankNames,
+                         testing::Values(BlankNameCase{" STATUS", "TOTAL_CH", " EXTRA", "MORE "},
+                                         BlankNameCase{"STATUS ", " TOTAL_CH", "EXTRA ", " MORE"},
+                                         BlankNameCase{"\tSTATUS\t", "TOTAL_CH\t", "\tEXTRA", "\tMORE\t"},
+                                         BlankNameCase{"  STATUS  ", "  TOTAL_CH  ", "  EXTRA  ", "  MORE  "}));
+
 TEST_F(ProfileWrite, DeletingFromAMissingFileCreatesNone) {
   EXPECT_TRUE(Write("A", "k", nullptr));
   EXPECT_TRUE(Write("A", nullptr, nullptr));
