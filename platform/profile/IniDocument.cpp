@@ -1,13 +1,13 @@
 #include "platform/profile/IniDocument.h"
 
-namespace {
-
-constexpr std::size_t npos = std::string_view::npos;
-
-bool IsBlank(char c) {
+bool IsIniBlank(char c) {
   // 0x1A is the end-of-file mark that old editors leave behind.
   return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\x1A';
 }
+
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
 
 // True when text[i] and text[i + 1] form one double-byte character of code page 932.
 bool IsDoubleByte(std::string_view text, std::size_t i) {
@@ -49,11 +49,11 @@ struct Trimmed {
 
 // The part of text[pos, pos + size) without blanks at either end.
 Trimmed Trim(std::string_view text, std::size_t pos, std::size_t size) {
-  while (size > 0 && IsBlank(text[pos])) {
+  while (size > 0 && IsIniBlank(text[pos])) {
     ++pos;
     --size;
   }
-  while (size > 0 && IsBlank(text[pos + size - 1])) --size;
+  while (size > 0 && IsIniBlank(text[pos + size - 1])) --size;
   return {pos, size};
 }
 

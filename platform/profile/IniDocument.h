@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+// The blanks trimmed from around names and values.
+bool IsIniBlank(char c);
+
 class IniDocument {
  public:
   explicit IniDocument(std::string bytes = {});

@@ -56,12 +56,12 @@ DWORD CopyNameList(const std::vector<std::string_view>& names, LPSTR out, DWORD 
   return size - 2;
 }
 
-// A section or key name as the caller passed it, without blanks at either end: names read from
-// the file are trimmed too, so " STATUS" names [STATUS] and is never written as [ STATUS].
+// A section or key name as the caller passed it, without the blanks that names read from the
+// file lose too, so " STATUS" names [STATUS] and is never written as [ STATUS].
 std::string_view Name(LPCSTR name) {
   std::string_view text = name;
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  while (!text.empty() && IsIniBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsIniBlank(text.back())) text.remove_suffix(1);
   return text;
 }
 

@@ -177,7 +177,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProfileBlankNames,
                          testing::Values(BlankNameCase{" STATUS", "TOTAL_CH", " EXTRA", "MORE "},
                                          BlankNameCase{"STATUS ", " TOTAL_CH", "EXTRA ", " MORE"},
                                          BlankNameCase{"\tSTATUS\t", "TOTAL_CH\t", "\tEXTRA", "\tMORE\t"},
-                                         BlankNameCase{"  STATUS  ", "  TOTAL_CH  ", "  EXTRA  ", "  MORE  "}));
+                                         BlankNameCase{"  STATUS  ", "  TOTAL_CH  ", "  EXTRA  ", "  MORE  "},
+                                         // The end-of-file mark old editors leave is a blank in the file too.
+                                         BlankNameCase{"STATUS\x1A", "\x1ATOTAL_CH", "\vEXTRA\f", "\x1AMORE"}));
 
 TEST_F(ProfileWrite, DeletingFromAMissingFileCreatesNone) {
   EXPECT_TRUE(Write("A", "k", nullptr));
