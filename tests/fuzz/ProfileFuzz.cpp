@@ -96,7 +96,7 @@ std::vector<std::string_view> Lines(std::string_view text) {
   return lines;
 }
 
-// after is before with one line rewritten, or one or two lines inserted, and nothing else; the
+// after is before with one line rewritten, or one or two lines inserted, or nothing changed; the
 // line before an insertion may gain the break it lacked.
 bool OnlyTheEntryChanged(std::string_view before, std::string_view after, std::string_view entryEnd) {
   const std::vector<std::string_view> b = Lines(before);
@@ -118,6 +118,8 @@ bool OnlyTheEntryChanged(std::string_view before, std::string_view after, std::s
     oldLines.clear();
     newLines.erase(newLines.begin());
   }
+  // The entry already held the value, written as a write writes it.
+  if (oldLines.empty() && newLines.empty()) return true;
   if (oldLines.size() > 1 || newLines.empty() || newLines.size() > 2) return false;
   if (!newLines.back().ends_with(entryEnd)) return false;
   if (newLines.size() == 2 && (!oldLines.empty() || !newLines[0].starts_with('['))) return false;
