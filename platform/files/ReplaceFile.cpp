@@ -148,13 +148,14 @@ bool FileReplacement::Begin(const std::string& path) {
   if (!m_temporary) return Fail(EEXIST);
 
   if (m_existing) {
-    // Before any byte is written: the new content is never more open than the old was.
-    if (Faulted(ReplaceStep::chmod) || ::fchmod(m_temporary.Get(), old.st_mode & 07777) != 0) return Fail(errno);
     // Only a privileged writer may give the file back to another owner; otherwise it is ours.
+    // Owner first: a change of owner clears the set-user and set-group bits.
     struct stat made {};
     if (::fstat(m_temporary.Get(), &made) == 0 && (made.st_uid != old.st_uid || made.st_gid != old.st_gid)) {
       [[maybe_unused]] const int refused = ::fchown(m_temporary.Get(), old.st_uid, old.st_gid);
     }
+    // Before any byte is written: the new content is never more open than the old was.
+    if (Faulted(ReplaceStep::chmod) || ::fchmod(m_temporary.Get(), old.st_mode & 07777) != 0) return Fail(errno);
   }
   return true;
 }

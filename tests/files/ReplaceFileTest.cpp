@@ -51,6 +51,20 @@ TEST(ReplaceFile, ReplacingKeepsThePermissionBits) {
   }
 }
 
+TEST(ReplaceFile, AnotherOwnersFileKeepsItsOwnerAndEveryPermissionBit) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only a privileged writer may give a file to another owner";
+  TempDir dir;
+  const std::string path = dir.Write("f", "old");
+  ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 06750), 0);
+  ASSERT_TRUE(ReplaceFileWhole(path, "new"));
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 65534u);
+  EXPECT_EQ(info.st_gid, 65534u);
+  EXPECT_EQ(info.st_mode & 07777, 06750u);  // the set-user and set-group bits survive the change of owner
+}
+
 struct LinkCase {
   const char* what;
   const char* link;     // the name written to
