@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ inline const std::vector<ReplaceFault>& ReplaceFaults() {
   };
   return faults;
 }
+
+inline void PrintTo(const ReplaceFault& fault, std::ostream* os) { *os << fault.what; }
 
 inline std::string FaultName(const ReplaceFault& fault) {
   std::string name;
