@@ -18,16 +18,22 @@
 
 namespace {
 
-const std::string& FilePath() {
-  static const std::string path = [] {
+// The settings file every input is written to, removed again when the fuzzer ends.
+struct ScratchFile {
+  ScratchFile() {
     // In memory where there is a tmpfs: every write flushes the file to the disk.
-    std::string name = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/orvel-profile-fuzz-XXXXXX";
-    const int fd = ::mkstemp(name.data());
+    path = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/orvel-profile-fuzz-XXXXXX";
+    const int fd = ::mkstemp(path.data());
     if (fd < 0) std::abort();
     ::close(fd);
-    return name;
-  }();
-  return path;
+  }
+  ~ScratchFile() { ::unlink(path.c_str()); }
+  std::string path;
+};
+
+const std::string& FilePath() {
+  static const ScratchFile file;
+  return file.path;
 }
 
 std::string ReadFile(const std::string& path) {
