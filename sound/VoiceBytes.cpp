@@ -28,11 +28,19 @@ bool VoiceBytes::ReadFileWhole(LPCSTR name) {
   if (file == INVALID_HANDLE_VALUE) {
     return false;
   }
-  // A size that cannot be told (4 GiB or more) counts as a failed read rather than a 4 GiB block.
-  const DWORD size = GetFileSize(file, nullptr);
-  HGLOBAL block = size != INVALID_FILE_SIZE ? GlobalAlloc(GMEM_FIXED, size) : nullptr;
+  DWORD sizeHigh = 0;
+  const DWORD sizeLow = GetFileSize(file, &sizeHigh);
+  const std::uint64_t size = std::uint64_t{sizeHigh} << 32 | sizeLow;
+  // Too large for any buffer: refused before a byte is read or a block taken. A size that cannot
+  // be told counts as too large.
+  const bool measured = !(sizeLow == INVALID_FILE_SIZE && sizeHigh == 0);
+  if (!measured || size > kMaxVoiceFileBytes) {
+    CloseHandle(file);
+    return false;
+  }
+  HGLOBAL block = GlobalAlloc(GMEM_FIXED, static_cast<std::size_t>(size));
   DWORD read = 0;
-  const bool ok = block != nullptr && ReadFile(file, block, size, &read, nullptr) != FALSE;
+  const bool ok = block != nullptr && ReadFile(file, block, sizeLow, &read, nullptr) != FALSE;
   CloseHandle(file);
   if (!ok) {
     if (block != nullptr) {

@@ -20,9 +20,10 @@ enum class SongFileRead {
 // Opens name in read mode with exclusive sharing and reads it whole into song.
 SongFileRead ReadSongFile(const char* name, ByteString& song);
 
-// Replaces the file name by bytes without ever leaving it half written: the bytes go to a new
-// file beside it, which is flushed to the disk and then renamed over the old one. While this
-// runs the old file is held with write access and its exclusive lock, so a file that is
-// read-only, locked by another opener or in a directory without write access is left exactly as
-// it was. True when the new content is in place; otherwise GetLastError() says why.
+// Replaces the file name by bytes without ever leaving it half written (FileReplacement): the
+// bytes go to a new file beside it, which is flushed to the disk and then renamed over the old
+// one; a symbolic link is followed and kept. While this runs the old file is held with write
+// access and its exclusive lock, so a file that is read-only, locked by another opener or in a
+// directory without write access is left exactly as it was. True when the new content is in
+// place; otherwise GetLastError() says why.
 bool WriteSongFile(const char* name, std::string_view bytes);

@@ -3,7 +3,10 @@
 // "～" is U+FF5E (0x81 0x60). A byte that is not valid code page 932 decodes to the lone surrogate
 // U+DC00 + byte and encodes back to that byte, so any byte string survives a round trip. Of two
 // codes for one character (the NEC and IBM duplicates), the one Windows writes decodes to the
-// character and the other to escaped bytes. A character the code page cannot hold encodes to '?'.
+// character and the other to escaped bytes. Nine characters the code page lacks are written as a
+// look-alike, as the Windows converter does by default: ¥ as '\' (0x5C), ‾ as '~' (0x7E), ¢ £ ¬
+// as their full-width forms, — ‖ − 〜 as ― ∥ － ～; they read back as the look-alike. Any other
+// character the code page cannot hold encodes to '?'.
 #include <string>
 #include <string_view>
 

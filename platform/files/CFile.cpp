@@ -32,25 +32,25 @@ BOOL CFile::Open(LPCSTR name, UINT flags) {
   }
   request.lock = (flags & shareExclusive) != 0 ? FileLock::exclusive : FileLock::none;
   m_fd = OpenLockedFile(name, request);
-  return m_fd >= 0 ? TRUE : FALSE;
+  return m_fd ? TRUE : FALSE;
 }
 
 std::uint64_t CFile::GetLength() const {
   struct stat info {};
-  if (m_fd < 0 || fstat(m_fd, &info) != 0) {
+  if (!m_fd || fstat(m_fd.Get(), &info) != 0) {
     return 0;
   }
   return static_cast<std::uint64_t>(info.st_size);
 }
 
 UINT CFile::Read(void* buffer, UINT count) {
-  if (m_fd < 0) {
+  if (!m_fd) {
     return 0;
   }
   auto* out = static_cast<char*>(buffer);
   UINT done = 0;
   while (done < count) {
-    const ssize_t got = read(m_fd, out + done, count - done);
+    const ssize_t got = read(m_fd.Get(), out + done, count - done);
     if (got < 0 && errno == EINTR) {
       continue;
     }
@@ -63,13 +63,13 @@ UINT CFile::Read(void* buffer, UINT count) {
 }
 
 bool CFile::Write(const void* buffer, UINT count) {
-  if (m_fd < 0) {
+  if (!m_fd) {
     return false;
   }
   const auto* in = static_cast<const char*>(buffer);
   UINT done = 0;
   while (done < count) {
-    const ssize_t put = write(m_fd, in + done, count - done);
+    const ssize_t put = write(m_fd.Get(), in + done, count - done);
     if (put < 0 && errno == EINTR) {
       continue;
     }
@@ -81,11 +81,6 @@ bool CFile::Write(const void* buffer, UINT count) {
   return true;
 }
 
-bool CFile::Flush() { return m_fd >= 0 && fsync(m_fd) == 0; }
+bool CFile::Flush() { return m_fd && fsync(m_fd.Get()) == 0; }
 
-void CFile::Close() {
-  if (m_fd >= 0) {
-    close(m_fd);
-    m_fd = -1;
-  }
-}
+void CFile::Close() { m_fd.Reset(); }

@@ -3,6 +3,7 @@
 // shareExclusive is an exclusive flock(): a second opener (another copy of the program) is refused.
 #include <cstdint>
 
+#include "platform/files/UniqueFd.h"
 #include "platform/win32/WinTypes.h"
 
 class CFile {
@@ -30,8 +31,8 @@ class CFile {
   bool Write(const void* buffer, UINT count);  // false when not every byte was written
   bool Flush();                                // to the disk (fsync)
   void Close();
-  bool IsOpen() const { return m_fd >= 0; }
+  bool IsOpen() const { return m_fd.Valid(); }
 
  private:
-  int m_fd = -1;
+  UniqueFd m_fd;
 };

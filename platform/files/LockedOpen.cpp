@@ -26,23 +26,23 @@ bool TakeLock(int fd, FileLock lock) {
 
 }  // namespace
 
-int OpenLockedFile(LPCSTR name, const LockedOpenRequest& request) {
+UniqueFd OpenLockedFile(LPCSTR name, const LockedOpenRequest& request) {
   if (name == nullptr || std::strlen(name) >= kMaxPathChars) {
-    return -1;
+    return UniqueFd();
   }
   const std::string path = NativePath(name);
   // O_NONBLOCK keeps the open itself from waiting on a pipe; it is dropped again below.
-  const int fd = open(path.c_str(), request.openFlags | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd < 0) {
-    return -1;
+  UniqueFd file(open(path.c_str(), request.openFlags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666));
+  if (!file) {
+    return file;
   }
+  const int fd = file.Get();
   struct stat info {};
   const bool usable = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
                       fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 &&
                       TakeLock(fd, request.lock) && (!request.truncate || ftruncate(fd, 0) == 0);
   if (!usable) {
-    close(fd);
-    return -1;
+    file.Reset();
   }
-  return fd;
+  return file;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Opening a regular file under an advisory flock(), the way both file stand-ins share files.
+#include "platform/files/UniqueFd.h"
 #include "platform/win32/WinTypes.h"
 
 // Windows refuses names of MAX_PATH characters or more.
@@ -13,6 +14,6 @@ struct LockedOpenRequest {
   bool truncate = false;    // emptied only once the lock is held
 };
 
-// The descriptor of the opened file, or -1. Never waits for a lock: a lock held by another opener
+// The opened file; no descriptor when it cannot be opened. Never waits for a lock: a lock held by another opener
 // makes the open fail. Directories, pipes and devices are refused (a pipe could block forever).
-int OpenLockedFile(LPCSTR name, const LockedOpenRequest& request);
+UniqueFd OpenLockedFile(LPCSTR name, const LockedOpenRequest& request);

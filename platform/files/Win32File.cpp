@@ -59,8 +59,8 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, SECURITY_ATTRIBUT
   }
   // Any sharing admits other sharers but not an exclusive opener; no sharing excludes everyone.
   request.lock = shareMode != 0 ? FileLock::shared : FileLock::exclusive;
-  const int fd = OpenLockedFile(name, request);
-  return fd >= 0 ? HandleFromDescriptor(fd) : INVALID_HANDLE_VALUE;
+  UniqueFd file = OpenLockedFile(name, request);
+  return file ? HandleFromDescriptor(file.Release()) : INVALID_HANDLE_VALUE;
 }
 
 DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh) {

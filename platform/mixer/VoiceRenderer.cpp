@@ -12,6 +12,14 @@ namespace {
 
 using Int8 = int __attribute__((vector_size(32)));
 
+// Lanes picked from two vectors (0-7 from the first, 8-15 from the second): GCC's builtin takes
+// the indices as a vector, clang's as constants.
+#if defined(__clang__)
+#define SHUFFLE8(p, q, ...) __builtin_shufflevector(p, q, __VA_ARGS__)
+#else
+#define SHUFFLE8(p, q, ...) __builtin_shuffle(p, q, Int8{__VA_ARGS__})
+#endif
+
 // Sum of x[j] * (c[j] + t * d[j]) over the taps, as eight partial sums (two chains, so each
 // waits on half as many steps).
 template <int Taps>
@@ -38,14 +46,14 @@ template <int Taps>
 // inlined, as every function here that takes or returns a vector: a call between the AVX2 copy
 // and the portable code would disagree on how the vector is passed.)
 [[gnu::always_inline]] inline Float8 SumPairs(const Float8& p, const Float8& q) {
-  return __builtin_shuffle(p, q, Int8{0, 8, 2, 10, 4, 12, 6, 14}) +
-         __builtin_shuffle(p, q, Int8{1, 9, 3, 11, 5, 13, 7, 15});
+  return SHUFFLE8(p, q, 0, 8, 2, 10, 4, 12, 6, 14) +
+         SHUFFLE8(p, q, 1, 9, 3, 11, 5, 13, 7, 15);
 }
 
 // The same one level up: [p0+p1, p2+p3, q0+q1, q2+q3, p4+p5, p6+p7, q4+q5, q6+q7].
 [[gnu::always_inline]] inline Float8 SumQuads(const Float8& p, const Float8& q) {
-  return __builtin_shuffle(p, q, Int8{0, 1, 8, 9, 4, 5, 12, 13}) +
-         __builtin_shuffle(p, q, Int8{2, 3, 10, 11, 6, 7, 14, 15});
+  return SHUFFLE8(p, q, 0, 1, 8, 9, 4, 5, 12, 13) +
+         SHUFFLE8(p, q, 2, 3, 10, 11, 6, 7, 14, 15);
 }
 
 // Lane k of the result is the sum of the lanes of a[k]: eight horizontal sums for the price of
@@ -53,8 +61,8 @@ template <int Taps>
 [[gnu::always_inline]] inline Float8 SumEach(const Float8 (&a)[8]) {
   const Float8 low = SumQuads(SumPairs(a[0], a[1]), SumPairs(a[2], a[3]));
   const Float8 high = SumQuads(SumPairs(a[4], a[5]), SumPairs(a[6], a[7]));
-  return __builtin_shuffle(low, high, Int8{0, 1, 2, 3, 8, 9, 10, 11}) +
-         __builtin_shuffle(low, high, Int8{4, 5, 6, 7, 12, 13, 14, 15});
+  return SHUFFLE8(low, high, 0, 1, 2, 3, 8, 9, 10, 11) +
+         SHUFFLE8(low, high, 4, 5, 6, 7, 12, 13, 14, 15);
 }
 
 // The taps of a looping voice whose window reaches either end of the level: wrapped around,
@@ -140,8 +148,8 @@ template <int Taps, int Channels, bool Looping>
     const Float8 right = Channels == 2 ? SumEach(partial[1]) : left;
     // Interleaved left/right, scaled by the gains and added to the mix.
     float* o = out + 2 * n;
-    Store8(o, Load8(o) + gains * __builtin_shuffle(left, right, Int8{0, 8, 1, 9, 2, 10, 3, 11}));
-    Store8(o + 8, Load8(o + 8) + gains * __builtin_shuffle(left, right, Int8{4, 12, 5, 13, 6, 14, 7, 15}));
+    Store8(o, Load8(o) + gains * SHUFFLE8(left, right, 0, 8, 1, 9, 2, 10, 3, 11));
+    Store8(o + 8, Load8(o + 8) + gains * SHUFFLE8(left, right, 4, 12, 5, 13, 6, 14, 7, 15));
   }
 
   for (; n < outFrames; ++n) {

@@ -1,13 +1,13 @@
 #include "platform/profile/IniDocument.h"
 
-namespace {
-
-constexpr std::size_t npos = std::string_view::npos;
-
-bool IsBlank(char c) {
+bool IsIniBlank(char c) {
   // 0x1A is the end-of-file mark that old editors leave behind.
   return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\x1A';
 }
+
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
 
 // True when text[i] and text[i + 1] form one double-byte character of code page 932.
 bool IsDoubleByte(std::string_view text, std::size_t i) {
@@ -49,11 +49,11 @@ struct Trimmed {
 
 // The part of text[pos, pos + size) without blanks at either end.
 Trimmed Trim(std::string_view text, std::size_t pos, std::size_t size) {
-  while (size > 0 && IsBlank(text[pos])) {
+  while (size > 0 && IsIniBlank(text[pos])) {
     ++pos;
     --size;
   }
-  while (size > 0 && IsBlank(text[pos + size - 1])) --size;
+  while (size > 0 && IsIniBlank(text[pos + size - 1])) --size;
   return {pos, size};
 }
 
@@ -141,6 +141,14 @@ std::vector<std::string_view> IniDocument::KeyNames(std::string_view section) co
   return names;
 }
 
+std::string_view IniDocument::BreakMissingAfter(const Line& line) const {
+  // Only the last line of the text can lack its LF. Lines are split at LF alone, so text put
+  // after a final lone CR would join that line.
+  if (line.end > line.begin && m_bytes[line.end - 1] == '\n') return {};
+  if (line.end > line.begin && m_bytes[line.end - 1] == '\r') return "\n";
+  return "\r\n";
+}
+
 void IniDocument::Replace(std::size_t pos, std::size_t size, std::string_view text) {
   m_bytes.replace(pos, size, text);
   Parse();
@@ -149,8 +157,7 @@ void IniDocument::Replace(std::size_t pos, std::size_t size, std::string_view te
 void IniDocument::SetValue(std::string_view section, std::string_view key, std::string_view value) {
   const std::size_t header = FindSection(section);
   if (header == npos) {
-    std::string added;
-    if (!m_bytes.empty() && m_bytes.back() != '\n') added += "\r\n";
+    std::string added(m_lines.empty() ? std::string_view() : BreakMissingAfter(m_lines.back()));
     added.append("[").append(section).append("]\r\n");
     added.append(key).append("=").append(value).append("\r\n");
     Replace(m_bytes.size(), 0, added);
@@ -172,8 +179,7 @@ void IniDocument::SetValue(std::string_view section, std::string_view key, std::
   for (std::size_t i = header + 1; i < end; ++i)
     if (!m_lines[i].blank) last = i;
   const Line& after = m_lines[last];
-  std::string added;
-  if (after.end == after.contentEnd) added += "\r\n";  // the last line of a file without a final line end
+  std::string added(BreakMissingAfter(after));
   added.append(key).append("=").append(value).append("\r\n");
   Replace(after.end, 0, added);
 }

@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+// The blanks trimmed from around names and values.
+bool IsIniBlank(char c);
+
 class IniDocument {
  public:
   explicit IniDocument(std::string bytes = {});
@@ -52,6 +55,8 @@ class IniDocument {
   // One past the last line of the section whose header is at index header.
   std::size_t SectionEnd(std::size_t header) const;
   void Replace(std::size_t pos, std::size_t size, std::string_view text);
+  // What completes the line's break before text is put after it: nothing, LF or CR LF.
+  std::string_view BreakMissingAfter(const Line& line) const;
 
   std::string m_bytes;
   std::vector<Line> m_lines;

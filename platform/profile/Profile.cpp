@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/ReplaceFile.h"
 #include "platform/files/Win32File.h"
 #include "platform/profile/IniDocument.h"
 #include "platform/profile/ProfileFile.h"
@@ -55,6 +56,15 @@ DWORD CopyNameList(const std::vector<std::string_view>& names, LPSTR out, DWORD 
   return size - 2;
 }
 
+// A section or key name as the caller passed it, without the blanks that names read from the
+// file lose too, so " STATUS" names [STATUS] and is never written as [ STATUS].
+std::string_view Name(LPCSTR name) {
+  std::string_view text = name;
+  while (!text.empty() && IsIniBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsIniBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 std::string_view DefaultText(LPCSTR defaultValue) {
   std::string_view text = defaultValue != nullptr ? defaultValue : "";
   // Trailing blanks of a default are dropped, as the Windows function does.
@@ -70,7 +80,7 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR 
   const ProfileFileContent content = ReadProfileFile(NativePath(file));
   if (content.state != ProfileFileContent::State::Read) return fallback;
   const IniDocument document(content.bytes);
-  const auto value = document.Value(section, key);
+  const auto value = document.Value(Name(section), Name(key));
   // An entry with an empty value reads as absent.
   if (!value || value->empty()) return fallback;
   return ParseProfileInt(*value);
@@ -84,8 +94,8 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
   const IniDocument document(content.state == ProfileFileContent::State::Read ? content.bytes : std::string());
 
   if (section == nullptr) return CopyNameList(document.SectionNames(), out, size);
-  if (key == nullptr) return CopyNameList(document.KeyNames(section), out, size);
-  const auto value = document.Value(section, key);
+  if (key == nullptr) return CopyNameList(document.KeyNames(Name(section)), out, size);
+  const auto value = document.Value(Name(section), Name(key));
   return CopyOut(value ? *value : DefaultText(defaultValue), out, size);
 }
 
@@ -105,8 +115,8 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
   if (deleting && content.state == ProfileFileContent::State::Missing) return TRUE;  // nothing to delete
 
   IniDocument document(std::move(content.bytes));
-  if (key == nullptr) document.DeleteSection(section);
-  else if (value == nullptr) document.DeleteKey(section, key);
-  else document.SetValue(section, key, value);
-  return ReplaceProfileFile(path, document.Bytes()) ? TRUE : FALSE;
+  if (key == nullptr) document.DeleteSection(Name(section));
+  else if (value == nullptr) document.DeleteKey(Name(section), Name(key));
+  else document.SetValue(Name(section), Name(key), value);
+  return ReplaceFileWhole(path, document.Bytes()) ? TRUE : FALSE;
 }

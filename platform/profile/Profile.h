@@ -1,9 +1,9 @@
 #pragma once
 // The Windows private-profile (INI) functions on a text file, with the Windows conventions:
-// case-insensitive names, blanks around names and values ignored, one pair of surrounding quotes
-// removed from a value, CR LF line ends, new sections and keys appended in the order first written,
-// values rewritten in place, every other line kept as it was. A write that cannot be done leaves
-// the file as it was.
+// case-insensitive names, blanks around names (in the file and as passed in) and values ignored,
+// one pair of surrounding quotes removed from a value, CR LF line ends, new sections and keys
+// appended in the order first written, values rewritten in place, every other line kept as it
+// was. A write that cannot be done leaves the file as it was.
 #include "platform/win32/WinTypes.h"
 
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR file);

@@ -15,7 +15,8 @@ struct ResourceKey {
   std::string_view text;
 };
 
-constexpr bool IsIntResource(LPCSTR value) {
+// Not constexpr: a pointer looked at as a number is no constant expression.
+bool IsIntResource(LPCSTR value) {
   return (reinterpret_cast<std::uintptr_t>(value) >> 16) == 0;
 }
 

@@ -97,6 +97,33 @@ TEST(CodePage932Encode, CharactersOutsideTheCodePageBecomeQuestionMarks) {
   for (const Case& c : cases) EXPECT_EQ(EncodeCp932(c.text), c.bytes) << c.what;
 }
 
+// Nine characters the code page lacks are written as a look-alike it has, as the Windows
+// converter does by default; read back, the bytes give the look-alike.
+TEST(CodePage932Encode, NineCharactersAreWrittenAsTheirLookAlikes) {
+  struct Case {
+    std::u16string character;
+    std::string bytes;
+    std::u16string readBack;
+  };
+  const Case cases[] = {
+      {u"\u00A2", "\x81\x91", u"\uFFE0"},  // cent sign as the full-width one
+      {u"\u00A3", "\x81\x92", u"\uFFE1"},  // pound sign
+      {u"\u00A5", "\x5C", u"\\"},          // yen sign as the backslash byte
+      {u"\u00AC", "\x81\xCA", u"\uFFE2"},  // not sign
+      {u"\u2014", "\x81\x5C", u"\u2015"},  // em dash as the horizontal bar
+      {u"\u2016", "\x81\x61", u"\u2225"},  // double vertical line as parallel to
+      {u"\u203E", "\x7E", u"~"},             // overline as the tilde byte
+      {u"\u2212", "\x81\x7C", u"\uFF0D"},  // minus sign as the full-width hyphen-minus
+      {u"\u301C", "\x81\x60", u"\uFF5E"},  // wave dash as the full-width tilde
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(HexOf(c.bytes));
+    EXPECT_EQ(HexOf(EncodeCp932(c.character)), HexOf(c.bytes));
+    EXPECT_EQ(DecodeCp932(c.bytes), c.readBack);
+    EXPECT_NE(c.readBack, c.character);
+  }
+}
+
 TEST(CodePage932RoundTrip, EverySingleByteAndEveryTwoByteSequence) {
   int characters = 0;
   for (int first = 0; first < 256; ++first) {

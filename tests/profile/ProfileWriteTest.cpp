@@ -7,7 +7,9 @@
 #include <string>
 
 #include "platform/profile/Profile.h"
+#include "platform/win32/LastError.h"
 #include "tests/profile/ProfileTestSupport.h"
+#include "tests/support/FileFaults.h"
 
 namespace {
 
@@ -100,6 +102,85 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+struct LoneCrCase {
+  const char* what;
+  std::string before;
+  const char* section;
+  std::string after;
+  friend void PrintTo(const LoneCrCase& c, std::ostream* os) { *os << c.what; }
+};
+
+class ProfileAfterALoneCr : public ProfileWrite, public testing::WithParamInterface<LoneCrCase> {};
+
+// Lines end at LF; a file whose last line ends in CR alone must get that line's LF before
+// anything is appended, or the new line is glued onto it.
+TEST_P(ProfileAfterALoneCr, TheLastLineGetsItsLineFeedFirst) {
+  const LoneCrCase& c = GetParam();
+  WriteBytes(m_path, c.before);
+  ASSERT_TRUE(Write(c.section, "01", "lead.wav"));
+  EXPECT_EQ(ReadBytes(m_path), c.after);
+  char value[64];
+  GetPrivateProfileStringA(c.section, "01", "missing", value, sizeof value, m_path.c_str());
+  EXPECT_STREQ(value, "lead.wav");
+  GetPrivateProfileStringA("VOICE0", "00", "missing", value, sizeof value, m_path.c_str());
+  EXPECT_STREQ(value, c.before.find("00=") != std::string::npos ? "bass.wav" : "missing");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileAfterALoneCr,
+    testing::Values(LoneCrCase{"header", "[VOICE0]\r", "VOICE0", "[VOICE0]\r\n01=lead.wav\r\n"},
+                    LoneCrCase{"entry", "[VOICE0]\r\n00=bass.wav\r", "VOICE0",
+                               "[VOICE0]\r\n00=bass.wav\r\n01=lead.wav\r\n"},
+                    LoneCrCase{"comment", "[VOICE0]\r\n00=bass.wav\r\n; mine\r", "VOICE0",
+                               "[VOICE0]\r\n00=bass.wav\r\n; mine\r\n01=lead.wav\r\n"},
+                    LoneCrCase{"entry before a new section", "[VOICE0]\r\n00=bass.wav\r", "VOICE1",
+                               "[VOICE0]\r\n00=bass.wav\r\n[VOICE1]\r\n01=lead.wav\r\n"}),
+    [](const testing::TestParamInfo<LoneCrCase>& param) {
+      std::string name;
+      for (const char* p = param.param.what; *p != '\0'; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      return name;
+    });
+
+struct BlankNameCase {
+  const char* section;  // names STATUS
+  const char* key;      // names TOTAL_CH
+  const char* newKey;      // names EXTRA
+  const char* newSection;  // names MORE
+};
+
+class ProfileBlankNames : public ProfileWrite, public testing::WithParamInterface<BlankNameCase> {};
+
+// As the Windows functions do: blanks around the names passed in are not part of them.
+TEST_P(ProfileBlankNames, NamesAreFoundWithoutTheBlanksAroundThem) {
+  const BlankNameCase& c = GetParam();
+  WriteBytes(m_path, "[STATUS]\r\nTOTAL_CH=4\r\n");
+  EXPECT_EQ(GetPrivateProfileIntA(c.section, c.key, 0, m_path.c_str()), 4u);
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(Write(c.section, c.key, "7"));
+  EXPECT_EQ(ReadBytes(m_path), "[STATUS]\r\nTOTAL_CH=7\r\n");
+  char out[64];
+  EXPECT_EQ(GetPrivateProfileStringA(c.section, c.key, "", out, sizeof out, m_path.c_str()), 1u);
+  EXPECT_STREQ(out, "7");
+  EXPECT_EQ(GetPrivateProfileStringA(c.section, nullptr, "", out, sizeof out, m_path.c_str()), 9u);
+  EXPECT_STREQ(out, "TOTAL_CH");
+  // A new key and a new section are written without the blanks.
+  ASSERT_TRUE(Write(c.section, c.newKey, "1"));
+  ASSERT_TRUE(Write(c.newSection, c.key, "2"));
+  EXPECT_EQ(ReadBytes(m_path), "[STATUS]\r\nTOTAL_CH=7\r\nEXTRA=1\r\n[MORE]\r\nTOTAL_CH=2\r\n");
+  // And deleted by them.
+  ASSERT_TRUE(Write(c.section, c.key, nullptr));
+  ASSERT_TRUE(Write(c.newSection, nullptr, nullptr));
+  EXPECT_EQ(ReadBytes(m_path), "[STATUS]\r\nEXTRA=1\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileBlankNames,
+                         testing::Values(BlankNameCase{" STATUS", "TOTAL_CH", " EXTRA", "MORE "},
+                                         BlankNameCase{"STATUS ", " TOTAL_CH", "EXTRA ", " MORE"},
+                                         BlankNameCase{"\tSTATUS\t", "TOTAL_CH\t", "\tEXTRA", "\tMORE\t"},
+                                         BlankNameCase{"  STATUS  ", "  TOTAL_CH  ", "  EXTRA  ", "  MORE  "},
+                                         // The end-of-file mark old editors leave is a blank in the file too.
+                                         BlankNameCase{"STATUS\x1A", "\x1ATOTAL_CH", "\vEXTRA\f", "\x1AMORE"}));
+
 TEST_F(ProfileWrite, DeletingFromAMissingFileCreatesNone) {
   EXPECT_TRUE(Write("A", "k", nullptr));
   EXPECT_TRUE(Write("A", nullptr, nullptr));
@@ -172,6 +253,53 @@ TEST_F(ProfileWrite, SymbolicLinkIsFollowedAndKept) {
   EXPECT_TRUE(std::filesystem::is_symlink(m_path));
   EXPECT_EQ(ReadBytes(target), "[A]\r\nk=2\r\n");
   EXPECT_EQ(Entries(), (std::vector<std::string>{"Orvel.ini", "real.ini"}));
+}
+
+TEST_F(ProfileWrite, SymbolicLinkIntoAnotherFolderIsFollowedAndKept) {
+  std::filesystem::create_directory(PathOf("conf"));
+  const std::string target = PathOf("conf/orvel.ini");
+  WriteBytes(target, "[A]\r\nk=1\r\n");
+  ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("conf/orvel.ini", m_path.c_str()), 0);
+  ASSERT_TRUE(Write("A", "j", "2"));
+  EXPECT_TRUE(std::filesystem::is_symlink(m_path));
+  EXPECT_EQ(ReadBytes(target), "[A]\r\nk=1\r\nj=2\r\n");
+  struct stat info {};
+  ASSERT_EQ(::stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_EQ(EntriesOf(PathOf("conf")), std::vector<std::string>{"orvel.ini"});
+}
+
+class ProfileWriteFault : public ProfileWrite, public testing::WithParamInterface<ReplaceFault> {};
+
+TEST_P(ProfileWriteFault, TheOldSettingsStayNoTemporaryIsLeftAndTheErrorIsKept) {
+  const ReplaceFault& fault = GetParam();
+  const std::string before = "[STATUS]\r\nTOTAL_CH=4\r\n";
+  WriteBytes(m_path, before);
+  SetLastError(0);
+  {
+    const ScopedReplaceFault inForce(fault);
+    EXPECT_FALSE(Write("STATUS", "TOTAL_CH", "9"));
+  }
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(fault.error));
+  EXPECT_EQ(ReadBytes(m_path), before);
+  EXPECT_EQ(Entries(), std::vector<std::string>{"Orvel.ini"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ProfileWriteFault, testing::ValuesIn(ReplaceFaults()),
+                         [](const testing::TestParamInfo<ReplaceFault>& param) { return FaultName(param.param); });
+
+TEST_F(ProfileWrite, AFullDiskLeavesTheOldSettingsAndNoTemporary) {
+  SmallDisk disk;
+  if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs could be mounted: " << disk.Why();
+  const std::string path = disk.File("Orvel.ini");
+  const std::string before = "[STATUS]\r\nTOTAL_CH=4\r\n";
+  WriteBytes(path, before);
+  const std::string huge(1 << 20, 'v');
+  EXPECT_FALSE(WritePrivateProfileStringA("VOICE0", "00", huge.c_str(), path.c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ENOSPC));
+  EXPECT_EQ(ReadBytes(path), before);
+  EXPECT_EQ(EntriesOf(disk.Path()), std::vector<std::string>{"Orvel.ini"});
 }
 
 TEST_F(ProfileWrite, BackslashPathInTheCurrentDirectory) {

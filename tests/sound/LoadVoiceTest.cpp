@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/files/CFile.h"
+#include "sound/VoiceBytes.h"
 #include "tests/sound/SoundFixture.h"
 
 using ::testing::ElementsAre;
@@ -308,5 +309,48 @@ TEST_F(SoundManagerTest, AResourceIsPreferredToAFileOfTheSameName) {
   ASSERT_TRUE(manager.LoadVoice(1, "not_a_resource", 1, 0));
   EXPECT_EQ(BufferOf(1)->desc.dwBufferBytes, kSamples.size());
 }
+
+struct VoiceSizeCase {
+  const char* what;
+  std::uint64_t fileBytes;
+  bool loads;
+};
+
+class LoadVoiceSize : public SoundManagerTest, public ::testing::WithParamInterface<VoiceSizeCase> {};
+
+// A sparse file of the given size that starts as a voice whose data chunk claims the largest
+// buffer the device takes; the rest of the file reads as zeros.
+TEST_P(LoadVoiceSize, AFileTooLargeForAnyBufferIsRefusedFromItsSize) {
+  const VoiceSizeCase& c = GetParam();
+  ASSERT_TRUE(Init());
+  const std::string path = WriteVoice("huge.wav", Riff(Chunk("fmt ", PcmFormat()) + Chunk("data", DSBSIZE_MAX, "")));
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(c.fileBytes)), 0);
+  EXPECT_EQ(manager.LoadVoice(3, path, 0, 0), c.loads);
+  if (c.loads) {
+    ASSERT_NE(BufferOf(3), nullptr);
+    EXPECT_EQ(BufferOf(3)->desc.dwBufferBytes, DSBSIZE_MAX);
+  } else {
+    EXPECT_EQ(manager.SlotBuffer(3), nullptr);
+    EXPECT_EQ(device.buffers.size(), 1u);  // no slot buffer was asked for
+  }
+}
+
+constexpr std::uint64_t kWaveHeaderBytes = 44;
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, LoadVoiceSize,
+    ::testing::Values(VoiceSizeCase{"largest buffer and its header", DSBSIZE_MAX + kWaveHeaderBytes, true},
+                      VoiceSizeCase{"largest file read", kMaxVoiceFileBytes, true},
+                      VoiceSizeCase{"one byte more", kMaxVoiceFileBytes + 1, false},
+                      VoiceSizeCase{"4 GiB less one", (std::uint64_t{1} << 32) - 1, false},
+                      VoiceSizeCase{"4 GiB", std::uint64_t{1} << 32, false},
+                      VoiceSizeCase{"5 GiB", std::uint64_t{5} << 30, false}),
+    [](const testing::TestParamInfo<VoiceSizeCase>& param) {
+      std::string name = param.param.what;
+      for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      }
+      return name;
+    });
 
 }  // namespace

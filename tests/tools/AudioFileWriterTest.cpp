@@ -2,6 +2,7 @@
 // itself writes for the same floats, at every rounding and clipping edge.
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/FileFaults.h"
 #include "tests/support/TempDir.h"
 
 #include "tools/orvel-render/AudioFileWriter.h"
@@ -71,6 +73,85 @@ TEST(AudioFileWriter, WavSamplesAreTheBytesLibsndfileWritesForTheFloats) {
   ASSERT_EQ(ours.size(), theirs.size());
   ASSERT_GT(ours.size(), 2 * samples.size());
   EXPECT_TRUE(ours == theirs);
+}
+
+// Opens, writes a second of noise in periods and finishes, as the renderer does; false with the
+// error of the first step that failed.
+bool WriteTone(const std::string& path, std::int32_t rate, std::string& error, int seconds = 1) {
+  AudioFileWriter writer;
+  if (!writer.Open(path, rate, error)) return false;
+  // Noise, so that no type can pack it much smaller than the samples themselves.
+  std::minstd_rand noise(1);
+  std::uniform_real_distribution<float> level(-0.5f, 0.5f);
+  std::vector<float> period(2 * static_cast<std::size_t>(rate) * 16 / 1000);
+  for (int call = 0; call < seconds * 63; ++call) {
+    for (float& sample : period) sample = level(noise);
+    if (!writer.Write(period, error)) return false;
+  }
+  return writer.Finish(error);
+}
+
+sf_count_t FramesIn(const std::string& path) {
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (file == nullptr) return -1;
+  sf_close(file);
+  return info.frames;
+}
+
+const char* const kAudioNames[] = {"out.wav", "out.flac", "out.ogg"};
+
+TEST(AudioFileWriter, ASymbolicLinkIsFollowedAndKept) {
+  for (const char* name : kAudioNames) {
+    SCOPED_TRACE(name);
+    const TempDir temp;
+    fs::create_directory(temp.Path() / "renders");
+    const std::string target = temp.Write(std::string("renders/") + name, "old");
+    fs::create_symlink(fs::path("renders") / name, temp.Path() / name);
+    std::string error;
+    ASSERT_TRUE(WriteTone(temp.File(name), 48000, error)) << error;
+    EXPECT_TRUE(fs::is_symlink(temp.Path() / name));
+    EXPECT_EQ(FramesIn(target), 63 * 768);
+    EXPECT_EQ(EntriesOf(temp.Path() / "renders"), std::vector<std::string>{name});
+  }
+}
+
+class AudioFileWriterFault : public testing::TestWithParam<ReplaceFault> {};
+
+TEST_P(AudioFileWriterFault, TheOldFileStaysNoTemporaryIsLeftAndTheMessageSaysWhy) {
+  const ReplaceFault& fault = GetParam();
+  for (const char* name : kAudioNames) {
+    SCOPED_TRACE(name);
+    const TempDir temp;
+    const std::string path = temp.Write(name, "old");
+    std::string error;
+    {
+      const ScopedReplaceFault inForce(fault);
+      EXPECT_FALSE(WriteTone(path, 48000, error));
+    }
+    EXPECT_EQ(error, "cannot write '" + path + "': " + std::strerror(fault.error));
+    EXPECT_TRUE(Slurp(path) == "old");
+    EXPECT_EQ(EntriesOf(temp.Path()), std::vector<std::string>{name});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, AudioFileWriterFault, testing::ValuesIn(ReplaceFaults()),
+                         [](const testing::TestParamInfo<ReplaceFault>& param) { return FaultName(param.param); });
+
+TEST(AudioFileWriter, AFullDiskIsSaidInTheSystemsWords) {
+  for (const char* name : kAudioNames) {
+    SCOPED_TRACE(name);
+    SmallDisk disk("64k");
+    if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs could be mounted: " << disk.Why();
+    const std::string path = disk.File(name);
+    std::ofstream(path, std::ios::binary) << "old";
+    std::string error;
+    // Ten seconds: more than the disk holds in any of the three types.
+    EXPECT_FALSE(WriteTone(path, 48000, error, 10));
+    EXPECT_EQ(error, "cannot write '" + path + "': " + std::strerror(ENOSPC));
+    EXPECT_TRUE(Slurp(path) == "old");
+    EXPECT_EQ(EntriesOf(disk.Path()), std::vector<std::string>{name});
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // pitch, how the render ends, the file types, and the errors that leave no file behind.
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/FileFaults.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -229,6 +231,95 @@ TEST_F(RenderAudioTest, FailuresLeaveNoFileBehind) {
   if (!canBypassPermissions) {
     EXPECT_NE(Run(Quoted(song.string()) + " -o " + Quoted((m_dir / "locked" / "x.wav").string())), 0);
     EXPECT_TRUE(fs::is_empty(m_dir / "locked"));
+  }
+}
+
+TEST_F(RenderAudioTest, RatesATypeCannotHoldAreRefusedBeforeRenderingWithTheLimitNamed) {
+  const fs::path song = WriteSong("cde.mml", "CDE");
+  struct Case {
+    const char* out;
+    int rate;
+    bool holds;
+    const char* limit;  // in the message when it does not
+  } cases[] = {
+      {"a.flac", 65535, true, ""},
+      {"b.flac", 65536, false, "up to 65535, and multiples of 10 up to 655350"},
+      {"c.flac", 65540, true, ""},
+      {"d.flac", 192001, false, "up to 65535, and multiples of 10 up to 655350"},
+      {"e.flac", 655350, true, ""},
+      {"f.flac", 655360, false, "up to 65535, and multiples of 10 up to 655350"},
+      {"g.ogg", 200000, true, ""},
+      {"h.ogg", 200001, false, "Ogg Vorbis holds rates up to 200000"},
+      {"i.oga", 256000, false, "Ogg Vorbis holds rates up to 200000"},
+      {"j.wav", 768000, true, ""},
+  };
+  for (const Case& c : cases) {
+    const fs::path out = m_dir / c.out;
+    const int status = Run("--calls 2 --rate " + std::to_string(c.rate) + " " + Quoted(song.string()) + " -o " +
+                           Quoted(out.string()));
+    if (c.holds) {
+      EXPECT_EQ(status, 0) << c.out << ": " << m_err;
+      EXPECT_EQ(ReadAudio(out).rate, c.rate) << c.out;
+      fs::remove(out);
+    } else {
+      EXPECT_EQ(status, 2) << c.out;
+      EXPECT_NE(m_err.find(std::to_string(c.rate) + " Hz"), std::string::npos) << m_err;
+      EXPECT_NE(m_err.find(c.limit), std::string::npos) << m_err;
+      EXPECT_EQ(std::count(m_err.begin(), m_err.end(), '\n'), 1) << m_err;
+    }
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{}) << c.out;
+  }
+}
+
+TEST_F(RenderAudioTest, AFullDiskIsOneLineInTheSystemsWords) {
+  const fs::path song = WriteSong("noise.mml", "L1 [C]0");
+  for (const char* name : {"x.wav", "x.flac", "x.ogg"}) {
+    SmallDisk disk("64k");
+    if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs could be mounted: " << disk.Why();
+    const std::string out = disk.File(name);
+    EXPECT_EQ(Run("--calls 1000 " + Quoted(song.string()) + " -o " + Quoted(out)), 1) << name;
+    EXPECT_EQ(m_err, "orvel-render: cannot write '" + out + "': " + std::strerror(ENOSPC) + "\n");
+    EXPECT_TRUE(fs::is_empty(disk.Path())) << name;
+  }
+}
+
+TEST_F(RenderAudioTest, EveryFileButARegularOneIsRefusedAtOnceInOneLine) {
+  const fs::path song = WriteSong("cde.mml", "CDE");
+  const fs::path ini = m_dir / "Orvel.ini";
+  std::ofstream(ini, std::ios::binary) << "[STATUS]\r\nTOTAL_CH=2\r\n";
+  const fs::path fifo = m_dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directory(m_dir / "folder");
+  fs::create_directory(m_dir / "folder.wav");
+  const std::string wav = Quoted((m_dir / "out.wav").string());
+  struct Case {
+    std::string arguments;
+    std::string message;
+  } cases[] = {
+      {"--trace " + Quoted(fifo.string()), "is a FIFO"},
+      {Quoted(fifo.string()) + " -o " + wav, "is a FIFO"},
+      {"--ini " + Quoted(fifo.string()) + " --trace " + Quoted(song.string()), "is a FIFO"},
+      {"--ini " + Quoted(fifo.string()) + " " + Quoted(song.string()) + " -o " + wav, "is a FIFO"},
+      {Quoted(song.string()) + " -o " + Quoted(fifo.string()), "is a FIFO"},
+      {"--ini " + Quoted(ini.string()) + " " + Quoted(song.string()) + " -o " + Quoted(fifo.string()), "is a FIFO"},
+      {"--trace " + Quoted((m_dir / "folder").string()), "is a directory"},
+      {"--ini " + Quoted((m_dir / "folder").string()) + " --trace " + Quoted(song.string()), "is a directory"},
+      {Quoted(song.string()) + " -o " + Quoted((m_dir / "folder.wav").string()), "is a directory"},
+  };
+  for (const Case& c : cases) {
+    // A tool that blocked on the FIFO would be stopped here and fail the case, not hang the test.
+    const std::string command = "timeout 20 " + Quoted(ORVEL_RENDER_PATH) + " " + c.arguments + " </dev/null >/dev/null 2>" +
+                                Quoted((m_dir / "stderr.txt").string());
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << c.arguments;
+    const std::string err = Slurp(m_dir / "stderr.txt");
+    EXPECT_NE(err.find(c.message), std::string::npos) << c.arguments << ": " << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    struct stat info {};
+    EXPECT_EQ(::lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_FALSE(fs::exists(m_dir / "out.wav"));
   }
 }
 

@@ -8,10 +8,10 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "platform/win32/LastError.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -47,70 +47,142 @@ void ConvertToPcm16(std::span<const float> in, std::span<std::int16_t> out) {
   }
 }
 
-int FormatForPath(const std::string& path) {
+struct AudioType {
+  const char* extensions[2];
+  int format;
+  const char* name;
+  // The sample rates libsndfile's encoder for the type takes (sf_format_check says yes to more).
+  bool (*takesRate)(std::int32_t rate);
+  const char* rateLimit;  // said when it does not
+};
+
+// Probed with libsndfile 1.2: its FLAC encoder keeps to the streamable subset, whose frame
+// header holds any rate below 65536 Hz and above it only multiples of 10 up to 655350 Hz; the
+// Vorbis encoder refuses anything above 200000 Hz.
+constexpr AudioType kAudioTypes[] = {
+    {{"wav", nullptr}, SF_FORMAT_WAV | SF_FORMAT_PCM_16, "WAV", [](std::int32_t) { return true; }, ""},
+    {{"flac", nullptr},
+     SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
+     "FLAC",
+     [](std::int32_t rate) { return rate <= 65535 || (rate % 10 == 0 && rate <= 655350); },
+     "rates up to 65535, and multiples of 10 up to 655350"},
+    {{"ogg", "oga"},
+     SF_FORMAT_OGG | SF_FORMAT_VORBIS,
+     "Ogg Vorbis",
+     [](std::int32_t rate) { return rate <= 200000; },
+     "rates up to 200000"},
+};
+
+const AudioType* AudioTypeForPath(const std::string& path) {
   const std::size_t dot = path.find_last_of('.');
   const std::size_t slash = path.find_last_of('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return 0;
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return nullptr;
   std::string extension = path.substr(dot + 1);
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (extension == "wav") return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  if (extension == "flac") return SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
-  if (extension == "ogg" || extension == "oga") return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
-  return 0;
+  for (const AudioType& type : kAudioTypes) {
+    for (const char* known : type.extensions) {
+      if (known != nullptr && extension == known) return &type;
+    }
+  }
+  return nullptr;
 }
 
+// libsndfile writes through these, so that the system's own reason for a failed write (a full
+// disk, a file size limit) is kept for the message instead of the library's vaguer text.
+sf_count_t VirtualLength(void* user) {
+  struct stat info {};
+  return ::fstat(static_cast<AudioFileWriter*>(user)->Descriptor(), &info) == 0 ? info.st_size : -1;
+}
+sf_count_t VirtualSeek(sf_count_t offset, int whence, void* user) {
+  return ::lseek(static_cast<AudioFileWriter*>(user)->Descriptor(), offset, whence);
+}
+sf_count_t VirtualRead(void* out, sf_count_t count, void* user) {
+  const int fd = static_cast<AudioFileWriter*>(user)->Descriptor();
+  sf_count_t done = 0;
+  while (done < count) {
+    const ssize_t got = ::read(fd, static_cast<char*>(out) + done, static_cast<std::size_t>(count - done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += got;
+  }
+  return done;
+}
+sf_count_t VirtualWrite(const void* in, sf_count_t count, void* user) {
+  const bool written = static_cast<AudioFileWriter*>(user)->WriteBytes(
+      std::string_view(static_cast<const char*>(in), static_cast<std::size_t>(count)));
+  return written ? count : 0;
+}
+sf_count_t VirtualTell(void* user) { return VirtualSeek(0, SEEK_CUR, user); }
+
 }  // namespace
+
+std::optional<std::string> AudioRateProblem(const std::string& path, std::int32_t rate) {
+  const AudioType* type = AudioTypeForPath(path);
+  if (type == nullptr || type->takesRate(rate)) return std::nullopt;
+  return "cannot write '" + path + "' at " + std::to_string(rate) + " Hz: " + type->name + " holds " +
+         type->rateLimit;
+}
 
 AudioFileWriter::~AudioFileWriter() { Discard(); }
 
 void AudioFileWriter::Discard() {
   if (m_file) sf_close(m_file);
   m_file = nullptr;
-  if (!m_temporary.empty()) ::unlink(m_temporary.c_str());
-  m_temporary.clear();
+  m_replacement.Abandon();
+}
+
+int AudioFileWriter::Descriptor() const { return m_replacement.Descriptor(); }
+
+bool AudioFileWriter::WriteBytes(std::string_view bytes) {
+  // A failed write abandons the replacement; the descriptor is gone from then on.
+  if (m_writeError != 0) return false;
+  if (m_replacement.Write(bytes)) return true;
+  m_writeError = static_cast<int>(GetLastError());
+  return false;
+}
+
+std::string AudioFileWriter::Failure(const std::function<const char*()>& libraryText) const {
+  // The library's text is only asked for when needed: for some states it prints a complaint of
+  // its own ("Not a valid error number").
+  return "cannot write '" + m_path + "': " + (m_writeError != 0 ? std::strerror(m_writeError) : libraryText());
 }
 
 bool AudioFileWriter::Open(const std::string& path, std::int32_t rate, std::string& error) {
-  const int format = FormatForPath(path);
-  if (format == 0) {
+  const AudioType* type = AudioTypeForPath(path);
+  if (type == nullptr) {
     error = "cannot tell the audio type of '" + path + "': use .wav, .flac or .ogg";
     return false;
   }
   SF_INFO info{};
   info.samplerate = rate;
   info.channels = 2;
-  info.format = format;
+  info.format = type->format;
+  if (const std::optional<std::string> problem = AudioRateProblem(path, rate)) {
+    error = *problem;
+    return false;
+  }
   if (!sf_format_check(&info)) {
     error = "the sample rate " + std::to_string(rate) + " cannot be written to '" + path + "'";
     return false;
   }
 
   m_path = path;
-  std::vector<char> name(path.begin(), path.end());
-  const char suffix[] = ".partXXXXXX";
-  name.insert(name.end(), suffix, suffix + sizeof suffix);
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) {
-    error = "cannot write '" + path + "': " + std::strerror(errno);
+  m_writeError = 0;
+  if (!m_replacement.Begin(path)) {
+    error = "cannot write '" + path + "': " + std::strerror(static_cast<int>(GetLastError()));
     return false;
   }
-  m_temporary = name.data();
-  // mkstemp makes the file private; the result gets the usual permissions.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-
-  m_file = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
+  SF_VIRTUAL_IO io{VirtualLength, VirtualSeek, VirtualRead, VirtualWrite, VirtualTell};
+  m_file = sf_open_virtual(&io, SFM_WRITE, &info, this);
   if (m_file == nullptr) {
-    // With close_desc set, libsndfile has closed the descriptor itself.
-    error = "cannot write '" + path + "': " + sf_strerror(nullptr);
+    error = Failure([] { return sf_strerror(nullptr); });
     Discard();
     return false;
   }
   sf_command(m_file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
   m_pending.reserve(2 * static_cast<std::size_t>(rate));
-  m_writesShorts = format == (SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  m_writesShorts = type->format == (SF_FORMAT_WAV | SF_FORMAT_PCM_16);
 
   return true;
 }
@@ -133,7 +205,7 @@ bool AudioFileWriter::WritePending(std::string& error) {
     written = sf_writef_float(m_file, m_pending.data(), frames);
   }
   if (written != frames) {
-    error = "cannot write '" + m_path + "': " + sf_strerror(m_file);
+    error = Failure([this] { return sf_strerror(m_file); });
     Discard();
     return false;
   }
@@ -145,16 +217,14 @@ bool AudioFileWriter::Finish(std::string& error) {
   if (!m_pending.empty() && !WritePending(error)) return false;
   const int closed = sf_close(m_file);
   m_file = nullptr;
-  if (closed != 0) {
-    error = "cannot write '" + m_path + "': " + sf_error_number(closed);
+  if (closed != 0 || m_writeError != 0) {
+    error = Failure([closed] { return sf_error_number(closed); });
     Discard();
     return false;
   }
-  if (std::rename(m_temporary.c_str(), m_path.c_str()) != 0) {
-    error = "cannot write '" + m_path + "': " + std::strerror(errno);
-    Discard();
+  if (!m_replacement.Commit()) {
+    error = "cannot write '" + m_path + "': " + std::strerror(static_cast<int>(GetLastError()));
     return false;
   }
-  m_temporary.clear();
   return true;
 }

@@ -1,13 +1,22 @@
 #pragma once
 // Writes interleaved stereo float frames to an audio file whose type follows the extension
-// (.wav 16-bit PCM, .flac 16-bit, .ogg Vorbis), through a temporary file beside the target
-// that only replaces it once everything is written.
+// (.wav 16-bit PCM, .flac 16-bit, .ogg Vorbis), through a FileReplacement: the target is only
+// replaced once everything is written.
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/files/ReplaceFile.h"
+
 struct sf_private_tag;
+
+// One line naming the limit when the type path's extension asks for cannot hold the rate;
+// nothing when it can (or the type is unknown: Open says so).
+std::optional<std::string> AudioRateProblem(const std::string& path, std::int32_t rate);
 
 class AudioFileWriter {
  public:
@@ -24,13 +33,20 @@ class AudioFileWriter {
   // Closes the file and moves it into place.
   bool Finish(std::string& error);
 
+  // For libsndfile's callbacks: the temporary file, and a write to it that keeps errno.
+  int Descriptor() const;
+  bool WriteBytes(std::string_view bytes);
+
  private:
   void Discard();
   bool WritePending(std::string& error);
+  // The message for a failure: the system's reason for a failed write, else the library's.
+  std::string Failure(const std::function<const char*()>& libraryText) const;
 
   sf_private_tag* m_file = nullptr;
   std::string m_path;
-  std::string m_temporary;
+  FileReplacement m_replacement;
+  int m_writeError = 0;  // errno of the first write that failed
   std::vector<float> m_pending;
   // WAV files get their 16-bit samples from us (libsndfile's float path is several times
   // slower, and this gives the same bytes); the other types take the floats.

@@ -8,6 +8,7 @@
 #include "sound/SoundManager.h"
 #include "tools/orvel-render/AudioFileWriter.h"
 #include "tools/orvel-render/IniSettings.h"
+#include "tools/orvel-render/InputFile.h"
 
 namespace {
 
@@ -55,6 +56,14 @@ int RenderAudio(const RenderOptions& options, const std::string& song, std::FILE
     std::fprintf(err, "orvel-render: --rate must be between %d and %d to render audio\n", kMinRenderRate,
                  kMaxRenderRate);
     return 2;
+  }
+  if (const std::optional<std::string> problem = AudioRateProblem(options.outPath, options.rate)) {
+    std::fprintf(err, "orvel-render: %s\n", problem->c_str());
+    return 2;
+  }
+  if (const std::optional<std::string> problem = OutputFileProblem(options.outPath)) {
+    std::fprintf(err, "orvel-render: cannot write '%s': %s\n", options.outPath.c_str(), problem->c_str());
+    return 1;
   }
   std::string error;
   AudioFileWriter writer;

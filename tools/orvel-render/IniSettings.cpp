@@ -1,13 +1,9 @@
 #include "tools/orvel-render/IniSettings.h"
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-
 #include "app/core/AppProfile.h"
 #include "app/core/VoiceSettings.h"
 #include "platform/files/Win32File.h"
+#include "tools/orvel-render/InputFile.h"
 
 namespace {
 
@@ -20,15 +16,9 @@ CAppProfile IniProfile(const RenderOptions& options) {
 }  // namespace
 
 bool ApplyIniChannelCount(RenderOptions& options, std::FILE* err) {
-  const std::string path = NativePath(options.iniPath.c_str());
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    std::fprintf(err, "orvel-render: %s: is a directory, not a settings file\n",
-                 options.iniPath.c_str());
-    return false;
-  }
-  if (!std::ifstream(path, std::ios::binary).is_open()) {
-    std::fprintf(err, "orvel-render: %s: %s\n", options.iniPath.c_str(), std::strerror(errno));
+  std::string error;
+  if (!OpenInputFile(NativePath(options.iniPath.c_str()), error)) {
+    std::fprintf(err, "orvel-render: %s: %s\n", options.iniPath.c_str(), error.c_str());
     return false;
   }
   if (!options.channelsGiven) options.channels = ReadChannelCountSetting(IniProfile(options));

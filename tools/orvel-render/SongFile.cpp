@@ -1,22 +1,23 @@
 #include "tools/orvel-render/SongFile.h"
 
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
+
+#include "tools/orvel-render/InputFile.h"
 
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-bool ReadAll(std::FILE* file, std::string& bytes) {
+// False with errno set when a read fails.
+bool ReadAll(int fd, std::string& bytes) {
   char chunk[65536];
   for (;;) {
-    const std::size_t got = std::fread(chunk, 1, sizeof chunk, file);
-    bytes.append(chunk, got);
-    if (got < sizeof chunk) return std::ferror(file) == 0;
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return true;
+    bytes.append(chunk, static_cast<std::size_t>(got));
   }
 }
 
@@ -25,20 +26,20 @@ bool ReadAll(std::FILE* file, std::string& bytes) {
 std::optional<std::string> ReadSongBytes(const std::string& path, std::string& error) {
   std::string bytes;
   if (path == "-") {
-    errno = 0;
-    if (!ReadAll(stdin, bytes)) {
+    // Standard input may well be a pipe: it is read as it comes.
+    if (!ReadAll(STDIN_FILENO, bytes)) {
       error = std::string("cannot read the song from standard input: ") + std::strerror(errno);
       return std::nullopt;
     }
     return bytes;
   }
-  errno = 0;
-  const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  std::string why;
+  const std::optional<UniqueFd> file = OpenInputFile(path, why);
   if (!file) {
-    error = "cannot open song '" + path + "': " + std::strerror(errno);
+    error = "cannot open song '" + path + "': " + why;
     return std::nullopt;
   }
-  if (!ReadAll(file.get(), bytes)) {
+  if (!ReadAll(file->Get(), bytes)) {
     error = "cannot read song '" + path + "': " + std::strerror(errno);
     return std::nullopt;
   }

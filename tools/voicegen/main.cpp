@@ -1,22 +1,14 @@
 // orvel-voicegen OUTDIR: writes the built-in voices WAVE_PSG1.wav and WAVE_NOISE1.wav into OUTDIR.
 #include <cstdio>
 #include <exception>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
+#include <string_view>
 
+#include "platform/files/ReplaceFile.h"
+#include "platform/win32/LastError.h"
 #include "tools/voicegen/BuiltInVoices.h"
-
-namespace {
-
-bool WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return static_cast<bool>(out);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2 || std::string(argv[1]) == "--help") {
@@ -28,8 +20,11 @@ int main(int argc, char** argv) {
   try {
     for (const voicegen::BuiltInVoice& voice : voicegen::BuiltInVoiceList()) {
       const std::filesystem::path path = directory / (std::string(voice.name) + ".wav");
-      if (!WriteFile(path, voice.build())) {
-        std::fprintf(stderr, "orvel-voicegen: cannot write %s\n", path.string().c_str());
+      const std::vector<std::uint8_t> bytes = voice.build();
+      if (!ReplaceFileWhole(path.string(),
+                            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+        std::fprintf(stderr, "orvel-voicegen: cannot write %s: %s\n", path.string().c_str(),
+                     std::strerror(static_cast<int>(GetLastError())));
         return 1;
       }
     }

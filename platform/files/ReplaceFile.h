@@ -1,0 +1,51 @@
+#pragma once
+// Replacing a file whole, for everything the program saves. The new content goes to a temporary
+// file beside the target (same directory, so the rename cannot cross file systems), created
+// exclusively under a name that cannot be guessed and that no planted link can redirect. It is
+// flushed to the disk, given the old file's permission bits and renamed over the target; then
+// the directory is flushed. A symbolic link at the target is followed: the file it names is
+// replaced and the link stays. While the replacement runs, an existing target is held open for
+// writing under its exclusive flock(), so a file another copy of the program has locked, a
+// read-only file or one in a directory without write access is left exactly as it was, and a
+// FIFO, device or directory of that name is refused without blocking. On every failure the
+// temporary file is removed and SetLastError() holds the failing step's errno.
+#include <string>
+#include <string_view>
+
+#include "platform/files/UniqueFd.h"
+
+class FileReplacement {
+ public:
+  FileReplacement() = default;
+  ~FileReplacement();  // abandons a replacement that was not committed
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  // Takes the existing target (if any) and creates the temporary file. path is a POSIX path.
+  bool Begin(const std::string& path);
+  // The temporary file, open for reading and writing, for writers that need to seek.
+  int Descriptor() const { return m_temporary.Get(); }
+  // Appends every byte at the descriptor's offset. On failure the replacement is abandoned.
+  bool Write(std::string_view bytes);
+  // Flushes, renames over the target and flushes the directory. On failure the replacement is
+  // abandoned and the target is as it was.
+  bool Commit();
+  // Removes the temporary file and lets the target go; the target is untouched.
+  void Abandon();
+
+ private:
+  bool Fail(int error);
+
+  UniqueFd m_existing;   // the old file, locked until it has been replaced
+  UniqueFd m_temporary;
+  std::string m_target;  // the file replaced: the path with its symbolic links followed
+  std::string m_temporaryPath;
+};
+
+// The whole replacement in one call: true when bytes are in place.
+bool ReplaceFileWhole(const std::string& path, std::string_view bytes);
+
+// For tests: the step of the next replacements that fails with the given errno, as a full disk,
+// a lost device or a racing program would make it fail. ReplaceStep::none turns it off.
+enum class ReplaceStep { none, lock, create, chmod, write, sync, close, rename };
+void SetReplaceFaultForTests(ReplaceStep step, int error);
