@@ -2,9 +2,12 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -27,19 +30,62 @@ Converter OpenConverter(const char* to, const char* from) {
   return Converter(handle == reinterpret_cast<iconv_t>(-1) ? nullptr : handle);
 }
 
-// Converts one whole unit of input; false if the converter rejects any of it.
-template <std::size_t OutSize>
-bool ConvertWhole(iconv_t converter, const char* in, std::size_t inSize, std::array<char, OutSize>& out,
-                  std::size_t& outSize) {
-  iconv(converter, nullptr, nullptr, nullptr, nullptr);
-  char* inPtr = const_cast<char*>(in);
-  char* outPtr = out.data();
-  std::size_t inLeft = inSize;
-  std::size_t outLeft = OutSize;
-  if (iconv(converter, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) return false;
-  if (iconv(converter, nullptr, nullptr, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) return false;
-  outSize = OutSize - outLeft;
-  return inLeft == 0;
+// A short window per converter call: glibc converts through an intermediate buffer, so a call
+// that stops early at a character it rejects has still done the work of a whole chunk.
+constexpr std::size_t kWindowUnits = 32;
+
+// Characters the page lacks that are written as a look-alike of the page (as the Windows
+// converter does): ¢ £ ¥ ¬ — ‖ ‾ − 〜.
+constexpr std::array<char16_t, 9> kLookAlikeSources = {u'\u00A2', u'\u00A3', u'\u00A5', u'\u00AC', u'\u2014',
+                                                       u'\u2016', u'\u203E', u'\u2212', u'\u301C'};
+
+// Converts a run of units, each followed by a NUL, in a few calls rather than one per unit.
+// unitBytes(i) gives the input bytes of unit i; take(i, out, size) receives what it converted
+// to, without its NUL, for each unit the converter takes. A NUL is inNul bytes long in the
+// input's encoding and outNul in the output's; NUL itself needs no converter and is left to the
+// caller, and as no other character of either encoding is a zero unit, the output splits at the
+// NULs.
+template <class UnitBytes, class Take>
+void ConvertEach(iconv_t converter, std::size_t count, std::size_t inNul, std::size_t outNul,
+                 UnitBytes unitBytes, Take take) {
+  std::string in;
+  std::vector<std::size_t> starts;  // where each unit begins in `in`
+  in.reserve(count * 3);
+  starts.reserve(count + 1);
+  for (std::size_t i = 0; i < count; ++i) {
+    starts.push_back(in.size());
+    in += unitBytes(i);
+    in.append(inNul, '\0');
+  }
+  starts.push_back(in.size());
+  std::string out(in.size() * 4 + 16, '\0');
+  const auto isNul = [outNul](const char* at) {
+    for (std::size_t k = 0; k < outNul; ++k) {
+      if (at[k] != '\0') return false;
+    }
+    return true;
+  };
+  std::size_t unit = 0;
+  while (unit < count) {
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    const std::size_t windowEnd = std::min(count, unit + kWindowUnits);
+    char* inPtr = in.data() + starts[unit];
+    std::size_t inLeft = starts[windowEnd] - starts[unit];
+    char* outPtr = out.data();
+    std::size_t outLeft = out.size();
+    const bool stopped = iconv(converter, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1);
+    // Hand out every unit converted whole, up to the one the converter stopped at.
+    const auto consumed = static_cast<std::size_t>(inPtr - in.data());
+    const char* piece = out.data();
+    const char* const outEnd = outPtr;
+    for (; unit < count && starts[unit + 1] <= consumed; ++unit) {
+      const char* nul = piece;
+      while (nul + outNul <= outEnd && !isNul(nul)) nul += outNul;
+      take(unit, piece, static_cast<std::size_t>(nul - piece));
+      piece = nul + outNul;
+    }
+    if (stopped && unit < count) ++unit;  // the rejected unit: no character there
+  }
 }
 
 // The code page as two tables, taken from glibc's converter once. A code decodes to a character
@@ -61,30 +107,53 @@ class Cp932Tables {
       }
       return;
     }
-    for (std::uint32_t unit = 0; unit < 0x10000; ++unit) {
-      if (unit >= 0xD800 && unit <= 0xDFFF) continue;
-      const char in[2] = {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
-      std::array<char, 8> out{};
-      std::size_t outSize = 0;
-      if (!ConvertWhole(toCp932.get(), in, 2, out, outSize)) continue;
-      const auto b0 = static_cast<unsigned char>(out[0]);
-      const auto b1 = static_cast<unsigned char>(out[1]);
-      if (outSize == 1) m_encode[unit] = b0;
-      else if (outSize == 2 && IsLeadByte(b0)) m_encode[unit] = static_cast<std::uint16_t>(b0 << 8 | b1);
-    }
-    for (std::uint32_t code = 0; code < 0x10000; ++code) {
+    m_encode[0] = 0;
+    m_decode[0] = 0;
+    // Every code the page has, decoded; then every character that can be written, encoded:
+    // those the codes decode to, and the look-alikes. Asking the converter about all 63,000
+    // UTF-16 units instead, one at a time, took 10 ms at start-up, most of it for the 55,000 it
+    // rejects; a test checks that no other unit encodes.
+    std::vector<std::uint16_t> codes;
+    for (std::uint32_t code = 1; code < 0x10000; ++code) {
       const auto lead = static_cast<unsigned char>(code >> 8);
       const auto trail = static_cast<unsigned char>(code & 0xFF);
       const bool single = lead == 0;
       if (!single && !(IsLeadByte(lead) && IsTrailByte(trail))) continue;
       if (single && IsLeadByte(trail)) continue;
-      const char in[2] = {static_cast<char>(single ? trail : lead), static_cast<char>(trail)};
-      std::array<char, 8> out{};
-      std::size_t outSize = 0;
-      if (!ConvertWhole(fromCp932.get(), in, single ? 1 : 2, out, outSize) || outSize != 2) continue;
-      const auto unit = static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
-                                              static_cast<unsigned char>(out[1]) << 8);
-      if (m_encode[unit] == code) m_decode[code] = unit;
+      codes.push_back(static_cast<std::uint16_t>(code));
+    }
+    std::vector<char16_t> decoded(codes.size(), kNoChar);
+    ConvertEach(
+        fromCp932.get(), codes.size(), 1, 2,
+        [&](std::size_t i) {
+          const auto lead = static_cast<char>(codes[i] >> 8);
+          const auto trail = static_cast<char>(codes[i] & 0xFF);
+          return codes[i] < 0x100 ? std::string{trail} : std::string{lead, trail};
+        },
+        [&](std::size_t i, const char* out, std::size_t size) {
+          if (size != 2) return;
+          decoded[i] = static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
+                                             static_cast<unsigned char>(out[1]) << 8);
+        });
+    std::vector<char16_t> units(kLookAlikeSources.begin(), kLookAlikeSources.end());
+    for (const char16_t unit : decoded) {
+      if (unit != kNoChar) units.push_back(unit);
+    }
+    std::sort(units.begin(), units.end());
+    units.erase(std::unique(units.begin(), units.end()), units.end());
+    ConvertEach(
+        toCp932.get(), units.size(), 2, 1,
+        [&](std::size_t i) {
+          return std::string{static_cast<char>(units[i] & 0xFF), static_cast<char>(units[i] >> 8)};
+        },
+        [&](std::size_t i, const char* out, std::size_t size) {
+          const auto b0 = static_cast<unsigned char>(out[0]);
+          const auto b1 = size > 1 ? static_cast<unsigned char>(out[1]) : 0;
+          if (size == 1) m_encode[units[i]] = b0;
+          else if (size == 2 && IsLeadByte(b0)) m_encode[units[i]] = static_cast<std::uint16_t>(b0 << 8 | b1);
+        });
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+      if (decoded[i] != kNoChar && m_encode[decoded[i]] == codes[i]) m_decode[codes[i]] = decoded[i];
     }
   }
 

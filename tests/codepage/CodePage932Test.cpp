@@ -1,6 +1,7 @@
 #include "platform/codepage/CodePage932.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <cctype>
 #include <cstdint>
@@ -163,6 +164,33 @@ TEST(CodePage932RoundTrip, EveryCharacterThatEncodesToACodeDecodesBackWhenItIsTh
     ASSERT_EQ(back.size(), 1u) << std::hex << unit;
     ASSERT_EQ(EncodeCp932(back), bytes) << std::hex << unit;
   }
+}
+
+// The tables are built from the codes the page has and a short list of look-alikes, not by asking
+// the system's converter about every character: every character must still be written exactly
+// as that converter writes it, and every other one as '?'.
+TEST(CodePage932Encode, EveryCharacterIsWrittenAsTheSystemConverterWritesIt) {
+  iconv_t converter = iconv_open("CP932", "UTF-16LE");
+  if (converter == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "no CP932 converter";
+  long differences = 0;
+  for (std::uint32_t unit = 1; unit < 0x10000; ++unit) {
+    if (unit >= 0xD800 && unit <= 0xDFFF) continue;
+    char in[2] = {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+    char out[8] = {};
+    char* inPtr = in;
+    char* outPtr = out;
+    std::size_t inLeft = 2;
+    std::size_t outLeft = sizeof out;
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    const bool taken = iconv(converter, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1);
+    const std::string expected = taken ? std::string(out, sizeof out - outLeft) : std::string("?");
+    const std::string actual = EncodeCp932(std::u16string(1, static_cast<char16_t>(unit)));
+    if (actual != expected) {
+      ADD_FAILURE() << std::hex << "U+" << unit << ": " << HexOf(actual) << "instead of " << HexOf(expected);
+      if (++differences > 10) break;
+    }
+  }
+  iconv_close(converter);
 }
 
 }  // namespace
