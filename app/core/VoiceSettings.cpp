@@ -1,5 +1,6 @@
 #include "app/core/VoiceSettings.h"
 
+#include <limits>
 #include <vector>
 
 #include <array>
@@ -43,7 +44,13 @@ int32_t ReadChannelCountSetting(const CAppProfile& profile) {
   const auto count = static_cast<int32_t>(profile.GetProfileInt(
       res::LoadResourceString(res::IDS_STATUS).data(), res::LoadResourceString(res::IDS_TOTAL_CH).data(),
       kDefaultChannelCount));
-  return count > CMmlSequencer::kChannelCount ? kTooManyChannelsFallback : count;
+  return BoundChannelCount(count);
+}
+
+int32_t BoundChannelCount(int64_t requested) {
+  if (requested > CMmlSequencer::kChannelCount) return kTooManyChannelsFallback;
+  if (requested < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(requested);
 }
 
 std::vector<PreparedVoice> PrepareChannelVoices(const CAppProfile* profile, int32_t channelCount,

@@ -16,7 +16,11 @@
 inline constexpr int32_t kVoiceIndex = 0;
 std::array<char, 16> VoiceKey();
 
-// TOTAL_CH of section STATUS, 4 when absent; above 16 it gives 15.
+// The channel count a setting asks for, as the program takes it: above 16 it gives 15 (not 16),
+// every other value (0 and negative ones too) stands; beyond the 32-bit range, its bound.
+int32_t BoundChannelCount(int64_t requested);
+
+// TOTAL_CH of section STATUS, 4 when absent, bounded as BoundChannelCount says.
 int32_t ReadChannelCountSetting(const CAppProfile& profile);
 
 // For each channel below channelCount: its voice name from the settings (a file that cannot be

@@ -5,6 +5,8 @@
 #include <limits>
 #include <string_view>
 
+#include "app/core/VoiceSettings.h"
+
 const char* const kRenderUsage =
     "usage: orvel-render [--trace] [--calls N] [--channels C] [--rate R] [--ini FILE] [-o OUT] SONG\n"
     "  SONG          song file, or - for standard input\n"
@@ -34,12 +36,6 @@ std::optional<int64_t> ParseInteger(std::string_view text) {
 }
 
 }  // namespace
-
-int32_t BoundChannelCount(int64_t requested) {
-  if (requested > 16) return 15;
-  if (requested < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(requested);
-}
 
 ParsedCommandLine ParseRenderOptions(std::span<const char* const> args) {
   ParsedCommandLine result;

@@ -30,7 +30,4 @@ struct ParsedCommandLine {
 // The arguments after the program name.
 ParsedCommandLine ParseRenderOptions(std::span<const char* const> args);
 
-// The bound the settings file puts on a channel count: above 16 gives 15, the rest as given.
-int32_t BoundChannelCount(int64_t requested);
-
 extern const char* const kRenderUsage;

@@ -8,7 +8,7 @@
 #include "tools/orvel-render/AudioRender.h"
 #include "tools/orvel-render/IniSettings.h"
 #include "tools/orvel-render/RenderOptions.h"
-#include "tools/orvel-render/SongFile.h"
+#include "tools/orvel-render/SongSource.h"
 #include "tools/orvel-render/Trace.h"
 
 int main(int argc, char** argv) {

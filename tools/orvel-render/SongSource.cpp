@@ -1,4 +1,4 @@
-#include "tools/orvel-render/SongFile.h"
+#include "tools/orvel-render/SongSource.h"
 
 #include <unistd.h>
 
