@@ -33,7 +33,7 @@ void MixerVoice::SetSamples(std::span<const std::uint8_t> bytes) {
     m_levels.swap(fresh);
   }
   // A pass may still read the old levels; let go of them only once it has finished.
-  m_mixer->RetirePass();
+  m_mixer->WaitOutMixingPass();
   fresh.reset();
 }
 

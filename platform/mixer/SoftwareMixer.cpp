@@ -34,10 +34,10 @@ void SoftwareMixer::Detach(MixerVoice* voice) {
     MixerVoice* expected = voice;
     if (m_voices[i].compare_exchange_strong(expected, nullptr)) break;
   }
-  RetirePass();
+  WaitOutMixingPass();
 }
 
-void SoftwareMixer::RetirePass() const {
+void SoftwareMixer::WaitOutMixingPass() const {
   const std::uint64_t seen = m_passes.load();
   if ((seen & 1) == 0) return;
   while (m_passes.load() == seen) std::this_thread::yield();

@@ -44,7 +44,7 @@ class SoftwareMixer {
   // Removes it; when this returns, the audio thread no longer touches the voice.
   void Detach(MixerVoice* voice);
   // Returns once any mixing pass that was running when called has finished.
-  void RetirePass() const;
+  void WaitOutMixingPass() const;
 
   const std::uint32_t m_outputRate;
   VoiceLevelsCache m_levels;
