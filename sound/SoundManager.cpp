@@ -66,10 +66,8 @@ bool CSoundManager::LoadVoice(std::int32_t slot, std::string name, std::int32_t 
   if (m_device == nullptr) {
     return false;
   }
-  if (m_slotBuffers[slot] != nullptr) {
-    m_slotBuffers[slot]->Release();
-    m_slotBuffers[slot] = nullptr;
-  }
+  // The old voice goes before the new one is read, so the two are never held at once.
+  ReleaseSlotBuffer(slot);
   return InstallVoice(slot, PrepareVoice(std::move(name)), priority, loop);
 }
 
@@ -111,10 +109,7 @@ bool CSoundManager::InstallVoice(std::int32_t slot, PreparedVoice voice, std::in
   if (m_device == nullptr) {
     return false;
   }
-  if (m_slotBuffers[slot] != nullptr) {
-    m_slotBuffers[slot]->Release();
-    m_slotBuffers[slot] = nullptr;
-  }
+  ReleaseSlotBuffer(slot);
   // A failure leaves the slot without a buffer and its record as it was.
   if (!voice.Ready()) {
     return false;
@@ -128,6 +123,13 @@ bool CSoundManager::InstallVoice(std::int32_t slot, PreparedVoice voice, std::in
   record.loop = loop;
   record.priority = priority;
   return true;
+}
+
+void CSoundManager::ReleaseSlotBuffer(std::int32_t slot) {
+  if (m_slotBuffers[slot] != nullptr) {
+    m_slotBuffers[slot]->Release();
+    m_slotBuffers[slot] = nullptr;
+  }
 }
 
 IDirectSoundBuffer* CSoundManager::CreateAndFillBuffer(const WAVEFORMATEX* format,

@@ -83,6 +83,7 @@ class CSoundManager {
   bool HasDevice() const { return m_device != nullptr; }
 
  private:
+  void ReleaseSlotBuffer(std::int32_t slot);
   // A new static buffer holding the samples, or null.
   IDirectSoundBuffer* CreateAndFillBuffer(const WAVEFORMATEX* format, const BYTE* samples,
                                           DWORD bytes);
