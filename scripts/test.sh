@@ -48,7 +48,7 @@ LSAN_OPTIONS=suppressions=$top/tests/lsan.supp:print_suppressions=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$top/build/asan" -j "$jobs" --timeout 900 -L 'mixer|dsound'
 
-echo "== fuzzing: the song interpreter, then the voice, settings and code page readers, each for a bounded time"
+echo "== fuzzing: the song interpreter, then the song checker, the voice, settings and code page readers, each for a bounded time"
 # The whole project is built here, so clang compiles every library, not only the fuzzed ones.
 CC=clang CXX=clang++ cmake -S "$top" -B "$top/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORVEL_SANITIZE=address -DORVEL_BUILD_FUZZ=ON -DORVEL_BUILD_UI=OFF -DORVEL_BUILD_BENCHMARKS=OFF >/dev/null
@@ -63,7 +63,7 @@ fuzz() {  # fuzz TARGET SECONDS
     -print_final_stats=0 "$corpus/$target" 2>&1 | tail -n 3
 }
 fuzz sequencer_fuzz 30
-for target in riff_voice_fuzz load_voice_fuzz profile_fuzz codepage_fuzz; do
+for target in check_fuzz riff_voice_fuzz load_voice_fuzz profile_fuzz codepage_fuzz; do
   fuzz "$target" 20
 done
 

@@ -193,6 +193,13 @@ std::u16string DecodeCp932(std::string_view bytes) {
   return text;
 }
 
+std::size_t Cp932CharacterLength(std::string_view bytes, std::size_t at) {
+  const auto byte = static_cast<unsigned char>(bytes[at]);
+  if (!IsLeadByte(byte) || at + 1 >= bytes.size()) return 1;
+  const auto pair = static_cast<std::uint16_t>(byte << 8 | static_cast<unsigned char>(bytes[at + 1]));
+  return Tables().Decode(pair) != kNoChar ? 2 : 1;
+}
+
 std::string EncodeCp932(std::u16string_view text) {
   const Cp932Tables& tables = Tables();
   std::string bytes;

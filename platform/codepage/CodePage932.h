@@ -7,8 +7,12 @@
 // look-alike, as the Windows converter does by default: ¥ as '\' (0x5C), ‾ as '~' (0x7E), ¢ £ ¬
 // as their full-width forms, — ‖ − 〜 as ― ∥ － ～; they read back as the look-alike. Any other
 // character the code page cannot hold encodes to '?'.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 std::u16string DecodeCp932(std::string_view bytes);
+// How many bytes, 1 or 2, the character DecodeCp932 makes of bytes[at] takes: 2 only for a lead
+// byte whose pair is a character of the code page. at must be inside bytes.
+std::size_t Cp932CharacterLength(std::string_view bytes, std::size_t at);
 std::string EncodeCp932(std::u16string_view text);

@@ -42,5 +42,10 @@ case $target in
     printf '\x81\x60\x82\xa0\x88\xea\xfa\x5c\x87\x54\xb1\xde\x80\xa0\xfd\xff\x81' >"$dir/mixed"
     ;;
   sequencer_fuzz) ;;
+  check_fuzz)
+    # The channel count byte, then a song.
+    { printf '\x06'; cat "$top/res/demo.mml"; } >"$dir/demo"
+    printf '\x12; t\r\n[[C]2 V+90 O=20 C32 L30]\x82\xa0\xe3\x81\x82C:::::::::::::::::R' >"$dir/mistakes"
+    ;;
   *) echo "make-seeds.sh: no seeds for $target" >&2; exit 2 ;;
 esac

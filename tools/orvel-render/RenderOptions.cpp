@@ -8,9 +8,10 @@
 #include "app/core/VoiceSettings.h"
 
 const char* const kRenderUsage =
-    "usage: orvel-render [--trace] [--calls N] [--channels C] [--rate R] [--ini FILE] [-o OUT] SONG\n"
+    "usage: orvel-render [--trace | --check] [--calls N] [--channels C] [--rate R] [--ini FILE] [-o OUT] SONG\n"
     "  SONG          song file, or - for standard input\n"
     "  --trace       print every start and stop the sequencer makes, one line per call\n"
+    "  --check       print the song's warnings and notes as SONG:LINE:COL: warning: MESSAGE\n"
     "  --calls N     run exactly N timer calls (default: until the song has ended)\n"
     "  --channels C  channel count, bounded as the settings file bounds it (default 4)\n"
     "  --rate R      sample rate of the rendered audio (default 48000)\n"
@@ -67,6 +68,10 @@ ParsedCommandLine ParseRenderOptions(std::span<const char* const> args) {
     }
     if (arg == "--trace") {
       options.trace = true;
+      continue;
+    }
+    if (arg == "--check") {
+      options.check = true;
       continue;
     }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tools/orvel-render/AudioRender.h"
+#include "tools/orvel-render/Check.h"
 #include "tools/orvel-render/IniSettings.h"
 #include "tools/orvel-render/RenderOptions.h"
 #include "tools/orvel-render/SongSource.h"
@@ -24,21 +25,28 @@ int main(int argc, char** argv) {
   }
   RenderOptions options = *parsed.options;
 
-  if (!options.iniPath.empty() && !ApplyIniChannelCount(options, stderr)) return 1;
+  // A check fails only on what it was given: bad arguments or a file it cannot read.
+  const int unreadable = options.check ? 2 : 1;
+  if (options.check && (options.trace || !options.outPath.empty())) {
+    std::fprintf(stderr, "orvel-render: --check cannot be combined with --trace or -o\n");
+    return 2;
+  }
+  if (!options.iniPath.empty() && !ApplyIniChannelCount(options, stderr)) return unreadable;
   if (options.trace && !options.outPath.empty()) {
     std::fprintf(stderr, "orvel-render: --trace and -o cannot be combined\n");
     return 2;
   }
-  if (!options.trace && options.outPath.empty()) {
-    std::fprintf(stderr, "orvel-render: nothing to do: give --trace or -o OUT\n");
+  if (!options.trace && !options.check && options.outPath.empty()) {
+    std::fprintf(stderr, "orvel-render: nothing to do: give --trace, --check or -o OUT\n");
     return 2;
   }
   std::string error;
   const std::optional<std::string> song = ReadSongBytes(options.songPath, error);
   if (!song) {
     std::fprintf(stderr, "orvel-render: %s\n", error.c_str());
-    return 1;
+    return unreadable;
   }
+  if (options.check) return RunCheck(options, *song, stdout, stderr);
   if (options.trace) return RunTrace(options, *song, stdout, stderr);
   return RenderAudio(options, *song, stderr);
 }

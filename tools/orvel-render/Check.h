@@ -1,0 +1,13 @@
+#pragma once
+// Check mode: the song's diagnostics on standard output, one a line in text order, as compilers
+// print theirs so that editors and CI pick them up:
+//   SONG:LINE:COL: warning: MESSAGE
+//   SONG:LINE:COL: note: MESSAGE
+#include <cstdio>
+#include <string>
+
+#include "tools/orvel-render/RenderOptions.h"
+
+// Every byte sequence is a song that plays, so a song with warnings still gives 0; 1 only when
+// the diagnostics cannot be written.
+int RunCheck(const RenderOptions& options, const std::string& song, std::FILE* out, std::FILE* err);
