@@ -78,4 +78,7 @@ inline constexpr std::string_view kSaveFailureCloseAnyway =
     "\x95\xDB\x91\xB6\x82\xB9\x82\xB8\x82\xC9\x8FI\x97\xB9";
 inline constexpr std::string_view kSaveFailureGoBack = "\x96\xDF\x82\xE9";
 
+// Added to the main window's caption while the song has warnings: " - 警告 %1 件", %1 their number.
+inline constexpr std::string_view kWarningsCaption = " - \x8Cx\x8D\x90 %1 \x8C\x8F";
+
 }  // namespace res

@@ -16,6 +16,7 @@
 #include "app/ui/DialogUnits.h"
 #include "app/ui/ResourceImages.h"
 #include "app/ui/SaveFailureBox.h"
+#include "app/ui/SongDiagnosticsView.h"
 #include "app/ui/TextExchange.h"
 #include "res/DialogTemplates.h"
 #include "res/Resource.h"
@@ -38,6 +39,15 @@ COrvel_mfcDlg::COrvel_mfcDlg(QWidget* parent) : QDialog(parent) {
   auto* stopKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5), this);
   connect(stopKey, &QShortcut::activated, m_stop, &QPushButton::click);
   m_appIcon = LoadAppIcon();
+  m_caption = windowTitle();
+  // The channel count is the settings' and is written on this thread only.
+  m_diagnostics = new SongDiagnosticsView(*m_songEdit, [this] { return m_core.m_sequencer.m_channelCount; });
+  connect(m_diagnostics, &SongDiagnosticsView::Checked, this, &COrvel_mfcDlg::ShowWarningCount);
+}
+
+void COrvel_mfcDlg::ShowWarningCount(int warnings) {
+  // A clean song keeps the plain caption.
+  setWindowTitle(warnings == 0 ? m_caption : m_caption + ControlTextFromBytes(res::kWarningsCaption).arg(warnings));
 }
 
 COrvel_mfcDlg::~COrvel_mfcDlg() = default;

@@ -15,6 +15,7 @@ class QContextMenuEvent;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class SongDiagnosticsView;
 
 class COrvel_mfcDlg : public QDialog {
   Q_OBJECT
@@ -55,6 +56,8 @@ class COrvel_mfcDlg : public QDialog {
   const BuiltDialog& Built() const { return m_built; }
   // The menu that stands in for the system menu: a separator and the About command.
   QMenu& SystemMenu() { return *m_systemMenu; }
+  // The song checker's underlines in the editor.
+  SongDiagnosticsView& Diagnostics() { return *m_diagnostics; }
   UINT_PTR m_uiTimerId = 0;
 
  protected:
@@ -70,6 +73,7 @@ class COrvel_mfcDlg : public QDialog {
   // Both controls' texts, read and converted here on the UI thread, outside the state lock.
   ControlTexts TakeControlTexts() const;
   void BuildSystemMenu();
+  void ShowWarningCount(int warnings);
   // Puts text into an edit control; undoable: as one edit the user can take back.
   static void ShowText(QPlainTextEdit& edit, const QString& text, bool undoable);
 
@@ -81,6 +85,8 @@ class COrvel_mfcDlg : public QDialog {
   QPlainTextEdit* m_songEdit = nullptr;
   QPlainTextEdit* m_referenceEdit = nullptr;
   QMenu* m_systemMenu = nullptr;
+  SongDiagnosticsView* m_diagnostics = nullptr;  // owned by the editor
+  QString m_caption;  // the template's caption, before the warning count
   QIcon m_appIcon;
   QBasicTimer m_uiTimer;
   QString m_songShown;       // the editor's text as UpdateData(FALSE) left it
