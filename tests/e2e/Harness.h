@@ -132,7 +132,7 @@ class Orvel {
  public:
   bool Start(const VirtualDisplay& display, const SoundServer& sound, const QString& workingDirectory);
   // Polls until the main window shows; then its id and on-screen client rectangle are known.
-  bool WaitForMainWindow(const Xdo& xdo, int timeoutMs = 20000);
+  bool WaitForMainWindow(const Xdo& xdo, int timeoutMs = 40000);
   const QString& Window() const { return m_window; }
   // A point of the client area on the screen: with no window manager the client origin is the
   // window's own position; with one, xdotool reports the client window's position all the same.

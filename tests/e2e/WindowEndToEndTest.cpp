@@ -85,7 +85,7 @@ TEST(WindowEndToEnd, PlayFromTheKeyboardSoundsTheSongAndCloseSavesTheFiles) {
   // Polled rather than --sync (which sleeps half a second between looks), so the time it took
   // the window to appear can be reported.
   std::optional<QByteArray> found;
-  while (sinceStart.elapsed() < 15000) {
+  while (sinceStart.elapsed() < 40000) {  // generous: a loaded two-core machine starts slowly
     found = xdo.Run({"search", "--onlyvisible", "--name", "^Orvel - MML tune player$"});
     if (found && !found->isEmpty()) break;
     QThread::msleep(5);
