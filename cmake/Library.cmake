@@ -1,8 +1,25 @@
-# orvel_library(name [DEPS libs...]): a static library of the *.cpp files in the calling folder
-# (an interface library while the folder has only headers), with the given public dependencies.
+# orvel_library(name [DEPS libs...] [POSIX_ONLY files...]): a static library of the *.cpp files in
+# the calling folder (an interface library while the folder has only headers), with the given
+# public dependencies. A file that differs on Windows has its variant beside it, Foo_win32.cpp:
+# the Windows build takes it instead of Foo.cpp, the others never see it. POSIX_ONLY names the
+# files that the Windows build leaves out, because the system itself provides what they make.
 function(orvel_library name)
-  cmake_parse_arguments(L "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(L "" "" "DEPS;POSIX_ONLY" ${ARGN})
+  file(GLOB all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(sources "")
+  foreach(source ${all_sources})
+    get_filename_component(stem ${source} NAME_WE)
+    get_filename_component(file ${source} NAME)
+    if(stem MATCHES "_win32$")
+      if(WIN32)
+        list(APPEND sources ${source})
+      endif()
+    elseif(NOT WIN32)
+      list(APPEND sources ${source})
+    elseif(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${stem}_win32.cpp AND NOT file IN_LIST L_POSIX_ONLY)
+      list(APPEND sources ${source})
+    endif()
+  endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
     target_link_libraries(${name} PUBLIC ${L_DEPS})

@@ -1,6 +1,15 @@
 #pragma once
 // Identifiers of the program's resources and of the controls in its dialogs.
 
+// Under the Windows headers IDOK and IDCANCEL are macros (of the same values); ours are res::.
+#if defined(IDOK) || defined(IDCANCEL)
+#pragma push_macro("IDOK")
+#pragma push_macro("IDCANCEL")
+#undef IDOK
+#undef IDCANCEL
+#define ORVEL_RES_RESTORE_MACROS
+#endif
+
 namespace res {
 
 inline constexpr int IDD_ABOUTBOX = 100;
@@ -30,3 +39,9 @@ inline constexpr int IDC_REFERENCE = 1006;
 inline constexpr unsigned IDM_ABOUTBOX = 0x0010;
 
 }  // namespace res
+
+#if defined(ORVEL_RES_RESTORE_MACROS)
+#undef ORVEL_RES_RESTORE_MACROS
+#pragma pop_macro("IDOK")
+#pragma pop_macro("IDCANCEL")
+#endif

@@ -139,7 +139,8 @@ IDirectSoundBuffer* CSoundManager::CreateAndFillBuffer(const WAVEFORMATEX* forma
   m_bufferDesc.dwFlags = kSlotBufferFlags;
   m_bufferDesc.dwBufferBytes = bytes;
   m_bufferDesc.dwReserved = 0;
-  m_bufferDesc.lpwfxFormat = format;
+  // The system's record holds the format through a pointer to non-const; the device only reads it.
+  m_bufferDesc.lpwfxFormat = const_cast<WAVEFORMATEX*>(format);
   m_bufferDesc.guid3DAlgorithm = GUID_NULL;
   IDirectSoundBuffer* buffer = nullptr;
   const HRESULT created = m_device->CreateSoundBuffer(&m_bufferDesc, &buffer, nullptr);

@@ -41,12 +41,12 @@ class ByteString {
 inline std::ostream& operator<<(std::ostream& out, const ByteString& text) {
   out << '"';
   for (const char c : text.view()) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F && c != '"' && c != '\\') {
+    const auto code = static_cast<unsigned char>(c);
+    if (code >= 0x20 && code < 0x7F && c != '"' && c != '\\') {
       out << c;
     } else {
       static constexpr char kHex[] = "0123456789ABCDEF";
-      out << "\\x" << kHex[byte >> 4] << kHex[byte & 0xF];
+      out << "\\x" << kHex[code >> 4] << kHex[code & 0xF];
     }
   }
   return out << '"';

@@ -1,7 +1,10 @@
 #pragma once
 // Our DirectSound-like device: the interfaces, records and constants the sound manager is written
 // against. The real-time device mixes into SDL2 (platform/sdlaudio); the offline device is pulled
-// by a renderer.
+// by a renderer. On Windows the system's own DirectSound (DirectSound_win32.h).
+#if defined(_WIN32)
+#include "platform/dsound/DirectSound_win32.h"
+#else
 #include <functional>
 
 #include "platform/win32/WinTypes.h"
@@ -117,3 +120,4 @@ HRESULT DirectSoundCreate(const GUID* device, IDirectSound** ds, void* outer);
 // An empty factory leaves no device to open.
 using DirectSoundFactory = std::function<HRESULT(IDirectSound** ds)>;
 void SetDirectSoundFactory(DirectSoundFactory factory);
+#endif

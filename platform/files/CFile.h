@@ -1,9 +1,12 @@
 #pragma once
 // The framework's binary file class, in the two modes the settings code uses.
 // shareExclusive is an exclusive flock(): a second opener (another copy of the program) is refused.
+// On Windows it is the system's share mode 0 (CFile_win32.cpp).
 #include <cstdint>
 
+#if !defined(_WIN32)
 #include "platform/files/UniqueFd.h"
+#endif
 #include "platform/win32/WinTypes.h"
 
 class CFile {
@@ -31,8 +34,15 @@ class CFile {
   bool Write(const void* buffer, UINT count);  // false when not every byte was written
   bool Flush();                                // to the disk (fsync)
   void Close();
+#if defined(_WIN32)
+  bool IsOpen() const { return m_handle != nullptr; }
+
+ private:
+  void* m_handle = nullptr;  // the file's HANDLE
+#else
   bool IsOpen() const { return m_fd.Valid(); }
 
  private:
   UniqueFd m_fd;
+#endif
 };

@@ -7,6 +7,8 @@
 
 #include "platform/win32/WinTypes.h"
 
+#if !defined(_WIN32)  // on Windows, the system's own calls and constants
+
 inline constexpr DWORD GENERIC_READ = 0x80000000u;
 inline constexpr DWORD GENERIC_WRITE = 0x40000000u;
 inline constexpr DWORD FILE_SHARE_READ = 0x00000001u;
@@ -28,5 +30,7 @@ BOOL CloseHandle(HANDLE object);
 HGLOBAL GlobalAlloc(UINT flags, std::size_t bytes);
 HGLOBAL GlobalFree(HGLOBAL block);
 
-// The POSIX path a program name stands for: '\' becomes '/'.
+#endif
+
+// The POSIX path a program name stands for: '\' becomes '/'. On Windows, the name as it is.
 std::string NativePath(LPCSTR name);

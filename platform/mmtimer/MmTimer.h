@@ -9,7 +9,13 @@
 // timer's own callback it only marks the timer killed; the thread ends after the callback returns.
 //
 // The five operations go through a replaceable backend so tests can record the calls.
+//
+// On Windows they are the system's own (winmm), with no backend between.
 #include "platform/win32/WinTypes.h"
+
+#if defined(_WIN32)
+#include <mmsystem.h>
+#else
 
 struct TIMECAPS {
   UINT wPeriodMin;
@@ -53,3 +59,4 @@ class MmTimerBackend {
 // Routes the five calls to backend (not owned; it must outlive its use). Null restores the
 // thread-based backend. Install it while no call is in flight.
 void SetMmTimerBackend(MmTimerBackend* backend);
+#endif

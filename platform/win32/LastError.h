@@ -1,12 +1,16 @@
 #pragma once
 // The calling thread's last error, as the Windows calls leave it when they fail. Here the codes
-// are the system's errno values, so the system's own text can be shown for them.
+// are the system's errno values, so the system's own text can be shown for them; on Windows
+// they are the system's own error codes.
 #include <string>
 
 #include "platform/win32/WinTypes.h"
 
+#if !defined(_WIN32)  // on Windows, the system's own
 DWORD GetLastError();
 void SetLastError(DWORD error);
+#endif
 
-// The system's text for an error code, in the user's language where the system has it.
+// The system's text for an error code, in the user's language where the system has it (on
+// Windows in UTF-8).
 std::string SystemErrorText(DWORD error);

@@ -1,5 +1,8 @@
 #pragma once
 // The handful of Windows scalar and handle types the program's interfaces are written in.
+#if defined(_WIN32)
+#include "platform/win32/WinTypes_win32.h"
+#else
 #include <cstddef>
 #include <cstdint>
 
@@ -40,3 +43,4 @@ struct GUID {
 inline constexpr GUID GUID_NULL{};
 
 #define CALLBACK
+#endif

@@ -10,9 +10,11 @@
 #include "tools/orvel-render/IniSettings.h"
 #include "tools/orvel-render/RenderOptions.h"
 #include "tools/orvel-render/SongSource.h"
+#include "tools/orvel-render/StdioMode.h"
 #include "tools/orvel-render/Trace.h"
 
 int main(int argc, char** argv) {
+  UseBinaryStdio();
   const std::span<const char* const> args(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
   const ParsedCommandLine parsed = ParseRenderOptions(args);
   if (parsed.help) {

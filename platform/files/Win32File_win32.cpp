@@ -1,0 +1,3 @@
+#include "platform/files/Win32File.h"
+
+std::string NativePath(LPCSTR name) { return name != nullptr ? name : ""; }

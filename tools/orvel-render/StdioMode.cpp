@@ -1,0 +1,4 @@
+#include "tools/orvel-render/StdioMode.h"
+
+// POSIX streams translate nothing.
+void UseBinaryStdio() {}
