@@ -14,6 +14,8 @@ test_packages=(
   xvfb xauth xdotool
   pulseaudio pulseaudio-utils
   clang libclang-rt-14-dev
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest
+  wine wine64
 )
 case "${1:-test}" in
   run) packages=("${run_packages[@]}") ;;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a plain build, then AddressSanitizer + UndefinedBehaviorSanitizer,
-# then ThreadSanitizer for the tests labelled "threads". Needs no display and no sound device.
+# then ThreadSanitizer for the tests labelled "threads", then the Windows build under Wine
+# (scripts/test-windows.sh). Needs no display and no sound device.
 # The mixer and device tests run once more with ORVEL_MIXER_PLAIN=1, so the mixer's plain loops
 # are tested on a machine whose processor would pick the AVX2 ones.
 set -euo pipefail
@@ -71,3 +72,6 @@ echo "== thread sanitizer"
 build "$top/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DORVEL_SANITIZE=thread -DORVEL_BUILD_BENCHMARKS=OFF -DORVEL_BUILD_UI=OFF
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir "$top/build/tsan" -j "$jobs" --timeout 900 -L threads
+
+echo "== the Windows build under Wine"
+"$top/scripts/test-windows.sh" "$top/build/test"

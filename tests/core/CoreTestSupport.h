@@ -1,9 +1,13 @@
 #pragma once
 // Helpers for the dialog core's tests: a temporary working directory, whole-file reads and
 // writes, a small PCM WAVE file and code page 932 conversion through iconv (independent of the
-// program's own converter).
+// program's own converter; on Windows, where there is no iconv, through the system's).
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <iconv.h>
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <filesystem>
@@ -66,6 +70,20 @@ inline std::string MakeWave(std::uint32_t sampleCount, std::uint16_t bits = 16) 
   return bytes;
 }
 
+#if defined(_WIN32)
+inline std::string Utf8ToCp932(std::string_view utf8) {
+  const int size = static_cast<int>(utf8.size());
+  std::wstring wide(utf8.size() + 1, L'\0');
+  wide.resize(static_cast<std::size_t>(
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(), size + 1)));
+  std::string bytes(wide.size() * 2 + 1, '\0');
+  BOOL lossy = FALSE;
+  bytes.resize(static_cast<std::size_t>(WideCharToMultiByte(
+      932, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(), static_cast<int>(bytes.size()), nullptr, &lossy)));
+  if (lossy) throw std::runtime_error("not in code page 932");
+  return bytes;
+}
+#else
 inline std::string IconvConvert(const char* to, const char* from, std::string_view text) {
   iconv_t cd = ::iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open failed");
@@ -83,3 +101,4 @@ inline std::string IconvConvert(const char* to, const char* from, std::string_vi
 }
 
 inline std::string Utf8ToCp932(std::string_view utf8) { return IconvConvert("CP932", "UTF-8", utf8); }
+#endif

@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "platform/dsound/DirectSound.h"
+#include "tests/support/FakeDirectSoundBase.h"
 
-class FakeSoundBuffer final : public IDirectSoundBuffer {
+class FakeSoundBuffer final : public FakeBufferBase {
  public:
   explicit FakeSoundBuffer(DWORD bytes) : m_bytes(bytes) {}
 
@@ -85,7 +86,7 @@ class FakeSoundBuffer final : public IDirectSoundBuffer {
   DWORD m_frequency = 0;
 };
 
-class FakeSoundDevice final : public IDirectSound {
+class FakeSoundDevice final : public FakeDeviceBase {
  public:
   DWORD AddRef() override { return ++m_references; }
   DWORD Release() override {
@@ -94,7 +95,7 @@ class FakeSoundDevice final : public IDirectSound {
     return left;
   }
   HRESULT CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBuffer** buffer,
-                            void*) override {
+                            FakeOuter) override {
     if ((desc->dwFlags & DSBCAPS_PRIMARYBUFFER) != 0) {
       *buffer = new FakeSoundBuffer(0);
       return DS_OK;

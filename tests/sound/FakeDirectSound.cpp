@@ -42,7 +42,7 @@ HRESULT FakeBuffer::Unlock(LPVOID part1, DWORD bytes1, LPVOID part2, DWORD bytes
 }
 
 HRESULT FakeDevice::CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBuffer** buffer,
-                                      void* outer) {
+                                      FakeOuter outer) {
   const bool primary = (desc->dwFlags & DSBCAPS_PRIMARYBUFFER) != 0;
   m_log.Add(std::string("CreateSoundBuffer ") + (primary ? "primary" : "secondary") +
             (outer != nullptr ? " outer" : ""));

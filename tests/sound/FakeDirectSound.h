@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "platform/dsound/DirectSound.h"
+#include "tests/support/FakeDirectSoundBase.h"
 
 struct CallLog {
   std::vector<std::string> calls;
   void Add(std::string call) { calls.push_back(std::move(call)); }
 };
 
-class FakeBuffer final : public IDirectSoundBuffer {
+class FakeBuffer final : public FakeBufferBase {
  public:
   enum class LockStyle { whole, split, oversized, fail };
 
@@ -99,14 +100,14 @@ class FakeBuffer final : public IDirectSoundBuffer {
   std::string m_tag;
 };
 
-class FakeDevice final : public IDirectSound {
+class FakeDevice final : public FakeDeviceBase {
  public:
   explicit FakeDevice(CallLog& log) : m_log(log) {}
 
   DWORD AddRef() override { return static_cast<DWORD>(++references); }
   DWORD Release() override { return static_cast<DWORD>(--references); }
   HRESULT CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBuffer** buffer,
-                            void* outer) override;
+                            FakeOuter outer) override;
   HRESULT SetCooperativeLevel(HWND window, DWORD level) override {
     m_log.Add("SetCooperativeLevel " + std::to_string(reinterpret_cast<std::uintptr_t>(window)) +
               " " + std::to_string(level));

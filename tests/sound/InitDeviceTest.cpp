@@ -33,7 +33,7 @@ TEST_F(SoundManagerTest, InitDeviceOpensBindsAndCreatesThePrimaryBuffer) {
                                      "CreateSoundBuffer primary"));
   ASSERT_EQ(device.buffers.size(), 1u);
   const DSBUFFERDESC& desc = device.buffers[0]->desc;
-  EXPECT_EQ(desc.dwSize, 36u);
+  EXPECT_EQ(desc.dwSize, kDescriptionSize);
   EXPECT_EQ(desc.dwFlags, DSBCAPS_PRIMARYBUFFER);
   EXPECT_EQ(desc.dwBufferBytes, 0u);
   EXPECT_EQ(desc.dwReserved, 0u);

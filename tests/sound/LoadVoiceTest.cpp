@@ -116,7 +116,7 @@ TEST_F(SoundManagerTest, LoadVoiceDescribesFillsAndRecordsTheSlot) {
                                      "b1.Unlock 0 19 null 0"));
   const FakeBuffer* buffer = BufferOf(2);
   ASSERT_NE(buffer, nullptr);
-  EXPECT_EQ(buffer->desc.dwSize, 36u);
+  EXPECT_EQ(buffer->desc.dwSize, kDescriptionSize);
   EXPECT_EQ(buffer->desc.dwFlags, 0x80E2u);
   EXPECT_EQ(buffer->desc.dwBufferBytes, 19u);
   EXPECT_EQ(buffer->desc.dwReserved, 0u);

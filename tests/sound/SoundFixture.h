@@ -10,6 +10,16 @@
 #include "tests/support/TempDir.h"
 #include "tests/sound/FakeDirectSound.h"
 
+// The size the manager writes into every buffer description: the original's 36 (the 32-bit
+// record) for our device, and on Windows the system's own record, the only size that 64-bit
+// DirectSound takes.
+#if defined(_WIN32)
+inline constexpr DWORD kDescriptionSize = 40;
+static_assert(sizeof(DSBUFFERDESC) == kDescriptionSize);
+#else
+inline constexpr DWORD kDescriptionSize = 36;
+#endif
+
 inline std::string Le16(unsigned value) {
   return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
 }

@@ -1,7 +1,13 @@
 #pragma once
 // Temporary folders for the tests: a fresh directory under the system's temporary folder, removed
 // with everything in it, and a scoped change of the working directory.
+#if defined(_WIN32)
+#include <windows.h>
+
+#include <atomic>
+#else
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -12,10 +18,21 @@
 class TempDir {
  public:
   TempDir() {
+#if defined(_WIN32)
+    // No mkdtemp: a name of this process and a count, made exclusively (a clash is tried again).
+    static std::atomic<unsigned> s_count{0};
+    for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
+      const std::filesystem::path candidate =
+          std::filesystem::temp_directory_path() /
+          ("orvel-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(s_count++));
+      if (CreateDirectoryW(candidate.c_str(), nullptr)) m_path = candidate;
+    }
+#else
     std::string pattern = (std::filesystem::temp_directory_path() / "orvel-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) != nullptr) {
       m_path = pattern;
     }
+#endif
   }
   ~TempDir() {
     std::error_code ignored;

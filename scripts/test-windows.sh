@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The Windows stage of scripts/test.sh: the program cross-built for 64-bit Windows with MinGW-w64
+# and tested under Wine, every service started here in temporary folders of its own and ended
+# again. Needs the packages of ensure-deps.sh test, and the Linux build in build/test (the traces
+# are compared with it).
+#   test-windows.sh [LINUX_BUILD_DIR]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+linux_build=${1:-$top/build/test}
+win_build=$top/build/windows
+jobs=${ORVEL_JOBS:-$(nproc)}
+started=$SECONDS
+
+skip() { echo "(Windows stage skipped: $*)"; exit 0; }
+command -v x86_64-w64-mingw32-g++-posix >/dev/null || skip "no MinGW-w64 cross compiler (g++-mingw-w64-x86-64)"
+command -v x86_64-w64-mingw32-windres >/dev/null || skip "no windres (binutils-mingw-w64-x86-64)"
+wine=$(command -v wine || command -v wine64 || true)
+[ -n "$wine" ] || skip "no Wine (wine64)"
+[ -x "$linux_build/tools/orvel-render/orvel-render" ] || { echo "no Linux orvel-render in $linux_build" >&2; exit 1; }
+
+echo "== Windows: cross build"
+cmake -S "$top" -B "$win_build" -G Ninja --toolchain "$top/cmake/mingw-w64.cmake" --no-warn-unused-cli \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$win_build" -j "$jobs"
+
+# Everything Wine makes lives here and goes at the end: the prefix, the home and runtime folders.
+scratch=$(mktemp -d /tmp/orvel-windows-stage-XXXXXX)
+export WINEPREFIX=$scratch/prefix HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/run
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+mkdir -p "$WINEPREFIX" "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+cleanup() {
+  # Only this prefix's server (and the programs it runs) is ended.
+  WINEPREFIX=$scratch/prefix wineserver -k 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+echo "== Windows: a fresh Wine prefix"
+# One server for every program of the stage, so each start costs little.
+wineserver -p
+# No display while the prefix is made: nothing of it needs one.
+DISPLAY= timeout 120 "$wine" wineboot -i >/dev/null 2>&1
+
+echo "== Windows: the engine's suites under Wine"
+ctest --test-dir "$win_build" -j 2 --timeout 300 --output-on-failure -L windows
+
+echo "== Windows: orvel-render.exe --trace against the Linux build's"
+"$top/scripts/compare-traces.sh" "$linux_build/tools/orvel-render/orvel-render" \
+  "$win_build/tools/orvel-render/orvel-render.exe" "$scratch/traces"
+
+echo "== Windows stage: $((SECONDS - started)) s"
