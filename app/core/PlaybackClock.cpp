@@ -17,7 +17,7 @@ void DialogCore::StartClock() {
   if (m_timeCaps.wPeriodMin > kLargestMinPeriodMs) return;
   timeBeginPeriod(kTimerPeriodMs);
   m_mmTimerId = timeSetEvent(kTimerDelayMs, kTimerResolutionMs, &TimerProc, kTimerTag,
-                             TIME_PERIODIC);
+                             kTimerEventKind);
 }
 
 void DialogCore::StopClock() {
