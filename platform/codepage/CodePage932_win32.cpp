@@ -22,6 +22,13 @@ std::u16string DecodeCp932(std::string_view bytes) {
   return text;
 }
 
+std::size_t Cp932CharacterLength(std::string_view bytes, std::size_t at) {
+  if (at + 1 >= bytes.size() || !IsDBCSLeadByteEx(kCodePage, static_cast<BYTE>(bytes[at]))) return 1;
+  wchar_t character = 0;
+  // A pair is one character only when the system decodes it as one.
+  return MultiByteToWideChar(kCodePage, MB_ERR_INVALID_CHARS, bytes.data() + at, 2, &character, 1) == 1 ? 2 : 1;
+}
+
 std::string EncodeCp932(std::u16string_view text) {
   if (text.empty() || text.size() > INT_MAX) return {};
   const auto* wide = reinterpret_cast<const wchar_t*>(text.data());

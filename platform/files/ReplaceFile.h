@@ -9,9 +9,16 @@
 // read-only file or one in a directory without write access is left exactly as it was, and a
 // FIFO, device or directory of that name is refused without blocking. On every failure the
 // temporary file is removed and SetLastError() holds the failing step's errno.
+//
+// On Windows only the whole replacement exists, on the system's calls (ReplaceFile_win32.cpp),
+// with the system's error codes.
 #include <string>
 #include <string_view>
 
+// The whole replacement in one call: true when bytes are in place.
+bool ReplaceFileWhole(const std::string& path, std::string_view bytes);
+
+#if !defined(_WIN32)
 #include "platform/files/UniqueFd.h"
 
 class FileReplacement {
@@ -42,10 +49,8 @@ class FileReplacement {
   std::string m_temporaryPath;
 };
 
-// The whole replacement in one call: true when bytes are in place.
-bool ReplaceFileWhole(const std::string& path, std::string_view bytes);
-
 // For tests: the step of the next replacements that fails with the given errno, as a full disk,
 // a lost device or a racing program would make it fail. ReplaceStep::none turns it off.
 enum class ReplaceStep { none, lock, create, chmod, write, sync, close, rename };
 void SetReplaceFaultForTests(ReplaceStep step, int error);
+#endif

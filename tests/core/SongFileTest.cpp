@@ -26,9 +26,6 @@ TEST(SongFile, CreatesAFileHoldingExactlyTheBytes) {
 }
 
 TEST(SongFile, ReplacingKeepsTheOldFilesPermissions) {
-#if defined(_WIN32)
-  GTEST_SKIP() << "permission bits are POSIX's; tests/win32 checks the attributes Windows keeps";
-#endif
   TempWorkingDirectory directory;
   WriteBytes("Orvel.mml", "old");
   fs::permissions("Orvel.mml", fs::perms::owner_read | fs::perms::owner_write);
