@@ -255,7 +255,7 @@ TEST_F(SoundManagerTest, AFileOfFourGibibytesIsRefusedWithoutReadingIt) {
   ASSERT_TRUE(Init());
   // Sparse: a valid voice at the front, then a hole up to 4 GiB.
   const std::string path = WriteVoice("huge.wav", SimpleWave(kSamples));
-  ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(0x100000000ull)), 0);
+  ASSERT_TRUE(SetFileLength(path, 0x100000000ull));
   EXPECT_FALSE(manager.LoadVoice(0, path, 0, 0));
   EXPECT_EQ(manager.SlotBuffer(0), nullptr);
   EXPECT_EQ(device.buffers.size(), 1u);
@@ -324,7 +324,7 @@ TEST_P(LoadVoiceSize, AFileTooLargeForAnyBufferIsRefusedFromItsSize) {
   const VoiceSizeCase& c = GetParam();
   ASSERT_TRUE(Init());
   const std::string path = WriteVoice("huge.wav", Riff(Chunk("fmt ", PcmFormat()) + Chunk("data", DSBSIZE_MAX, "")));
-  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(c.fileBytes)), 0);
+  ASSERT_TRUE(SetFileLength(path, c.fileBytes));
   EXPECT_EQ(manager.LoadVoice(3, path, 0, 0), c.loads);
   if (c.loads) {
     ASSERT_NE(BufferOf(3), nullptr);

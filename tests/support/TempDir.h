@@ -9,6 +9,7 @@
 #include <unistd.h>
 #endif
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -56,6 +57,18 @@ class TempDir {
  private:
   std::filesystem::path m_path;
 };
+
+// Makes the file exactly bytes long, sparse where the system allows: the truncate() of POSIX,
+// which MinGW has for 32-bit sizes only.
+inline bool SetFileLength(const std::string& path, std::uint64_t bytes) {
+#if defined(_WIN32)
+  std::error_code error;
+  std::filesystem::resize_file(path, bytes, error);
+  return !error;
+#else
+  return ::truncate(path.c_str(), static_cast<off_t>(bytes)) == 0;
+#endif
+}
 
 inline std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
