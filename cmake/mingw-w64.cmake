@@ -12,8 +12,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# Tests run through Wine; CTest and gtest_discover_tests start them with it.
+# Tests run through Wine; CTest starts them with it (scripts/wine-run.sh says how).
 find_program(ORVEL_WINE NAMES wine wine64)
 if(ORVEL_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${ORVEL_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh)
 endif()

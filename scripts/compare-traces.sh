@@ -9,7 +9,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 reference=$1 other=$2 work=$3
 mkdir -p "$work"
 run_other=("$other")
-case "$other" in *.exe) run_other=("$(command -v wine || command -v wine64)" "$other") ;; esac
+case "$other" in *.exe) run_other=("$top/scripts/wine-run.sh" "$other") ;; esac
 
 compared=0
 failed=0

@@ -39,7 +39,7 @@ echo "== Windows: a fresh Wine prefix"
 # One server for every program of the stage, so each start costs little.
 wineserver -p
 # No display while the prefix is made: nothing of it needs one.
-DISPLAY= timeout 120 "$wine" wineboot -i >/dev/null 2>&1
+DISPLAY= timeout 120 "$top/scripts/wine-run.sh" wineboot -i >/dev/null 2>&1
 
 echo "== Windows: the engine's suites under Wine"
 ctest --test-dir "$win_build" -j 2 --timeout 300 --output-on-failure -L windows
