@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -15,6 +16,8 @@
 #include "app/ui/AboutDlg.h"
 #include "app/ui/DialogUnits.h"
 #include "app/ui/ResourceImages.h"
+#include "app/ui/EditorSelections.h"
+#include "app/ui/PlayingNotesView.h"
 #include "app/ui/SaveFailureBox.h"
 #include "app/ui/SongDiagnosticsView.h"
 #include "app/ui/TextExchange.h"
@@ -41,7 +44,10 @@ COrvel_mfcDlg::COrvel_mfcDlg(QWidget* parent) : QDialog(parent) {
   m_appIcon = LoadAppIcon();
   m_caption = windowTitle();
   // The channel count is the settings' and is written on this thread only.
-  m_diagnostics = new SongDiagnosticsView(*m_songEdit, [this] { return m_core.m_sequencer.m_channelCount; });
+  m_selections = std::make_unique<EditorSelections>(*m_songEdit);
+  m_diagnostics =
+      new SongDiagnosticsView(*m_songEdit, *m_selections, [this] { return m_core.m_sequencer.m_channelCount; });
+  m_playingNotes = new PlayingNotesView(m_core, *m_songEdit, *m_selections, *KeyboardStrip());
   connect(m_diagnostics, &SongDiagnosticsView::Checked, this, &COrvel_mfcDlg::ShowWarningCount);
 }
 
@@ -51,6 +57,15 @@ void COrvel_mfcDlg::ShowWarningCount(int warnings) {
 }
 
 COrvel_mfcDlg::~COrvel_mfcDlg() = default;
+
+QLabel* COrvel_mfcDlg::KeyboardStrip() const {
+  for (const BuiltControl& control : m_built.controls) {
+    if (control.source->controlClass == res::ControlClass::Static && control.source->image == res::IDB_KEYBOARD) {
+      return qobject_cast<QLabel*>(control.widget);
+    }
+  }
+  return nullptr;
+}
 
 int COrvel_mfcDlg::DoModal() {
   // The window exists (it has a handle) and stands centred before start-up runs, as a dialog's
@@ -98,6 +113,7 @@ bool COrvel_mfcDlg::DestroyWindow() {
   // The editor's text in and the sequencer idle in one hold: no tick may read a song buffer
   // that the exchange has just replaced.
   m_core.StopForClose(TakeControlTexts());
+  m_playingNotes->Stopped();
   UpdateData(FALSE);
   if (m_core.m_settingsLoaded) {
     const std::vector<SaveFailure> failures = m_core.SaveSettings();
@@ -161,12 +177,19 @@ void COrvel_mfcDlg::ShowText(QPlainTextEdit& edit, const QString& text, bool und
   cursor.endEditBlock();
 }
 
-void COrvel_mfcDlg::OnPlay() { m_core.Play(TakeControlTexts()); }
+void COrvel_mfcDlg::OnPlay() {
+  m_core.Play(TakeControlTexts());
+  m_playingNotes->Started();
+}
 
-void COrvel_mfcDlg::OnStop() { m_core.Stop(); }
+void COrvel_mfcDlg::OnStop() {
+  m_core.Stop();
+  m_playingNotes->Stopped();
+}
 
 void COrvel_mfcDlg::OnClear() {
   m_core.Clear(TakeControlTexts());
+  m_playingNotes->Stopped();
   UpdateData(FALSE);
 }
 

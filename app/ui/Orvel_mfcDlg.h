@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 #include "app/core/DialogCore.h"
@@ -12,9 +13,12 @@
 #include "platform/win32/WinTypes.h"
 
 class QContextMenuEvent;
+class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class EditorSelections;
+class PlayingNotesView;
 class SongDiagnosticsView;
 
 class COrvel_mfcDlg : public QDialog {
@@ -54,10 +58,14 @@ class COrvel_mfcDlg : public QDialog {
 
   QWidget* Control(int id) const { return m_built.Control(id); }
   const BuiltDialog& Built() const { return m_built; }
+  // The static that shows bitmap 137.
+  QLabel* KeyboardStrip() const;
   // The menu that stands in for the system menu: a separator and the About command.
   QMenu& SystemMenu() { return *m_systemMenu; }
   // The song checker's underlines in the editor.
   SongDiagnosticsView& Diagnostics() { return *m_diagnostics; }
+  // The playing notes in the editor and on the keyboard strip.
+  PlayingNotesView& PlayingNotes() { return *m_playingNotes; }
   UINT_PTR m_uiTimerId = 0;
 
  protected:
@@ -85,7 +93,9 @@ class COrvel_mfcDlg : public QDialog {
   QPlainTextEdit* m_songEdit = nullptr;
   QPlainTextEdit* m_referenceEdit = nullptr;
   QMenu* m_systemMenu = nullptr;
+  std::unique_ptr<EditorSelections> m_selections;
   SongDiagnosticsView* m_diagnostics = nullptr;  // owned by the editor
+  PlayingNotesView* m_playingNotes = nullptr;    // owned by the editor
   QString m_caption;  // the template's caption, before the warning count
   QIcon m_appIcon;
   QBasicTimer m_uiTimer;
