@@ -2,6 +2,12 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -20,10 +26,13 @@
 #include "app/ui/PlayingNotesView.h"
 #include "app/ui/SaveFailureBox.h"
 #include "app/ui/SongDiagnosticsView.h"
+#include "app/ui/SongFilePicker.h"
 #include "app/ui/TextExchange.h"
 #include "res/DialogTemplates.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
+#include "app/core/SongFile.h"
+#include "platform/files/ReplaceFile.h"
 
 COrvel_mfcDlg::COrvel_mfcDlg(QWidget* parent) : QDialog(parent) {
   m_built = BuildDialog(*this, res::kMainDialog);
@@ -48,6 +57,11 @@ COrvel_mfcDlg::COrvel_mfcDlg(QWidget* parent) : QDialog(parent) {
   m_diagnostics =
       new SongDiagnosticsView(*m_songEdit, *m_selections, [this] { return m_core.m_sequencer.m_channelCount; });
   m_playingNotes = new PlayingNotesView(m_core, *m_songEdit, *m_selections, *KeyboardStrip());
+  m_filePicker = std::make_unique<DialogSongFilePicker>();
+  // A song file dropped anywhere on the window opens, the editor included (whose own drop would
+  // insert the file's name as text).
+  setAcceptDrops(true);
+  m_songEdit->viewport()->installEventFilter(this);
   connect(m_diagnostics, &SongDiagnosticsView::Checked, this, &COrvel_mfcDlg::ShowWarningCount);
 }
 
@@ -103,6 +117,7 @@ bool COrvel_mfcDlg::OnInitDialog() {
   m_core.BuildReferenceAndLoadSettings();
   m_core.m_settingsLoaded = true;
   UpdateData(FALSE);
+  m_songKept = m_songEdit->toPlainText();
   m_running = true;
   m_play->setFocus(Qt::OtherFocusReason);
   return true;
@@ -193,6 +208,93 @@ void COrvel_mfcDlg::OnClear() {
   UpdateData(FALSE);
 }
 
+void COrvel_mfcDlg::SetFilePicker(std::unique_ptr<SongFilePicker> picker) { m_filePicker = std::move(picker); }
+
+void COrvel_mfcDlg::OnOpen() {
+  if (const std::optional<QString> name = m_filePicker->OpenName(this)) OpenSongFile(*name);
+}
+
+bool COrvel_mfcDlg::OpenSongFile(const QString& path) {
+  // An empty editor has nothing to lose.
+  const QString current = m_songEdit->toPlainText();
+  if (current != m_songKept && !current.isEmpty() && !m_filePicker->DiscardChanges(this)) return false;
+  QFile file(path);
+  QByteArray bytes;
+  bool read = file.open(QIODevice::ReadOnly) && static_cast<std::uint64_t>(file.size()) <= kMaxSongFileBytes;
+  if (read) {
+    bytes = file.readAll();
+    read = file.error() == QFileDevice::NoError;
+  }
+  if (!read) {
+    m_filePicker->Failed(this, ControlTextFromBytes(res::kOpenFailedText).arg(QDir::toNativeSeparators(path)));
+    return false;
+  }
+  // As one edit, so the editor's undo brings the text before it back.
+  ShowText(*m_songEdit, ControlTextFromBytes(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))),
+           true);
+  m_songKept = m_songEdit->toPlainText();
+  return true;
+}
+
+void COrvel_mfcDlg::OnSaveAs() {
+  const std::optional<QString> name = m_filePicker->SaveName(this);
+  if (!name) return;
+  const QString text = m_songEdit->toPlainText();
+  const ByteString bytes = BytesFromControlText(text);
+  if (!ReplaceFileWhole(QFile::encodeName(*name).toStdString(), bytes.view())) {
+    m_filePicker->Failed(this, ControlTextFromBytes(res::kSaveFailedText).arg(QDir::toNativeSeparators(*name)));
+    return;
+  }
+  m_songKept = text;
+}
+
+namespace {
+
+// The first local file a drag carries, when it is a song file.
+std::optional<QString> DroppedSongFile(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls()) return std::nullopt;
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile() && QFileInfo(url.toLocalFile()).suffix().compare(QStringLiteral("mml"), Qt::CaseInsensitive) == 0) {
+      return url.toLocalFile();
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void COrvel_mfcDlg::dragEnterEvent(QDragEnterEvent* event) {
+  if (DroppedSongFile(event->mimeData())) {
+    event->acceptProposedAction();
+    return;
+  }
+  QDialog::dragEnterEvent(event);
+}
+
+void COrvel_mfcDlg::dropEvent(QDropEvent* event) {
+  if (const std::optional<QString> path = DroppedSongFile(event->mimeData())) {
+    event->acceptProposedAction();
+    OpenSongFile(*path);
+    return;
+  }
+  QDialog::dropEvent(event);
+}
+
+bool COrvel_mfcDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_songEdit->viewport()) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
+      auto* drop = static_cast<QDropEvent*>(event);
+      if (const std::optional<QString> path = DroppedSongFile(drop->mimeData())) {
+        drop->acceptProposedAction();
+        if (type == QEvent::Drop) OpenSongFile(*path);
+        return true;
+      }
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
 void COrvel_mfcDlg::OnSysCommand(UINT id) {
   if ((id & 0xFFF0) == res::IDM_ABOUTBOX) {
     CAboutDlg about(this);
@@ -206,6 +308,10 @@ void COrvel_mfcDlg::BuildSystemMenu() {
   const std::string_view about = res::LoadResourceString(res::IDS_ABOUTBOX);
   if (about.empty()) return;
   m_systemMenu->setSeparatorsCollapsible(false);
+  QAction* open = m_systemMenu->addAction(ControlTextFromBytes(res::kOpenCommand));
+  connect(open, &QAction::triggered, this, &COrvel_mfcDlg::OnOpen);
+  QAction* saveAs = m_systemMenu->addAction(ControlTextFromBytes(res::kSaveAsCommand));
+  connect(saveAs, &QAction::triggered, this, &COrvel_mfcDlg::OnSaveAs);
   m_systemMenu->addSeparator();
   QAction* action = m_systemMenu->addAction(ControlTextFromBytes(about));
   action->setData(res::IDM_ABOUTBOX);

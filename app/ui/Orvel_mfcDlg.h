@@ -13,6 +13,8 @@
 #include "platform/win32/WinTypes.h"
 
 class QContextMenuEvent;
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -20,6 +22,7 @@ class QPushButton;
 class EditorSelections;
 class PlayingNotesView;
 class SongDiagnosticsView;
+class SongFilePicker;
 
 class COrvel_mfcDlg : public QDialog {
   Q_OBJECT
@@ -41,6 +44,15 @@ class COrvel_mfcDlg : public QDialog {
   void OnPlay();
   void OnStop();
   void OnClear();
+  // The menu's file commands: a song file into the editor (asking first when the editor's text
+  // has changed since it was opened or saved), and the editor's text to a file.
+  void OnOpen();
+  void OnSaveAs();
+  // Opens the named file into the editor as OnOpen does once it has the name; false when it was
+  // not opened (the user kept the edited text, or the file could not be read).
+  bool OpenSongFile(const QString& path);
+  // Replaces what the file commands ask the user; tests answer for them.
+  void SetFilePicker(std::unique_ptr<SongFilePicker> picker);
   // The About command (16) opens the About box; every other command is the platform's.
   void OnSysCommand(UINT id);
 
@@ -73,6 +85,9 @@ class COrvel_mfcDlg : public QDialog {
   void done(int result) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // A control's text converted to bytes when the user changed it since UpdateData(FALSE) filled
@@ -100,6 +115,8 @@ class COrvel_mfcDlg : public QDialog {
   QIcon m_appIcon;
   QBasicTimer m_uiTimer;
   QString m_songShown;       // the editor's text as UpdateData(FALSE) left it
+  QString m_songKept;        // the editor's text as it was last opened, saved or loaded at start-up
+  std::unique_ptr<SongFilePicker> m_filePicker;
   QString m_referenceShown;  // the panel's text as UpdateData(FALSE) left it
   bool m_running = false;  // start-up completed: the editor holds the user's text
   bool m_windowDestroyed = false;
