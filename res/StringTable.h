@@ -99,4 +99,16 @@ inline constexpr std::string_view kOpenFailedText = "\x8AJ\x82\xAF\x82\xDC\x82\x
 inline constexpr std::string_view kSaveFailedText =
     "\x95\xDB\x91\xB6\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD: %1";
 
+// "オーディオに書き出し...": the editor's song rendered to an audio file
+inline constexpr std::string_view kExportCommand =
+    "\x83I\x81[\x83" "f\x83" "B\x83I\x82\xC9\x8F\x91\x82\xAB\x8Fo\x82\xB5...";
+// "オーディオ ファイル (*.wav *.flac *.ogg)": the export's file dialog filter
+inline constexpr std::string_view kAudioFileFilter =
+    "\x83I\x81[\x83" "f\x83" "B\x83I \x83t\x83@\x83" "C\x83\x8B (*.wav *.flac *.ogg)";
+// "オーディオを書き出しています...": the export's progress
+inline constexpr std::string_view kExportProgressText =
+    "\x83I\x81[\x83" "f\x83" "B\x83I\x82\xF0\x8F\x91\x82\xAB\x8Fo\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7...";
+// "キャンセル": stops the export
+inline constexpr std::string_view kCancelButton = "\x83L\x83\x83\x83\x93\x83Z\x83\x8B";
+
 }  // namespace res

@@ -13,6 +13,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QProgressDialog>
+#include <QTimerEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -20,6 +22,7 @@
 #include <QTextCursor>
 
 #include "app/ui/AboutDlg.h"
+#include "app/ui/AudioExport.h"
 #include "app/ui/DialogUnits.h"
 #include "app/ui/ResourceImages.h"
 #include "app/ui/EditorSelections.h"
@@ -33,6 +36,7 @@
 #include "res/StringTable.h"
 #include "app/core/SongFile.h"
 #include "platform/files/ReplaceFile.h"
+#include "render/SongRender.h"
 
 COrvel_mfcDlg::COrvel_mfcDlg(QWidget* parent) : QDialog(parent) {
   m_built = BuildDialog(*this, res::kMainDialog);
@@ -58,6 +62,8 @@ COrvel_mfcDlg::COrvel_mfcDlg(QWidget* parent) : QDialog(parent) {
       new SongDiagnosticsView(*m_songEdit, *m_selections, [this] { return m_core.m_sequencer.m_channelCount; });
   m_playingNotes = new PlayingNotesView(m_core, *m_songEdit, *m_selections, *KeyboardStrip());
   m_filePicker = std::make_unique<DialogSongFilePicker>();
+  m_export = std::make_unique<AudioExport>();
+  connect(m_export.get(), &AudioExport::Finished, this, &COrvel_mfcDlg::ExportFinished);
   // A song file dropped anywhere on the window opens, the editor included (whose own drop would
   // insert the file's name as text).
   setAcceptDrops(true);
@@ -136,6 +142,7 @@ bool COrvel_mfcDlg::DestroyWindow() {
     // again once the disk or the folder allows it.
     if (!failures.empty() && !AskCloseWithoutSaving(this, failures)) return false;
   }
+  m_export->Cancel();  // a running export stops and leaves no file
   m_uiTimer.stop();
   m_uiTimerId = 0;
   m_core.StopClock();
@@ -248,6 +255,52 @@ void COrvel_mfcDlg::OnSaveAs() {
   m_songKept = text;
 }
 
+void COrvel_mfcDlg::OnExport() {
+  if (m_export->Running()) return;
+  const std::optional<QString> name = m_filePicker->ExportName(this);
+  if (!name) return;
+  // Copies for the worker: the editor's text as it is now, and the count of channels that play.
+  const ByteString bytes = BytesFromControlText(m_songEdit->toPlainText());
+  const std::string_view profile = res::LoadResourceString(res::IDS_PROFILE_NAME);
+  if (!m_export->Start(bytes.str(), m_core.m_sequencer.m_channelCount, std::string(profile),
+                       QFile::encodeName(*name).toStdString())) {
+    return;
+  }
+  m_exportProgress = new QProgressDialog(ControlTextFromBytes(res::kExportProgressText),
+                                         ControlTextFromBytes(res::kCancelButton), 0,
+                                         static_cast<int>(kRenderCallCap), this);
+  m_exportProgress->setWindowModality(Qt::WindowModal);
+  m_exportProgress->setAutoClose(false);
+  m_exportProgress->setAutoReset(false);
+  m_exportProgress->setMinimumDuration(300);
+  connect(m_exportProgress, &QProgressDialog::canceled, m_export.get(), &AudioExport::Cancel);
+  m_exportPoll.start(50, this);
+}
+
+void COrvel_mfcDlg::ExportFinished(bool written, const QString& error) {
+  m_exportPoll.stop();
+  if (m_exportProgress != nullptr) {
+    m_exportProgress->deleteLater();
+    m_exportProgress = nullptr;
+  }
+  if (!written && !error.isEmpty()) m_filePicker->Failed(this, error);
+}
+
+void COrvel_mfcDlg::timerEvent(QTimerEvent* event) {
+  if (event->timerId() == m_exportPoll.timerId()) {
+    if (m_exportProgress == nullptr) return;
+    // However the dialog was cancelled (its button, Escape, its close box), the render stops.
+    if (m_exportProgress->wasCanceled()) {
+      m_export->Cancel();
+    } else {
+      m_exportProgress->setValue(static_cast<int>(m_export->CallsDone()));
+    }
+    return;
+  }
+  // The window timer and every other: the default handling.
+  QDialog::timerEvent(event);
+}
+
 namespace {
 
 // The first local file a drag carries, when it is a song file.
@@ -312,6 +365,8 @@ void COrvel_mfcDlg::BuildSystemMenu() {
   connect(open, &QAction::triggered, this, &COrvel_mfcDlg::OnOpen);
   QAction* saveAs = m_systemMenu->addAction(ControlTextFromBytes(res::kSaveAsCommand));
   connect(saveAs, &QAction::triggered, this, &COrvel_mfcDlg::OnSaveAs);
+  QAction* exportAudio = m_systemMenu->addAction(ControlTextFromBytes(res::kExportCommand));
+  connect(exportAudio, &QAction::triggered, this, &COrvel_mfcDlg::OnExport);
   m_systemMenu->addSeparator();
   QAction* action = m_systemMenu->addAction(ControlTextFromBytes(about));
   action->setData(res::IDM_ABOUTBOX);

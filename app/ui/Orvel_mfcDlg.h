@@ -13,7 +13,9 @@
 #include "platform/win32/WinTypes.h"
 
 class QContextMenuEvent;
+class AudioExport;
 class QDragEnterEvent;
+class QProgressDialog;
 class QDropEvent;
 class QLabel;
 class QMenu;
@@ -48,6 +50,11 @@ class COrvel_mfcDlg : public QDialog {
   // has changed since it was opened or saved), and the editor's text to a file.
   void OnOpen();
   void OnSaveAs();
+  // The editor's song rendered to an audio file with the loaded voices and channel count, on a
+  // worker thread behind a progress dialog that can cancel it.
+  void OnExport();
+  AudioExport& Export() { return *m_export; }
+  QProgressDialog* ExportProgress() const { return m_exportProgress; }
   // Opens the named file into the editor as OnOpen does once it has the name; false when it was
   // not opened (the user kept the edited text, or the file could not be read).
   bool OpenSongFile(const QString& path);
@@ -85,6 +92,7 @@ class COrvel_mfcDlg : public QDialog {
   void done(int result) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -95,6 +103,7 @@ class COrvel_mfcDlg : public QDialog {
   static std::optional<ByteString> ChangedBytes(const QPlainTextEdit& edit, const QString& shownText);
   // Both controls' texts, read and converted here on the UI thread, outside the state lock.
   ControlTexts TakeControlTexts() const;
+  void ExportFinished(bool written, const QString& error);
   void BuildSystemMenu();
   void ShowWarningCount(int warnings);
   // Puts text into an edit control; undoable: as one edit the user can take back.
@@ -117,6 +126,9 @@ class COrvel_mfcDlg : public QDialog {
   QString m_songShown;       // the editor's text as UpdateData(FALSE) left it
   QString m_songKept;        // the editor's text as it was last opened, saved or loaded at start-up
   std::unique_ptr<SongFilePicker> m_filePicker;
+  std::unique_ptr<AudioExport> m_export;
+  QProgressDialog* m_exportProgress = nullptr;  // while an export runs
+  QBasicTimer m_exportPoll;
   QString m_referenceShown;  // the panel's text as UpdateData(FALSE) left it
   bool m_running = false;  // start-up completed: the editor holds the user's text
   bool m_windowDestroyed = false;

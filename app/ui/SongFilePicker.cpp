@@ -27,6 +27,11 @@ std::optional<QString> DialogSongFilePicker::SaveName(QWidget* parent) {
                                              ControlTextFromBytes(res::kSongFileFilter)));
 }
 
+std::optional<QString> DialogSongFilePicker::ExportName(QWidget* parent) {
+  return Chosen(QFileDialog::getSaveFileName(parent, ControlTextFromBytes(res::kExportCommand), QString(),
+                                             ControlTextFromBytes(res::kAudioFileFilter)));
+}
+
 bool DialogSongFilePicker::DiscardChanges(QWidget* parent) {
   return QMessageBox::question(parent, Caption(parent), ControlTextFromBytes(res::kDiscardChangesText),
                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;

@@ -14,6 +14,8 @@ class SongFilePicker {
   // Nothing when the user cancels.
   virtual std::optional<QString> OpenName(QWidget* parent) = 0;
   virtual std::optional<QString> SaveName(QWidget* parent) = 0;
+  // The audio file to export to; its extension chooses WAV, FLAC or Ogg.
+  virtual std::optional<QString> ExportName(QWidget* parent) = 0;
   // True when the editor's unsaved text may be replaced.
   virtual bool DiscardChanges(QWidget* parent) = 0;
   // Tells the user that a file could not be opened or saved.
@@ -24,6 +26,7 @@ class DialogSongFilePicker : public SongFilePicker {
  public:
   std::optional<QString> OpenName(QWidget* parent) override;
   std::optional<QString> SaveName(QWidget* parent) override;
+  std::optional<QString> ExportName(QWidget* parent) override;
   bool DiscardChanges(QWidget* parent) override;
   void Failed(QWidget* parent, const QString& message) override;
 };

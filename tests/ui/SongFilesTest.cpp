@@ -1,6 +1,9 @@
 // The window's file commands: opening a song file into the editor, saving the editor's text, and
 // a song file dropped on the window. The file names and answers come from a stand-in picker.
 #include <QDropEvent>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QUrl>
@@ -11,8 +14,10 @@
 #include <deque>
 #include <memory>
 
+#include "app/ui/AudioExport.h"
 #include "app/ui/Orvel_mfcDlg.h"
 #include "app/ui/SongFilePicker.h"
+#include "render/SongRender.h"
 #include "tests/ui/UiTestSupport.h"
 
 namespace {
@@ -29,6 +34,7 @@ class ScriptedPicker : public SongFilePicker {
   explicit ScriptedPicker(Answers& answers) : m_answers(answers) {}
   std::optional<QString> OpenName(QWidget*) override { return Next(); }
   std::optional<QString> SaveName(QWidget*) override { return Next(); }
+  std::optional<QString> ExportName(QWidget*) override { return Next(); }
   bool DiscardChanges(QWidget*) override {
     ++m_answers.discardAsked;
     return m_answers.discard;
@@ -167,6 +173,87 @@ TEST_F(FilesDialog, OtherDroppedFilesAreNotOpened) {
   QDropEvent drop(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&dialog, &drop);
   EXPECT_EQ(Editor().toPlainText(), before);
+}
+
+// Waits for the export to end; true when it did within the time.
+bool ExportEnds(COrvel_mfcDlg& dialog, bool& written, QString& error) {
+  bool finished = false;
+  const QMetaObject::Connection connection =
+      QObject::connect(&dialog.Export(), &AudioExport::Finished, &dialog, [&](bool w, const QString& e) {
+        finished = true;
+        written = w;
+        error = e;
+      });
+  const bool ended = QTest::qWaitFor([&] { return finished; }, 60000);
+  QObject::disconnect(connection);
+  return ended;
+}
+
+// What orvel-render writes for the song with the default voices and channel count.
+QByteArray RenderedByTool(const uitest::TempWorkingDir& dir, const QByteArray& song, const QString& out) {
+  QFile file(dir.Path(QStringLiteral("tool-song.mml")));
+  if (!file.open(QIODevice::WriteOnly)) return {};
+  file.write(song);
+  file.close();
+  QProcess tool;
+  tool.start(QStringLiteral(ORVEL_RENDER_PATH), {QStringLiteral("-o"), out, file.fileName()});
+  if (!tool.waitForFinished(60000) || tool.exitCode() != 0) return {};
+  return uitest::ReadAll(out);
+}
+
+TEST_F(FilesDialog, ExportWritesWhatOrvelRenderWritesForTheEditorsSong) {
+  const QByteArray song("T150 L8 O4 CEG<C>GEC4 R4 :O3 C2 G2 :V50 P-30 [EG]2 C+4 :L16 CCCC R4");
+  Editor().setPlainText(QString::fromLatin1(song));
+  for (const char* type : {"wav", "flac"}) {
+    const QString out = dir.Path(QStringLiteral("export.%1").arg(QLatin1String(type)));
+    answers.names = {out};
+    dialog.OnExport();
+    ASSERT_TRUE(dialog.Export().Running());
+    bool written = false;
+    QString error;
+    ASSERT_TRUE(ExportEnds(dialog, written, error)) << type;
+    EXPECT_TRUE(written) << error.toStdString();
+    const QByteArray exported = uitest::ReadAll(out);
+    const QByteArray rendered = RenderedByTool(dir, song, dir.Path(QStringLiteral("tool.%1").arg(QLatin1String(type))));
+    ASSERT_FALSE(rendered.isEmpty()) << type;
+    EXPECT_GT(exported.size(), 10000) << type;
+    EXPECT_TRUE(exported == rendered) << type << ": " << exported.size() << " vs " << rendered.size() << " bytes";
+    EXPECT_EQ(dialog.ExportProgress(), nullptr);
+  }
+}
+
+TEST_F(FilesDialog, ACancelledExportLeavesNoFile) {
+  // An endless song renders its ten minutes in a few hundred milliseconds; the cancel comes at
+  // once, while the file is being written.
+  Editor().setPlainText(QStringLiteral("T10 L1 [C]0"));
+  const QStringList before = dir.Entries();
+  answers.names = {dir.Path(QStringLiteral("long.wav"))};
+  dialog.OnExport();
+  ASSERT_NE(dialog.ExportProgress(), nullptr);
+  auto* cancel = dialog.ExportProgress()->findChild<QPushButton*>();
+  ASSERT_NE(cancel, nullptr);
+  cancel->click();
+  bool written = true;
+  QString error;
+  ASSERT_TRUE(ExportEnds(dialog, written, error));
+  EXPECT_FALSE(written);
+  EXPECT_LT(dialog.Export().CallsDone(), kRenderCallCap);
+  EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+  EXPECT_TRUE(answers.failures.isEmpty());
+  EXPECT_EQ(dir.Entries(), before) << "no file and no temporary beside it";
+}
+
+TEST_F(FilesDialog, AnExportThatCannotWriteSaysWhyAndLeavesNothing) {
+  Editor().setPlainText(QStringLiteral("CDE"));
+  answers.names = {dir.Path(QStringLiteral("song.xyz"))};
+  dialog.OnExport();
+  bool written = true;
+  QString error;
+  ASSERT_TRUE(ExportEnds(dialog, written, error));
+  EXPECT_FALSE(written);
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_EQ(answers.failures.size(), 1);
+  EXPECT_FALSE(QFile::exists(dir.Path(QStringLiteral("song.xyz"))));
 }
 
 }  // namespace
