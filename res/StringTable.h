@@ -81,4 +81,34 @@ inline constexpr std::string_view kSaveFailureGoBack = "\x96\xDF\x82\xE9";
 // Added to the main window's caption while the song has warnings: " - 警告 %1 件", %1 their number.
 inline constexpr std::string_view kWarningsCaption = " - \x8Cx\x8D\x90 %1 \x8C\x8F";
 
+// The file commands of the window's menu, above the About command.
+// "開く...": a song file into the editor
+inline constexpr std::string_view kOpenCommand = "\x8AJ\x82\xAD...";
+// "名前を付けて保存...": the editor's text to a song file
+inline constexpr std::string_view kSaveAsCommand = "\x96\xBC\x91O\x82\xF0\x95t\x82\xAF\x82\xC4\x95\xDB\x91\xB6...";
+// "MML ファイル (*.mml);;すべてのファイル (*)": the file dialogs' filter
+inline constexpr std::string_view kSongFileFilter =
+    "MML \x83t\x83@\x83" "C\x83\x8B (*.mml);;\x82\xB7\x82\xD7\x82\xC4\x82\xCC\x83t\x83@\x83" "C\x83\x8B (*)";
+// "曲の変更は保存されていません。破棄して開きますか?": asked before an open replaces an edited song
+inline constexpr std::string_view kDiscardChangesText =
+    "\x8B\xC8\x82\xCC\x95\xCF\x8DX\x82\xCD\x95\xDB\x91\xB6\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1\x81"
+    "B\x94j\x8A\xFC\x82\xB5\x82\xC4\x8AJ\x82\xAB\x82\xDC\x82\xB7\x82\xA9?";
+// "開けませんでした: %1", %1 the file's name
+inline constexpr std::string_view kOpenFailedText = "\x8AJ\x82\xAF\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD: %1";
+// "保存できませんでした: %1", %1 the file's name
+inline constexpr std::string_view kSaveFailedText =
+    "\x95\xDB\x91\xB6\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD: %1";
+
+// "オーディオに書き出し...": the editor's song rendered to an audio file
+inline constexpr std::string_view kExportCommand =
+    "\x83I\x81[\x83" "f\x83" "B\x83I\x82\xC9\x8F\x91\x82\xAB\x8Fo\x82\xB5...";
+// "オーディオ ファイル (*.wav *.flac *.ogg)": the export's file dialog filter
+inline constexpr std::string_view kAudioFileFilter =
+    "\x83I\x81[\x83" "f\x83" "B\x83I \x83t\x83@\x83" "C\x83\x8B (*.wav *.flac *.ogg)";
+// "オーディオを書き出しています...": the export's progress
+inline constexpr std::string_view kExportProgressText =
+    "\x83I\x81[\x83" "f\x83" "B\x83I\x82\xF0\x8F\x91\x82\xAB\x8Fo\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7...";
+// "キャンセル": stops the export
+inline constexpr std::string_view kCancelButton = "\x83L\x83\x83\x83\x93\x83Z\x83\x8B";
+
 }  // namespace res

@@ -191,6 +191,8 @@ bool MmlInterpreter<Observer>::Step(MmlChannel& channel) {
       channel.silent = 0;
       channel.semitone = ReadNoteName(channel, static_cast<char>(byte));
       channel.countdown = NoteLength(channel);
+      channel.noteStart = start;
+      channel.noteEnd = channel.position;
       m_observer.Sounded(channel, false);
       return true;
     case 'R':

@@ -52,6 +52,7 @@ void CMmlSequencer::ResetChannels() {
     channel.octave = defaults.octave;
     channel.silent = defaults.silent;
     channel.loopDepth = defaults.loopDepth;
+    channel.noteStart = defaults.noteStart;
   }
   m_tempo = 100;
   UpdateTempo();

@@ -30,6 +30,10 @@ struct MmlChannel {
   std::array<int32_t, kLoopDepth> loopStarts{};
   std::array<int32_t, kLoopDepth> loopCounters{};
   int32_t loopDepth = 0;
+  // The note command last read, [noteStart, noteEnd) in text, for the window to show what plays;
+  // noteStart is -1 until the song's first note.
+  int32_t noteStart = -1;
+  int32_t noteEnd = 0;
 };
 
 class CMmlSequencer {

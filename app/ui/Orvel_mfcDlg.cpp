@@ -2,10 +2,19 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QProgressDialog>
+#include <QTimerEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -13,14 +22,21 @@
 #include <QTextCursor>
 
 #include "app/ui/AboutDlg.h"
+#include "app/ui/AudioExport.h"
 #include "app/ui/DialogUnits.h"
 #include "app/ui/ResourceImages.h"
+#include "app/ui/EditorSelections.h"
+#include "app/ui/PlayingNotesView.h"
 #include "app/ui/SaveFailureBox.h"
 #include "app/ui/SongDiagnosticsView.h"
+#include "app/ui/SongFilePicker.h"
 #include "app/ui/TextExchange.h"
 #include "res/DialogTemplates.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
+#include "app/core/SongFile.h"
+#include "platform/files/ReplaceFile.h"
+#include "render/SongRender.h"
 
 COrvel_mfcDlg::COrvel_mfcDlg(QWidget* parent) : QDialog(parent) {
   m_built = BuildDialog(*this, res::kMainDialog);
@@ -41,7 +57,17 @@ COrvel_mfcDlg::COrvel_mfcDlg(QWidget* parent) : QDialog(parent) {
   m_appIcon = LoadAppIcon();
   m_caption = windowTitle();
   // The channel count is the settings' and is written on this thread only.
-  m_diagnostics = new SongDiagnosticsView(*m_songEdit, [this] { return m_core.m_sequencer.m_channelCount; });
+  m_selections = std::make_unique<EditorSelections>(*m_songEdit);
+  m_diagnostics =
+      new SongDiagnosticsView(*m_songEdit, *m_selections, [this] { return m_core.m_sequencer.m_channelCount; });
+  m_playingNotes = new PlayingNotesView(m_core, *m_songEdit, *m_selections, *KeyboardStrip());
+  m_filePicker = std::make_unique<DialogSongFilePicker>();
+  m_export = std::make_unique<AudioExport>();
+  connect(m_export.get(), &AudioExport::Finished, this, &COrvel_mfcDlg::ExportFinished);
+  // A song file dropped anywhere on the window opens, the editor included (whose own drop would
+  // insert the file's name as text).
+  setAcceptDrops(true);
+  m_songEdit->viewport()->installEventFilter(this);
   connect(m_diagnostics, &SongDiagnosticsView::Checked, this, &COrvel_mfcDlg::ShowWarningCount);
 }
 
@@ -51,6 +77,15 @@ void COrvel_mfcDlg::ShowWarningCount(int warnings) {
 }
 
 COrvel_mfcDlg::~COrvel_mfcDlg() = default;
+
+QLabel* COrvel_mfcDlg::KeyboardStrip() const {
+  for (const BuiltControl& control : m_built.controls) {
+    if (control.source->controlClass == res::ControlClass::Static && control.source->image == res::IDB_KEYBOARD) {
+      return qobject_cast<QLabel*>(control.widget);
+    }
+  }
+  return nullptr;
+}
 
 int COrvel_mfcDlg::DoModal() {
   // The window exists (it has a handle) and stands centred before start-up runs, as a dialog's
@@ -88,6 +123,7 @@ bool COrvel_mfcDlg::OnInitDialog() {
   m_core.BuildReferenceAndLoadSettings();
   m_core.m_settingsLoaded = true;
   UpdateData(FALSE);
+  m_songKept = m_songEdit->toPlainText();
   m_running = true;
   m_play->setFocus(Qt::OtherFocusReason);
   return true;
@@ -98,6 +134,7 @@ bool COrvel_mfcDlg::DestroyWindow() {
   // The editor's text in and the sequencer idle in one hold: no tick may read a song buffer
   // that the exchange has just replaced.
   m_core.StopForClose(TakeControlTexts());
+  m_playingNotes->Stopped();
   UpdateData(FALSE);
   if (m_core.m_settingsLoaded) {
     const std::vector<SaveFailure> failures = m_core.SaveSettings();
@@ -105,6 +142,7 @@ bool COrvel_mfcDlg::DestroyWindow() {
     // again once the disk or the folder allows it.
     if (!failures.empty() && !AskCloseWithoutSaving(this, failures)) return false;
   }
+  m_export->Cancel();  // a running export stops and leaves no file
   m_uiTimer.stop();
   m_uiTimerId = 0;
   m_core.StopClock();
@@ -161,13 +199,153 @@ void COrvel_mfcDlg::ShowText(QPlainTextEdit& edit, const QString& text, bool und
   cursor.endEditBlock();
 }
 
-void COrvel_mfcDlg::OnPlay() { m_core.Play(TakeControlTexts()); }
+void COrvel_mfcDlg::OnPlay() {
+  m_core.Play(TakeControlTexts());
+  m_playingNotes->Started();
+}
 
-void COrvel_mfcDlg::OnStop() { m_core.Stop(); }
+void COrvel_mfcDlg::OnStop() {
+  m_core.Stop();
+  m_playingNotes->Stopped();
+}
 
 void COrvel_mfcDlg::OnClear() {
   m_core.Clear(TakeControlTexts());
+  m_playingNotes->Stopped();
   UpdateData(FALSE);
+}
+
+void COrvel_mfcDlg::SetFilePicker(std::unique_ptr<SongFilePicker> picker) { m_filePicker = std::move(picker); }
+
+void COrvel_mfcDlg::OnOpen() {
+  if (const std::optional<QString> name = m_filePicker->OpenName(this)) OpenSongFile(*name);
+}
+
+bool COrvel_mfcDlg::OpenSongFile(const QString& path) {
+  // An empty editor has nothing to lose.
+  const QString current = m_songEdit->toPlainText();
+  if (current != m_songKept && !current.isEmpty() && !m_filePicker->DiscardChanges(this)) return false;
+  QFile file(path);
+  QByteArray bytes;
+  bool read = file.open(QIODevice::ReadOnly) && static_cast<std::uint64_t>(file.size()) <= kMaxSongFileBytes;
+  if (read) {
+    bytes = file.readAll();
+    read = file.error() == QFileDevice::NoError;
+  }
+  if (!read) {
+    m_filePicker->Failed(this, ControlTextFromBytes(res::kOpenFailedText).arg(QDir::toNativeSeparators(path)));
+    return false;
+  }
+  // As one edit, so the editor's undo brings the text before it back.
+  ShowText(*m_songEdit, ControlTextFromBytes(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))),
+           true);
+  m_songKept = m_songEdit->toPlainText();
+  return true;
+}
+
+void COrvel_mfcDlg::OnSaveAs() {
+  const std::optional<QString> name = m_filePicker->SaveName(this);
+  if (!name) return;
+  const QString text = m_songEdit->toPlainText();
+  const ByteString bytes = BytesFromControlText(text);
+  if (!ReplaceFileWhole(QFile::encodeName(*name).toStdString(), bytes.view())) {
+    m_filePicker->Failed(this, ControlTextFromBytes(res::kSaveFailedText).arg(QDir::toNativeSeparators(*name)));
+    return;
+  }
+  m_songKept = text;
+}
+
+void COrvel_mfcDlg::OnExport() {
+  if (m_export->Running()) return;
+  const std::optional<QString> name = m_filePicker->ExportName(this);
+  if (!name) return;
+  // Copies for the worker: the editor's text as it is now, and the count of channels that play.
+  const ByteString bytes = BytesFromControlText(m_songEdit->toPlainText());
+  const std::string_view profile = res::LoadResourceString(res::IDS_PROFILE_NAME);
+  if (!m_export->Start(bytes.str(), m_core.m_sequencer.m_channelCount, std::string(profile),
+                       QFile::encodeName(*name).toStdString())) {
+    return;
+  }
+  m_exportProgress = new QProgressDialog(ControlTextFromBytes(res::kExportProgressText),
+                                         ControlTextFromBytes(res::kCancelButton), 0,
+                                         static_cast<int>(kRenderCallCap), this);
+  m_exportProgress->setWindowModality(Qt::WindowModal);
+  m_exportProgress->setAutoClose(false);
+  m_exportProgress->setAutoReset(false);
+  m_exportProgress->setMinimumDuration(300);
+  connect(m_exportProgress, &QProgressDialog::canceled, m_export.get(), &AudioExport::Cancel);
+  m_exportPoll.start(50, this);
+}
+
+void COrvel_mfcDlg::ExportFinished(bool written, const QString& error) {
+  m_exportPoll.stop();
+  if (m_exportProgress != nullptr) {
+    m_exportProgress->deleteLater();
+    m_exportProgress = nullptr;
+  }
+  if (!written && !error.isEmpty()) m_filePicker->Failed(this, error);
+}
+
+void COrvel_mfcDlg::timerEvent(QTimerEvent* event) {
+  if (event->timerId() == m_exportPoll.timerId()) {
+    if (m_exportProgress == nullptr) return;
+    // However the dialog was cancelled (its button, Escape, its close box), the render stops.
+    if (m_exportProgress->wasCanceled()) {
+      m_export->Cancel();
+    } else {
+      m_exportProgress->setValue(static_cast<int>(m_export->CallsDone()));
+    }
+    return;
+  }
+  // The window timer and every other: the default handling.
+  QDialog::timerEvent(event);
+}
+
+namespace {
+
+// The first local file a drag carries, when it is a song file.
+std::optional<QString> DroppedSongFile(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls()) return std::nullopt;
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile() && QFileInfo(url.toLocalFile()).suffix().compare(QStringLiteral("mml"), Qt::CaseInsensitive) == 0) {
+      return url.toLocalFile();
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void COrvel_mfcDlg::dragEnterEvent(QDragEnterEvent* event) {
+  if (DroppedSongFile(event->mimeData())) {
+    event->acceptProposedAction();
+    return;
+  }
+  QDialog::dragEnterEvent(event);
+}
+
+void COrvel_mfcDlg::dropEvent(QDropEvent* event) {
+  if (const std::optional<QString> path = DroppedSongFile(event->mimeData())) {
+    event->acceptProposedAction();
+    OpenSongFile(*path);
+    return;
+  }
+  QDialog::dropEvent(event);
+}
+
+bool COrvel_mfcDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_songEdit->viewport()) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
+      auto* drop = static_cast<QDropEvent*>(event);
+      if (const std::optional<QString> path = DroppedSongFile(drop->mimeData())) {
+        drop->acceptProposedAction();
+        if (type == QEvent::Drop) OpenSongFile(*path);
+        return true;
+      }
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void COrvel_mfcDlg::OnSysCommand(UINT id) {
@@ -183,6 +361,12 @@ void COrvel_mfcDlg::BuildSystemMenu() {
   const std::string_view about = res::LoadResourceString(res::IDS_ABOUTBOX);
   if (about.empty()) return;
   m_systemMenu->setSeparatorsCollapsible(false);
+  QAction* open = m_systemMenu->addAction(ControlTextFromBytes(res::kOpenCommand));
+  connect(open, &QAction::triggered, this, &COrvel_mfcDlg::OnOpen);
+  QAction* saveAs = m_systemMenu->addAction(ControlTextFromBytes(res::kSaveAsCommand));
+  connect(saveAs, &QAction::triggered, this, &COrvel_mfcDlg::OnSaveAs);
+  QAction* exportAudio = m_systemMenu->addAction(ControlTextFromBytes(res::kExportCommand));
+  connect(exportAudio, &QAction::triggered, this, &COrvel_mfcDlg::OnExport);
   m_systemMenu->addSeparator();
   QAction* action = m_systemMenu->addAction(ControlTextFromBytes(about));
   action->setData(res::IDM_ABOUTBOX);

@@ -5,35 +5,12 @@
 #include <QTextBlock>
 #include <QToolTip>
 
+#include "app/ui/EditorSelections.h"
 #include "app/ui/TextExchange.h"
-#include "platform/codepage/CodePage932.h"
 
-namespace {
-
-// The document position of every byte of text as BytesFromControlText made it: a CR LF is one
-// line break in the editor, and a double-byte character one character.
-std::vector<int> DocumentPositions(std::string_view bytes) {
-  std::vector<int> positions(bytes.size() + 1, 0);
-  int position = 0;
-  for (std::size_t i = 0; i < bytes.size();) {
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-      positions[i] = position;  // the CR is not in the document: it stands at its line's end
-      ++i;
-      continue;
-    }
-    const std::size_t length = Cp932CharacterLength(bytes, i);
-    for (std::size_t k = 0; k < length; ++k) positions[i + k] = position;
-    i += length;
-    ++position;
-  }
-  positions[bytes.size()] = position;
-  return positions;
-}
-
-}  // namespace
-
-SongDiagnosticsView::SongDiagnosticsView(QPlainTextEdit& editor, std::function<int32_t()> channelCount)
-    : QObject(&editor), m_editor(editor), m_channelCount(std::move(channelCount)) {
+SongDiagnosticsView::SongDiagnosticsView(QPlainTextEdit& editor, EditorSelections& selections,
+                                         std::function<int32_t()> channelCount)
+    : QObject(&editor), m_editor(editor), m_selections(selections), m_channelCount(std::move(channelCount)) {
   m_quiet.setSingleShot(true);
   m_quiet.setInterval(kQuietMs);
   connect(&m_quiet, &QTimer::timeout, this, &SongDiagnosticsView::CheckNow);
@@ -84,7 +61,7 @@ void SongDiagnosticsView::Run() {
 void SongDiagnosticsView::Apply(uint64_t generation, const std::string& bytes,
                                 const std::vector<SongDiagnostic>& diagnostics) {
   if (generation != m_generation) return;  // the text has changed again since
-  const std::vector<int> positions = DocumentPositions(bytes);
+  const std::vector<int> positions = DocumentPositionsOfBytes(bytes);
   m_marks.clear();
   QList<QTextEdit::ExtraSelection> selections;
   for (const SongDiagnostic& d : diagnostics) {
@@ -103,7 +80,7 @@ void SongDiagnosticsView::Apply(uint64_t generation, const std::string& bytes,
     m_marks.push_back(std::move(mark));
   }
   m_warnings = CountWarnings(diagnostics);
-  m_editor.setExtraSelections(selections);
+  m_selections.Set(EditorSelections::kDiagnostics, std::move(selections));
   emit Checked(m_warnings);
 }
 

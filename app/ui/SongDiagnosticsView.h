@@ -16,6 +16,7 @@
 
 #include "app/check/SongCheck.h"
 
+class EditorSelections;
 class QPlainTextEdit;
 
 class SongDiagnosticsView : public QObject {
@@ -32,8 +33,8 @@ class SongDiagnosticsView : public QObject {
     QString message;
   };
 
-  // channelCount is asked on the UI thread at each check.
-  SongDiagnosticsView(QPlainTextEdit& editor, std::function<int32_t()> channelCount);
+  // channelCount is asked on the UI thread at each check; the underlines go into selections.
+  SongDiagnosticsView(QPlainTextEdit& editor, EditorSelections& selections, std::function<int32_t()> channelCount);
   ~SongDiagnosticsView() override;
   SongDiagnosticsView(const SongDiagnosticsView&) = delete;
   SongDiagnosticsView& operator=(const SongDiagnosticsView&) = delete;
@@ -62,6 +63,7 @@ class SongDiagnosticsView : public QObject {
   void Apply(uint64_t generation, const std::string& bytes, const std::vector<SongDiagnostic>& diagnostics);
 
   QPlainTextEdit& m_editor;
+  EditorSelections& m_selections;
   std::function<int32_t()> m_channelCount;
   QTimer m_quiet;
   std::vector<Mark> m_marks;

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <string_view>
+#include <vector>
 
 #include "app/core/ByteString.h"
 
@@ -13,3 +14,7 @@ inline QString ControlTextFromBytes(const ByteString& bytes) { return ControlTex
 
 // A control's text to code page 932 bytes: every line break becomes CR LF.
 ByteString BytesFromControlText(const QString& text);
+
+// The editor position of every byte of text as BytesFromControlText makes it, and one past its
+// end: a CR LF is one line break, a double-byte character one character.
+std::vector<int> DocumentPositionsOfBytes(std::string_view bytes);

@@ -236,5 +236,32 @@ TEST(StepChannelTest, StepsPastTheEndReadNothingMore) {
   EXPECT_EQ(channel.volume, 50);
 }
 
+
+bool StepToSound(CMmlSequencer& sequencer, MmlChannel& channel) {
+  for (int commands = 0; commands < 100; ++commands) {
+    if (sequencer.StepChannel(channel)) return true;
+  }
+  return false;
+}
+
+// The window shows the bytes of the note command each channel last read.
+TEST(NoteSpan, EachNoteRecordsWhereItsCommandStartsAndEnds) {
+  CMmlSequencer sequencer;
+  const std::string song = "o4 L8 c+16. r  e :d";
+  sequencer.StartSong(song.c_str());
+  MmlChannel& channel = sequencer.m_channels[0];
+  EXPECT_EQ(channel.noteStart, -1);
+  ASSERT_TRUE(StepToSound(sequencer, channel));
+  EXPECT_EQ(channel.noteStart, 6);
+  EXPECT_EQ(channel.noteEnd, 11);  // "c+16."
+  ASSERT_TRUE(StepToSound(sequencer, channel));  // a rest leaves the last note's span
+  EXPECT_EQ(channel.noteStart, 6);
+  ASSERT_TRUE(StepToSound(sequencer, channel));
+  EXPECT_EQ(channel.noteStart, 15);
+  EXPECT_EQ(channel.noteEnd, 17);  // the blank looked past for an accidental is read with it
+  sequencer.StartSong(song.c_str());
+  EXPECT_EQ(channel.noteStart, -1);  // a new song has read no note yet
+}
+
 }  // namespace
 }  // namespace orvel::test

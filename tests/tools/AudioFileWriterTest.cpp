@@ -15,7 +15,7 @@
 #include "tests/support/FileFaults.h"
 #include "tests/support/TempDir.h"
 
-#include "tools/orvel-render/AudioFileWriter.h"
+#include "render/AudioFileWriter.h"
 
 namespace {
 

@@ -269,9 +269,13 @@ TEST_F(StartedDialog, ContextMenuOutsideTheTextBoxesOpensTheAboutBox) {
   QMenu& menu = dialog.SystemMenu();
   EXPECT_TRUE(menu.isVisible());
   const QList<QAction*> actions = menu.actions();
-  ASSERT_EQ(actions.size(), 2);
-  EXPECT_TRUE(actions[0]->isSeparator());
-  EXPECT_EQ(actions[1]->text(), QStringLiteral("バージョン情報 Orvel_mfc(&A)..."));
+  // The file commands, then a separator and the About command.
+  ASSERT_EQ(actions.size(), 5);
+  EXPECT_EQ(actions[0]->text(), QStringLiteral("開く..."));
+  EXPECT_EQ(actions[1]->text(), QStringLiteral("名前を付けて保存..."));
+  EXPECT_EQ(actions[2]->text(), QStringLiteral("オーディオに書き出し..."));
+  EXPECT_TRUE(actions[3]->isSeparator());
+  EXPECT_EQ(actions[4]->text(), QStringLiteral("バージョン情報 Orvel_mfc(&A)..."));
   menu.hide();
 
   Press(1002);
@@ -284,7 +288,7 @@ TEST_F(StartedDialog, ContextMenuOutsideTheTextBoxesOpensTheAboutBox) {
     version = qobject_cast<QLabel*>(about->Built().controls[0].widget)->text();
     EXPECT_TRUE(uitest::ClickThroughWindow(*about->Built().Control(1)));
   });
-  actions[1]->trigger();
+  actions[4]->trigger();
   EXPECT_EQ(caption, QStringLiteral("バージョン情報 Orvel_mfc"));
   EXPECT_EQ(version, QStringLiteral("Orvel_mfc, Version 0.04"));
   EXPECT_TRUE(dialog.Core().m_sequencer.m_playing) << "the About box leaves playback alone";

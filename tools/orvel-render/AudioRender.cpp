@@ -1,23 +1,14 @@
 #include "tools/orvel-render/AudioRender.h"
 
 #include <chrono>
-#include <vector>
 
-#include "platform/dsound/OfflineDevice.h"
-#include "sequencer/MmlSequencer.h"
-#include "sound/SoundManager.h"
-#include "tools/orvel-render/AudioFileWriter.h"
+#include "render/AudioFileWriter.h"
 #include "tools/orvel-render/IniSettings.h"
 #include "tools/orvel-render/InputFile.h"
 
-namespace {
+static_assert(kRenderCallCap == kTimerCallCap);
 
-// The engine as the dialog holds it. Like the program's, its device and buffers live as long as
-// the process, so it is kept in static storage rather than torn down at the end.
-struct Engine {
-  CSoundManager sound;
-  CMmlSequencer sequencer;
-};
+namespace {
 
 // Says how far the render has got, once it has taken more than a second.
 class Progress {
@@ -46,11 +37,6 @@ class Progress {
 
 }  // namespace
 
-std::int64_t FrameOfCall(std::int64_t call, std::int32_t rate) {
-  // round((call - 1) * 0.016 * rate) in integers: exact, halves rounded up.
-  return ((call - 1) * 16 * static_cast<std::int64_t>(rate) + 500) / 1000;
-}
-
 int RenderAudio(const RenderOptions& options, const std::string& song, std::FILE* err) {
   if (options.rate < kMinRenderRate || options.rate > kMaxRenderRate) {
     std::fprintf(err, "orvel-render: --rate must be between %d and %d to render audio\n", kMinRenderRate,
@@ -65,57 +51,28 @@ int RenderAudio(const RenderOptions& options, const std::string& song, std::FILE
     std::fprintf(err, "orvel-render: cannot write '%s': %s\n", options.outPath.c_str(), problem->c_str());
     return 1;
   }
-  std::string error;
-  AudioFileWriter writer;
-  if (!writer.Open(options.outPath, options.rate, error)) {
-    std::fprintf(err, "orvel-render: %s\n", error.c_str());
-    return 1;
-  }
-
-  OfflineDevice device(static_cast<std::uint32_t>(options.rate));
-  device.Install();
-  static Engine engine;
-  CSoundManager& sound = engine.sound;
-  CMmlSequencer& sequencer = engine.sequencer;
-  // The device wants a window for its cooperative level; the renderer has none, any handle does.
-  if (!sound.InitDevice(reinterpret_cast<HWND>(std::uintptr_t{1}))) {
-    std::fprintf(err, "orvel-render: the offline sound device did not open\n");
-    return 1;
-  }
-  sequencer.m_channelCount = options.channels;
-  LoadRenderVoices(options, sound, sequencer.m_channelCount);
-  sequencer.StartSong(song.c_str());
-
-  // Room for the longest 16 ms period at this rate.
-  std::vector<float> block(2 * static_cast<std::size_t>(FrameOfCall(2, options.rate) + 1));
+  // The engine lives as long as the process, as the program's does.
+  static RenderEngine engine;
+  SongRenderRequest request;
+  request.channels = options.channels;
+  request.rate = options.rate;
+  request.calls = options.calls;
+  request.loadVoices = [&options](CSoundManager& sound, std::int32_t channels) {
+    LoadRenderVoices(options, sound, channels);
+  };
   Progress progress(err);
-  const std::int64_t lastCall = options.calls ? *options.calls : kTimerCallCap;
-  bool ended = false;
-  std::int64_t call = 0;
-  while (call < lastCall) {
-    ++call;
-    sequencer.Tick(sound);
-    sound.FlushRequests();
-    const auto frames = static_cast<std::size_t>(FrameOfCall(call + 1, options.rate) - FrameOfCall(call, options.rate));
-    const std::span<float> period(block.data(), 2 * frames);
-    device.Render(period);
-    if (!writer.Write(period, error)) {
-      progress.End();
-      std::fprintf(err, "orvel-render: %s\n", error.c_str());
-      return 1;
-    }
+  request.progress = [&progress](std::int64_t call) {
     progress.Update(call);
-    if (!options.calls && sequencer.AllDrivenChannelsEnded() && !device.AnyPlaying()) {
-      ended = true;
-      break;
-    }
-  }
+    return true;
+  };
+  std::string error;
+  const SongRenderResult result = RenderSongToFile(engine, song, request, options.outPath, error);
   progress.End();
-  if (!options.calls && !ended) {
+  if (result.cutAtCap) {
     std::fprintf(err, "orvel-render: the song had not ended after %lld timer calls (10 minutes); render cut there\n",
                  static_cast<long long>(kTimerCallCap));
   }
-  if (!writer.Finish(error)) {
+  if (result.end != SongRenderEnd::Written) {
     std::fprintf(err, "orvel-render: %s\n", error.c_str());
     return 1;
   }

@@ -9,7 +9,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <mutex>
+
 #include "app/ui/Orvel_mfcDlg.h"
+#include "app/ui/PlayingNotesView.h"
 #include "platform/dsound/OfflineDevice.h"
 
 namespace {
@@ -53,6 +56,38 @@ void BM_PlayHandler(benchmark::State& state) {
   dialog.DestroyWindow();
 }
 BENCHMARK(BM_PlayHandler)->Unit(benchmark::kMicrosecond);
+
+// One refresh of the playing notes with all 16 channels sounding, on a 2,000-line song: the copy
+// under the lock, the editor highlight and the keyboard strip redrawn (the marks are cleared
+// before each, so every refresh draws them anew, as when every channel has moved on).
+void BM_PlayingNotesRefresh(benchmark::State& state) {
+  QTemporaryDir dir;
+  QDir::setCurrent(dir.path());
+  OfflineDevice device(48000);
+  device.Install();
+  COrvel_mfcDlg dialog;
+  dialog.OnInitDialog();
+  QString song;
+  for (int line = 0; line < 2000; ++line) song += QStringLiteral("T120 O4 L8 CEG<C>GEC R\n");
+  song += QStringLiteral("[C+D-EF+]0");
+  for (int channel = 1; channel < 16; ++channel) song += QStringLiteral(":O%1 [CDEFGAB]0").arg(channel % 6 + 1);
+  qobject_cast<QPlainTextEdit*>(dialog.Control(1003))->setPlainText(song);
+  {
+    const std::lock_guard guard(dialog.Core().StateLock());
+    dialog.Core().m_sequencer.m_channelCount = 16;
+  }
+  dialog.OnPlay();
+  QTest::qWait(100);  // the real clock has read the first notes
+  for (auto _ : state) {
+    state.PauseTiming();
+    dialog.PlayingNotes().Stopped();
+    state.ResumeTiming();
+    dialog.PlayingNotes().Refresh();
+  }
+  if (dialog.PlayingNotes().Notes().size() != 16) state.SkipWithError("not every channel was sounding");
+  dialog.DestroyWindow();
+}
+BENCHMARK(BM_PlayingNotesRefresh)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-#include "tools/orvel-render/AudioFileWriter.h"
+#include "render/AudioFileWriter.h"
 
 #include <sndfile.h>
 #include <sys/stat.h>

@@ -1,0 +1,83 @@
+#pragma once
+// The notes a song is playing, shown while it plays: each driven channel's current note command
+// highlighted in the editor and its pitch marked on the keyboard strip, one colour per channel.
+// Refreshed by a UI-thread timer at about the display's pace; a refresh holds the state lock
+// only to copy a few numbers per channel.
+#include <QObject>
+#include <QPixmap>
+#include <QTimer>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "sequencer/MmlSequencer.h"
+
+class DialogCore;
+class EditorSelections;
+class QLabel;
+class QPlainTextEdit;
+
+class PlayingNotesView : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr int kRefreshMs = 33;
+  // Keys of the strip: semitones up from its first A, two octaves less the last G#.
+  static constexpr int kKeyCount = 23;
+
+  struct Note {
+    int channel = 0;
+    int from = 0;  // editor positions of the note command
+    int to = 0;
+    int key = 0;   // 0 .. kKeyCount - 1
+    bool operator==(const Note&) const = default;
+  };
+
+  PlayingNotesView(DialogCore& core, QPlainTextEdit& editor, EditorSelections& selections, QLabel& keyboard);
+
+  // A song has just started from the editor's text, which is now in the core's song bytes.
+  void Started();
+  // Playback has stopped: nothing is shown.
+  void Stopped();
+  // One refresh, as the timer makes it.
+  void Refresh();
+
+  const std::vector<Note>& Notes() const { return m_notes; }
+  // The editor highlight is shown only while the editor holds the text that plays.
+  bool EditorHighlightShown() const { return !m_edited && !m_notes.empty(); }
+  // The channels marked on each key, in channel order.
+  std::vector<int> ChannelsOnKey(int key) const;
+  bool RefreshRunning() const { return m_timer.isActive(); }
+
+  static QColor ChannelColour(int channel);
+  // The strip's key for a note number: its pitch class, on one of the two octaves the strip
+  // shows, chosen by the note's octave.
+  static int KeyOfNote(int32_t noteNumber);
+  // The rectangle of a key on the 252 x 49 strip where its mark is drawn.
+  static QRect MarkArea(int key);
+
+ private:
+  // What one refresh copies of a channel under the lock.
+  struct ChannelState {
+    int32_t textOffset = 0;  // of the channel's text in the song bytes
+    int32_t noteStart = -1;
+    int32_t noteEnd = 0;
+    int32_t noteNumber = 0;
+    bool sounding = false;
+  };
+
+  void Show(std::vector<Note> notes);
+  void PaintKeyboard();
+
+  DialogCore& m_core;
+  QPlainTextEdit& m_editor;
+  EditorSelections& m_selections;
+  QLabel& m_keyboard;
+  QPixmap m_strip;  // the bitmap as the template shows it
+  QTimer m_timer;
+  std::vector<int> m_positions;  // editor position of each byte of the song that plays
+  std::vector<Note> m_notes;
+  bool m_edited = false;  // the editor's text has changed since Play
+  bool m_editorShown = false;
+};

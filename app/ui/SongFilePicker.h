@@ -1,0 +1,32 @@
+#pragma once
+// What the window asks the user when it opens or saves a song file: the file's name, and whether
+// an edited song may be dropped. The window's own asks through Qt's dialogs; tests answer
+// without any dialog.
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+class SongFilePicker {
+ public:
+  virtual ~SongFilePicker() = default;
+  // Nothing when the user cancels.
+  virtual std::optional<QString> OpenName(QWidget* parent) = 0;
+  virtual std::optional<QString> SaveName(QWidget* parent) = 0;
+  // The audio file to export to; its extension chooses WAV, FLAC or Ogg.
+  virtual std::optional<QString> ExportName(QWidget* parent) = 0;
+  // True when the editor's unsaved text may be replaced.
+  virtual bool DiscardChanges(QWidget* parent) = 0;
+  // Tells the user that a file could not be opened or saved.
+  virtual void Failed(QWidget* parent, const QString& message) = 0;
+};
+
+class DialogSongFilePicker : public SongFilePicker {
+ public:
+  std::optional<QString> OpenName(QWidget* parent) override;
+  std::optional<QString> SaveName(QWidget* parent) override;
+  std::optional<QString> ExportName(QWidget* parent) override;
+  bool DiscardChanges(QWidget* parent) override;
+  void Failed(QWidget* parent, const QString& message) override;
+};
