@@ -334,9 +334,9 @@ void COrvel_mfcDlg::dropEvent(QDropEvent* event) {
 }
 
 bool COrvel_mfcDlg::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_songEdit->viewport()) {
-    const QEvent::Type type = event->type();
-    if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
+  const QEvent::Type type = event->type();
+  if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
+    if (watched == m_songEdit->viewport()) {
       auto* drop = static_cast<QDropEvent*>(event);
       if (const std::optional<QString> path = DroppedSongFile(drop->mimeData())) {
         drop->acceptProposedAction();

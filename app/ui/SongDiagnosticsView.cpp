@@ -10,12 +10,16 @@
 
 SongDiagnosticsView::SongDiagnosticsView(QPlainTextEdit& editor, EditorSelections& selections,
                                          std::function<int32_t()> channelCount)
-    : QObject(&editor), m_editor(editor), m_selections(selections), m_channelCount(std::move(channelCount)) {
+    : QObject(&editor),
+      m_editor(editor),
+      m_viewport(editor.viewport()),
+      m_selections(selections),
+      m_channelCount(std::move(channelCount)) {
   m_quiet.setSingleShot(true);
   m_quiet.setInterval(kQuietMs);
   connect(&m_quiet, &QTimer::timeout, this, &SongDiagnosticsView::CheckNow);
   connect(&m_editor, &QPlainTextEdit::textChanged, &m_quiet, qOverload<>(&QTimer::start));
-  m_editor.viewport()->installEventFilter(this);
+  m_viewport->installEventFilter(this);
   m_worker = std::thread([this] { Run(); });
 }
 
@@ -93,7 +97,9 @@ QString SongDiagnosticsView::ToolTipAt(int position) const {
 }
 
 bool SongDiagnosticsView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_editor.viewport() && event->type() == QEvent::ToolTip) {
+  // The viewport is compared as it was when the filter went in: while the editor is being
+  // destroyed, its viewport still sends events here, and the editor can no longer be asked.
+  if (event->type() == QEvent::ToolTip && watched == m_viewport) {
     const auto* help = static_cast<QHelpEvent*>(event);
     const QTextCursor cursor = m_editor.cursorForPosition(help->pos());
     // The character under the pointer, not the gap the cursor would go to.

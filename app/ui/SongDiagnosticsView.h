@@ -63,6 +63,7 @@ class SongDiagnosticsView : public QObject {
   void Apply(uint64_t generation, const std::string& bytes, const std::vector<SongDiagnostic>& diagnostics);
 
   QPlainTextEdit& m_editor;
+  QWidget* m_viewport;
   EditorSelections& m_selections;
   std::function<int32_t()> m_channelCount;
   QTimer m_quiet;
