@@ -14,6 +14,7 @@ test_packages=(
   xvfb xauth xdotool
   pulseaudio pulseaudio-utils
   clang libclang-rt-14-dev
+  libsoxr-dev libsamplerate0-dev
 )
 case "${1:-test}" in
   run) packages=("${run_packages[@]}") ;;

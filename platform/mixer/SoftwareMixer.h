@@ -26,6 +26,8 @@ class SoftwareMixer {
   SoftwareMixer& operator=(const SoftwareMixer&) = delete;
 
   std::uint32_t OutputRate() const { return m_outputRate; }
+  // Frames from a voice's start to its first frame at the output: none, the mix is not delayed.
+  std::size_t LatencyFrames() const { return 0; }
 
   // Fills out (interleaved left/right) with the sum of the playing voices, saturated to
   // [-1, 1]. Never allocates; one caller at a time.
