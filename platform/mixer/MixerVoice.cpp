@@ -91,7 +91,7 @@ std::int32_t MixerVoice::Pan() const {
   return m_state.pan;
 }
 
-void MixerVoice::MixInto(std::span<float> block, std::uint32_t outputRate) {
+void MixerVoice::MixInto(MixBuses& buses, std::uint32_t outputRate) {
   if (!m_playingHint.load(std::memory_order_relaxed)) return;
   PlayState state;
   const VoiceLevels* levels = nullptr;
@@ -107,8 +107,8 @@ void MixerVoice::MixInto(std::span<float> block, std::uint32_t outputRate) {
   const VoiceParameters params{state.frequency, outputRate, state.looping,
                                StereoGain{pan.left * volume, pan.right * volume}};
   PlayCursor cursor = state.cursor;
-  const bool stillPlaying = levels ? RenderVoice(*levels, cursor, params, block)
-                                   : AdvanceSilently(cursor, m_frames, params, block.size() / 2);
+  const bool stillPlaying =
+      levels ? RenderVoice(*levels, cursor, params, buses) : AdvanceSilently(cursor, m_frames, params, buses.frames);
 
   std::lock_guard guard(m_stateLock);
   if (m_state.epoch != state.epoch) return;

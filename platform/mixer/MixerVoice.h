@@ -58,13 +58,12 @@ class MixerVoice {
   // Without the lock, for the mixer's quick checks.
   bool IsPlaying() const { return m_playingHint.load(std::memory_order_acquire); }
 
-  // Audio thread: adds one block of this voice, if it plays, at the given output rate; a voice
-  // that plays to its end stops there and goes back to its first frame.
-  void MixInto(std::span<float> block, std::uint32_t outputRate);
+  // Audio thread: adds one block of this voice, if it plays, to the mixer's buses at the given
+  // output rate; a voice that plays to its end stops there and goes back to its first frame.
+  void MixInto(MixBuses& buses, std::uint32_t outputRate);
 
  private:
-  MixerVoice(std::shared_ptr<SoftwareMixer> mixer, SampleFormat format, std::uint64_t frames,
-             std::uint32_t frequency);
+  MixerVoice(std::shared_ptr<SoftwareMixer> mixer, SampleFormat format, std::uint64_t frames, std::uint32_t frequency);
 
   struct PlayState {
     bool playing = false;

@@ -1,4 +1,4 @@
-// The mix of the mixer's voices: exact gains and pan law, pitch, ends, restarts, saturation.
+// The mix of the mixer's voices: exact gains and pan law, pitch, ends, restarts, saturation. The mix is heard Latency() frames after it is made (RenderHeard).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,7 +30,7 @@ TEST_P(GainTest, VolumeAndPanScaleEachSideExactly) {
   voice.SetVolume(c.volume);
   voice.SetPan(c.pan);
   voice.Play(false);
-  const auto out = Render(1000);
+  const auto out = RenderHeard(1000);
   const float volume = static_cast<float>(std::pow(10.0, c.volume / 2000.0));
   EXPECT_EQ(VolumeGain(c.volume), volume);
   const StereoGain pan = PanGains(c.pan);
@@ -56,7 +56,7 @@ TEST_F(MixerFixture, UnpitchedVoiceIsCopiedSampleForSample) {
   std::vector<std::int16_t> samples(960);
   for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>((i * 7919) % 65536 - 32768);
   MakeVoice(samples, 1, 48000).Play(false);
-  const auto out = Render(960);
+  const auto out = RenderHeard(960);
   for (std::size_t i = 0; i < samples.size(); ++i) {
     ASSERT_EQ(out[2 * i], static_cast<float>(samples[i]) / 32768.0f) << i;
     ASSERT_EQ(out[2 * i + 1], out[2 * i]) << i;
@@ -69,7 +69,7 @@ TEST_F(MixerFixture, StereoVoiceKeepsItsSidesApart) {
   MixerVoice& voice = MakeVoice(samples, 2, 48000);
   voice.SetPan(-2000);  // right side down 20 dB
   voice.Play(false);
-  const auto out = Render(100);
+  const auto out = RenderHeard(100);
   for (std::size_t i = 0; i < 100; ++i) {
     ASSERT_FLOAT_EQ(out[2 * i], 0.25f);
     ASSERT_FLOAT_EQ(out[2 * i + 1], -0.5f * 0.1f);
@@ -79,7 +79,7 @@ TEST_F(MixerFixture, StereoVoiceKeepsItsSidesApart) {
 TEST_F(MixerFixture, EightBitSamplesAreUnsigned) {
   const std::uint8_t bytes[4] = {0x80, 0xC0, 0x40, 0x00};
   MakeVoice(bytes, SampleFormat{1, 8}, 48000).Play(false);
-  const auto out = Render(4);
+  const auto out = RenderHeard(4);
   EXPECT_EQ(Channel(out, 0), (std::vector<float>{0.0f, 0.5f, -0.5f, -1.0f}));
 }
 
@@ -94,7 +94,7 @@ TEST_F(MixerFixture, VoiceNeverGivenSamplesIsSilentAndStillMoves) {
 TEST_F(MixerFixture, PlainVoiceStopsByItselfAtItsEndAndGoesBackToItsFirstFrame) {
   MixerVoice& voice = MakeVoice(std::vector<std::int16_t>(300, 16384), 1, 48000);
   voice.Play(false);
-  const auto out = Render(512);
+  const auto out = RenderHeard(512);
   for (std::size_t i = 0; i < 300; ++i) ASSERT_EQ(out[2 * i], kHalf) << i;
   for (std::size_t i = 300; i < 512; ++i) ASSERT_EQ(out[2 * i], 0.0f) << i;
   const MixerVoice::Status status = voice.GetStatus();
@@ -108,7 +108,7 @@ TEST_F(MixerFixture, LoopingVoiceWrapsToItsFirstFrame) {
   for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>(i * 100);
   MixerVoice& voice = MakeVoice(samples, 1, 48000);
   voice.Play(true);
-  const auto out = Render(1000);
+  const auto out = RenderHeard(1000);
   for (std::size_t i = 0; i < 1000; ++i) ASSERT_EQ(out[2 * i], static_cast<float>((i % 100) * 100) / 32768.0f) << i;
   EXPECT_TRUE(voice.GetStatus().looping);
   EXPECT_TRUE(m_mixer->AnyPlaying());
@@ -121,13 +121,14 @@ TEST_F(MixerFixture, StopKeepsThePositionAndSetPositionMovesIt) {
   voice.Play(false);
   Render(200);
   voice.Stop();
+  Render(Latency());  // what was mixed before the stop, still on its way out
   EXPECT_EQ(Render(50), std::vector<float>(100, 0.0f));
   EXPECT_EQ(voice.GetStatus().frame, 200u);
   voice.Play(false);  // resumes where it stopped
-  auto out = Render(10);
+  auto out = RenderHeard(10);
   EXPECT_EQ(out[0], static_cast<float>(200 * 30) / 32768.0f);
   voice.SetPosition(0);
-  out = Render(10);
+  out = RenderHeard(10);
   EXPECT_EQ(out[0], 0.0f);
   EXPECT_EQ(out[2], 30.0f / 32768.0f);
 }
@@ -144,7 +145,7 @@ TEST_F(MixerFixture, MixIsSaturatedToFullScale) {
   down.Play(false);
   down2.SetPan(10000);
   down2.Play(false);
-  const auto out = Render(100);
+  const auto out = RenderHeard(100);
   for (std::size_t i = 0; i < 100; ++i) {
     ASSERT_EQ(out[2 * i], 1.0f);       // 0.92 + 0.92 - tiny: clipped at +1
     ASSERT_EQ(out[2 * i + 1], -1.0f);  // 0.92 - 1 - 1: clipped at -1
@@ -157,8 +158,9 @@ TEST_F(MixerFixture, DestroyedVoiceLeavesTheMix) {
   const std::vector<std::int16_t> samples(100, 16384);
   voice->SetSamples(BytesOf(samples));
   voice->Play(true);
-  EXPECT_EQ(Render(10)[0], kHalf);
+  EXPECT_EQ(RenderHeard(10)[0], kHalf);
   voice.reset();
+  Render(Latency());  // what was mixed before, still on its way out
   EXPECT_EQ(Render(10), std::vector<float>(20, 0.0f));
   EXPECT_FALSE(m_mixer->AnyPlaying());
 }

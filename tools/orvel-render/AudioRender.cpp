@@ -1,5 +1,6 @@
 #include "tools/orvel-render/AudioRender.h"
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -79,6 +80,14 @@ int RenderAudio(const RenderOptions& options, const std::string& song, std::FILE
 
   // Room for the longest 16 ms period at this rate.
   std::vector<float> block(2 * static_cast<std::size_t>(FrameOfCall(2, options.rate) + 1));
+  // The mix comes out the device's latency after it is made: those first frames are left out and
+  // as many mixed after the end, so that a start flushed at call k is heard at FrameOfCall(k).
+  std::size_t early = device.LatencyFrames();
+  const auto write = [&](std::span<float> mixed) {
+    const std::size_t skipped = std::min(early, mixed.size() / 2);
+    early -= skipped;
+    return writer.Write(mixed.subspan(2 * skipped), error);
+  };
   Progress progress(err);
   const std::int64_t lastCall = options.calls ? *options.calls : kTimerCallCap;
   bool ended = false;
@@ -90,7 +99,7 @@ int RenderAudio(const RenderOptions& options, const std::string& song, std::FILE
     const auto frames = static_cast<std::size_t>(FrameOfCall(call + 1, options.rate) - FrameOfCall(call, options.rate));
     const std::span<float> period(block.data(), 2 * frames);
     device.Render(period);
-    if (!writer.Write(period, error)) {
+    if (!write(period)) {
       progress.End();
       std::fprintf(err, "orvel-render: %s\n", error.c_str());
       return 1;
@@ -100,6 +109,17 @@ int RenderAudio(const RenderOptions& options, const std::string& song, std::FILE
       ended = true;
       break;
     }
+  }
+  for (std::size_t tail = device.LatencyFrames(); tail > 0;) {
+    const std::size_t frames = std::min(tail, block.size() / 2);
+    const std::span<float> rest(block.data(), 2 * frames);
+    device.Render(rest);
+    if (!write(rest)) {
+      progress.End();
+      std::fprintf(err, "orvel-render: %s\n", error.c_str());
+      return 1;
+    }
+    tail -= frames;
   }
   progress.End();
   if (!options.calls && !ended) {
