@@ -11,7 +11,8 @@
 
 SoftwareMixer::SoftwareMixer(std::uint32_t outputRate, std::uint32_t highestFrequency)
     : m_outputRate(outputRate),
-      m_levels(static_cast<double>(highestFrequency) / outputRate) {
+      m_levels(static_cast<double>(highestFrequency) / outputRate),
+      m_limiter(outputRate, kBlockFrames) {
   // The filter tables are built and the copy of the loops chosen here, on a control thread,
   // never first on the audio thread.
   SincKernels::Get();
@@ -90,10 +91,7 @@ void SoftwareMixer::MixBlock(float* out, std::size_t frames) {
   std::memmove(m_left.data(), m_left.data() + frames, kDelay * sizeof(float));
   std::memmove(m_right.data(), m_right.data() + frames, kDelay * sizeof(float));
 
-  for (std::size_t n = 0; n < frames; ++n) {
-    out[2 * n] = std::clamp(m_sumLeft[n], -1.0f, 1.0f);
-    out[2 * n + 1] = std::clamp(m_sumRight[n], -1.0f, 1.0f);
-  }
+  m_limiter.Process(m_sumLeft.data(), m_sumRight.data(), frames, out);
 }
 
 void SoftwareMixer::Mix(std::span<float> out) {

@@ -3,8 +3,8 @@
 //
 // Voices at or below the output rate are resampled straight to it; voices above it to twice
 // that rate (the fast bus), which the steep half-rate filter brings down, once for all of them.
-// The output bus waits for the fast one's filter delay, and the sum is saturated to [-1, 1]: the
-// output is the mix LatencyFrames() frames late.
+// The output bus waits for the fast one's filter delay, and the sum goes through the peak
+// limiter: the output is the mix LatencyFrames() frames late, exact where nothing needs limiting.
 //
 // Threads: voices are made and destroyed on control threads while one audio thread calls Mix.
 // Mix takes no lock of its own; each voice guards its state with a short spinlock. A voice leaving
@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/mixer/PeakLimiter.h"
 #include "platform/mixer/SharpHalfFilter.h"
 #include "platform/mixer/VoiceLevelsCache.h"
 
@@ -34,11 +35,12 @@ class SoftwareMixer {
   SoftwareMixer& operator=(const SoftwareMixer&) = delete;
 
   std::uint32_t OutputRate() const { return m_outputRate; }
-  // Frames from a voice's start to its first frame at the output: the fast bus's filter delay.
-  std::size_t LatencyFrames() const { return kFastDelayFrames; }
+  // Frames from a voice's start to its first frame at the output: the fast bus's filter delay
+  // and the limiter's look-ahead.
+  std::size_t LatencyFrames() const { return kFastDelayFrames + m_limiter.LatencyFrames(); }
 
-  // Fills out (interleaved left/right) with the mix of the playing voices, saturated to
-  // [-1, 1]. Never allocates; one caller at a time.
+  // Fills out (interleaved left/right) with the mix of the playing voices, limited to the
+  // limiter's ceiling. Never allocates; one caller at a time.
   void Mix(std::span<float> out);
 
   // Whether any voice is playing.
@@ -80,4 +82,5 @@ class SoftwareMixer {
   std::array<float, kFastDelayFrames + kBlockFrames> m_right{};
   std::array<float, kBlockFrames> m_sumLeft{};
   std::array<float, kBlockFrames> m_sumRight{};
+  PeakLimiter m_limiter;
 };

@@ -52,6 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Controls, BufferGainTest,
                                            GainCase{"SequencerPan63", -15, 9954, 1.05439e-5, 1.0}),
                          [](const auto& test) { return test.param.name; });
 
+// 6 dB down, so that 0x00 (full scale) stays below the limiter's ceiling.
 TEST_F(OfflineFixture, EightBitSamplesAreUnsigned) {
   const WAVEFORMATEX format = PcmFormat(1, 48000, 8);
   const DSBUFFERDESC desc = SecondaryDesc(format, 4);
@@ -63,9 +64,11 @@ TEST_F(OfflineFixture, EightBitSamplesAreUnsigned) {
   const BYTE bytes[4] = {0x80, 0xC0, 0x40, 0x00};
   std::memcpy(part1, bytes, 4);
   ASSERT_EQ(buffer->Unlock(part1, bytes1, nullptr, 0), DS_OK);
+  ASSERT_EQ(buffer->SetVolume(-600), DS_OK);
   ASSERT_EQ(buffer->Play(0, 0, 0), DS_OK);
   const auto out = RenderHeard(4);
-  EXPECT_EQ(Channel(out, 0), (std::vector<float>{0.0f, 0.5f, -0.5f, -1.0f}));
+  const float gain = VolumeGain(-600);
+  EXPECT_EQ(Channel(out, 0), (std::vector<float>{0.0f, 0.5f * gain, -0.5f * gain, -1.0f * gain}));
   buffer->Release();
 }
 

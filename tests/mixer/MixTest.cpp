@@ -1,10 +1,12 @@
-// The mix of the mixer's voices: exact gains and pan law, pitch, ends, restarts, saturation. The mix is heard Latency() frames after it is made (RenderHeard).
+// The mix of the mixer's voices: exact gains and pan law, pitch, ends, restarts, the limit at
+// full scale. The mix is heard Latency() frames after it is made (RenderHeard).
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
 #include "platform/mixer/Gain.h"
+#include "platform/mixer/PeakLimiter.h"
 #include "tests/mixer/MixerFixture.h"
 #include "tests/mixer/Spectrum.h"
 
@@ -52,13 +54,17 @@ INSTANTIATE_TEST_SUITE_P(Law, GainTest,
                                            GainCase{"SequencerPan63", -15, 9954, 1.05439e-5, 1.0}),
                          [](const auto& test) { return test.param.name; });
 
+// Every value down to -32768, so 6 dB down: at full scale the limiter would take it to its ceiling.
 TEST_F(MixerFixture, UnpitchedVoiceIsCopiedSampleForSample) {
   std::vector<std::int16_t> samples(960);
   for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>((i * 7919) % 65536 - 32768);
-  MakeVoice(samples, 1, 48000).Play(false);
+  MixerVoice& voice = MakeVoice(samples, 1, 48000);
+  voice.SetVolume(-600);
+  voice.Play(false);
   const auto out = RenderHeard(960);
+  const float gain = VolumeGain(-600);
   for (std::size_t i = 0; i < samples.size(); ++i) {
-    ASSERT_EQ(out[2 * i], static_cast<float>(samples[i]) / 32768.0f) << i;
+    ASSERT_EQ(out[2 * i], static_cast<float>(samples[i]) / 32768.0f * gain) << i;
     ASSERT_EQ(out[2 * i + 1], out[2 * i]) << i;
   }
 }
@@ -76,11 +82,15 @@ TEST_F(MixerFixture, StereoVoiceKeepsItsSidesApart) {
   }
 }
 
+// 6 dB down, so that 0x00 (full scale) stays below the limiter's ceiling.
 TEST_F(MixerFixture, EightBitSamplesAreUnsigned) {
   const std::uint8_t bytes[4] = {0x80, 0xC0, 0x40, 0x00};
-  MakeVoice(bytes, SampleFormat{1, 8}, 48000).Play(false);
+  MixerVoice& voice = MakeVoice(bytes, SampleFormat{1, 8}, 48000);
+  voice.SetVolume(-600);
+  voice.Play(false);
   const auto out = RenderHeard(4);
-  EXPECT_EQ(Channel(out, 0), (std::vector<float>{0.0f, 0.5f, -0.5f, -1.0f}));
+  const float gain = VolumeGain(-600);
+  EXPECT_EQ(Channel(out, 0), (std::vector<float>{0.0f, 0.5f * gain, -0.5f * gain, -1.0f * gain}));
 }
 
 TEST_F(MixerFixture, VoiceNeverGivenSamplesIsSilentAndStillMoves) {
@@ -133,7 +143,9 @@ TEST_F(MixerFixture, StopKeepsThePositionAndSetPositionMovesIt) {
   EXPECT_EQ(out[2], 30.0f / 32768.0f);
 }
 
-TEST_F(MixerFixture, MixIsSaturatedToFullScale) {
+// Where clipping used to cut the sum at full scale, the limiter brings the gain down so that the
+// highest side meets the ceiling, the same gain on both sides.
+TEST_F(MixerFixture, MixAboveFullScaleIsLimitedNotClipped) {
   MixerVoice& up1 = MakeVoice(std::vector<std::int16_t>(100, 30000), 1, 48000);
   MixerVoice& up2 = MakeVoice(std::vector<std::int16_t>(100, 30000), 1, 48000);
   MixerVoice& down = MakeVoice(std::vector<std::int16_t>(100, -32768), 1, 48000);
@@ -146,9 +158,14 @@ TEST_F(MixerFixture, MixIsSaturatedToFullScale) {
   down2.SetPan(10000);
   down2.Play(false);
   const auto out = RenderHeard(100);
+  const double up = 30000.0 / 32768.0;
+  const double left = up + up - 2e-5;         // 1.83: over full scale
+  const double right = up + up * 1e-5 - 2.0;  // -1.08: over it too, by less
+  const double gain = PeakLimiter::kCeiling / left;
   for (std::size_t i = 0; i < 100; ++i) {
-    ASSERT_EQ(out[2 * i], 1.0f);       // 0.92 + 0.92 - tiny: clipped at +1
-    ASSERT_EQ(out[2 * i + 1], -1.0f);  // 0.92 - 1 - 1: clipped at -1
+    ASSERT_NEAR(out[2 * i], left * gain, 1e-6) << i;  // at the ceiling
+    ASSERT_NEAR(out[2 * i + 1], right * gain, 1e-6) << i;
+    ASSERT_LE(std::abs(out[2 * i]), PeakLimiter::kCeiling) << i;
   }
 }
 

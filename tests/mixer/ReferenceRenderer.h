@@ -5,7 +5,8 @@
 // outside a level read as silence or, for a looping voice, with a modulo; a voice above the
 // output rate evaluated at twice that rate and brought down by direct convolution. It takes the
 // mixer's filter tables as data (KernelTablesTest checks them against their formulas) and none
-// of its loops, so whichever copy of those runs on this machine is checked against it.
+// of its loops, so whichever copy of those runs on this machine is checked against it. It has no
+// limiter: it is what the mixer gives wherever the mix stays below full scale.
 #include <cstddef>
 #include <cstdint>
 #include <span>

@@ -1,7 +1,8 @@
 // The mixer's voices against the plain reference renderer, whichever copy of the loops runs:
 // pitched down and up (the upsampled copy, every level, both kernels, the fast bus), played once
 // and looping, 8 and 16 bits, mono and stereo, at several volumes and pans, from positions inside
-// the voice, pulled in blocks of several sizes. The mix is heard Latency() frames after it is made.
+// the voice, pulled in blocks of several sizes. The cases stay below full scale, where the
+// limiter passes the mix unchanged (only Latency() frames later).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/mixer/PeakLimiter.h"
 #include "tests/mixer/MixerFixture.h"
 #include "tests/mixer/ReferenceRenderer.h"
 
@@ -78,16 +80,18 @@ TEST_P(ReferenceTest, VoiceMatchesTheReferenceRenderer) {
                                         48000, kHighestFrequency, heard);
   double worst = 0.0;
   std::size_t worstAt = 0;
-  double energy = 0.0;
+  double energy = 0.0, peak = 0.0;
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    // The mix is saturated; so is the reference here.
-    const double difference = std::abs(mixed[2 * Latency() + i] - std::clamp(expected[i], -1.0, 1.0));
+    const double difference = std::abs(mixed[2 * Latency() + i] - expected[i]);
     if (difference > worst) {
       worst = difference;
       worstAt = i;
     }
     energy += expected[i] * expected[i];
+    peak = std::max(peak, std::abs(expected[i]));
   }
+  // Over the ceiling the limiter would rightly differ from the reference.
+  ASSERT_LT(peak, PeakLimiter::kCeiling);
   std::ostringstream figure;
   figure << std::scientific << worst;
   RecordProperty("worst_difference", figure.str());
@@ -98,7 +102,7 @@ TEST_P(ReferenceTest, VoiceMatchesTheReferenceRenderer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReferenceTest,
-    ::testing::Values(ReferenceCase{"FourTimesDown", 16, 1, 3001, 11025, false, 0, 0, 0},
+    ::testing::Values(ReferenceCase{"FourTimesDown", 16, 1, 3001, 11025, false, -300, 0, 0},
                       ReferenceCase{"TwiceDown8BitStereoLooping", 8, 2, 2000, 22050, true, -600, 2000, 1234},
                       ReferenceCase{"SlightlyDownStereo", 16, 2, 3001, 44100, false, -300, -1500, 17},
                       ReferenceCase{"UnpitchedLoopingFromTheMiddle", 16, 1, 777, 48000, true, 0, 0, 500},

@@ -145,6 +145,23 @@ TEST_F(RenderAudioTest, DemoSongStartsAtTheThirdTimerCallAndEndsWhenAllIsSilent)
   EXPECT_LT(tail, 0.05f);
 }
 
+// The demo song's voices sum far over full scale (clipped, an eighth of its samples sat there):
+// the limiter keeps every sample below a 16-bit file's full scale, and close to it at the loudest.
+TEST_F(RenderAudioTest, DemoSongHasNoSampleAtFullScale) {
+  const fs::path out = m_dir / "demo.wav";
+  ASSERT_EQ(Run(Quoted(ORVEL_DEMO_SONG) + " -o " + Quoted(out.string())), 0) << m_err;
+  const Audio audio = ReadAudio(out);
+  ASSERT_GT(audio.Frames(), 0u);
+  std::size_t atFullScale = 0;
+  float peak = 0.0f;
+  for (const float s : audio.samples) {
+    atFullScale += std::abs(s) >= 32767.0f / 32768.0f ? 1 : 0;
+    peak = std::max(peak, std::abs(s));
+  }
+  EXPECT_EQ(atFullScale, 0u);
+  EXPECT_GT(peak, 0.99f);
+}
+
 struct PitchCase {
   const char* song;
   double rate;  // what SetNoteOutput gives for the note
