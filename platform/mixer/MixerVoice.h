@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 
+#include "platform/mixer/Gain.h"
 #include "platform/mixer/SampleFormat.h"
 #include "platform/mixer/SpinLock.h"
 #include "platform/mixer/VoiceLevels.h"
@@ -71,6 +72,9 @@ class MixerVoice {
     PlayCursor cursor;
     std::int32_t volume = 0;
     std::int32_t pan = 0;
+    // The two as gains, made by the control calls.
+    float volumeGain = 1.0f;
+    StereoGain panGains{1.0f, 1.0f};
     std::uint32_t frequency = 0;
     // Bumped by every control call that moves the position, so the mixer does not write back a
     // position computed from the state before it.
