@@ -5,7 +5,7 @@
 //    The peers take turns of one second of audio each, over and over, so that a busy machine
 //    slows all of them alike; the counters are milliseconds of CPU (this thread's) per second of
 //    audio, and the mixer's cost over soxr HQ's.
-//  - BM_PulseVoice: the built-in pulse voice played once at O1 C to O6 C, everything in the
+//  - BM_PulseVoice: the built-in pulse voice played once at O1 C to O8 C, everything in the
 //    output that is not a harmonic of the played fundamental counted as unwanted, in dB below
 //    the harmonics.
 // The peers are linked into this benchmark only, never into the program.
@@ -319,12 +319,13 @@ void BM_PulseVoice(benchmark::State& state) {
   state.SetLabel(peer);
   double worst = -400.0;
   for (auto _ : state) {
-    for (int octave = 1; octave <= 6; ++octave) {
+    for (int octave = 1; octave <= 8; ++octave) {
       const double rate = 5584.0 * std::pow(2.0, octave - 1);
       const auto out = RenderPulse(peer, rate);
-      // From 1024 frames in, past the start, and ending before the voice does.
+      // From 1024 frames in, past the start, over a power of two of frames (up to 65536) that
+      // ends 1024 frames before the voice does: as the mixer's test measures it.
       std::size_t n = 1;
-      while (2 * n <= std::min<std::size_t>(65536, out.size() - 8192)) n *= 2;
+      while (2 * n <= std::min<std::size_t>(65536, out.size() - 2048)) n *= 2;
       const std::span<const float> window(out.data() + 1024, n);
       const auto harmonics = test_support::Harmonics(PulseFundamental(rate), kOutputRate / 2.0);
       const double db = test_support::UnwantedDb(window, kOutputRate, harmonics);
