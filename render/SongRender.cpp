@@ -1,5 +1,7 @@
 #include "render/SongRender.h"
 
+#include <algorithm>
+#include <span>
 #include <vector>
 
 #include "platform/dsound/OfflineDevice.h"
@@ -30,6 +32,15 @@ SongRenderResult RenderSongToFile(RenderEngine& engine, const std::string& song,
 
   // Room for the longest 16 ms period at this rate.
   std::vector<float> block(2 * static_cast<std::size_t>(FrameOfCall(2, request.rate) + 1));
+  // The mix comes out the device's latency (the limiter's look-ahead) after it is made: those
+  // first frames are left out and as many mixed after the end, so that a start flushed at call k
+  // is heard at FrameOfCall(k).
+  std::size_t early = device.LatencyFrames();
+  const auto write = [&](std::span<float> mixed) {
+    const std::size_t skipped = std::min(early, mixed.size() / 2);
+    early -= skipped;
+    return writer.Write(mixed.subspan(2 * skipped), error);
+  };
   const std::int64_t lastCall = request.calls ? *request.calls : kRenderCallCap;
   std::int64_t call = 0;
   bool ended = false;
@@ -40,12 +51,19 @@ SongRenderResult RenderSongToFile(RenderEngine& engine, const std::string& song,
     const auto frames = static_cast<std::size_t>(FrameOfCall(call + 1, request.rate) - FrameOfCall(call, request.rate));
     const std::span<float> period(block.data(), 2 * frames);
     device.Render(period);
-    if (!writer.Write(period, error)) return {SongRenderEnd::Failed, false};
+    if (!write(period)) return {SongRenderEnd::Failed, false};
     if (request.progress && !request.progress(call)) return {SongRenderEnd::Cancelled, false};  // the writer drops the file
     if (!request.calls && sequencer.AllDrivenChannelsEnded() && !device.AnyPlaying()) {
       ended = true;
       break;
     }
+  }
+  for (std::size_t tail = device.LatencyFrames(); tail > 0;) {
+    const std::size_t frames = std::min(tail, block.size() / 2);
+    const std::span<float> rest(block.data(), 2 * frames);
+    device.Render(rest);
+    if (!write(rest)) return {SongRenderEnd::Failed, false};
+    tail -= frames;
   }
   const bool cut = !request.calls && !ended;
   if (!writer.Finish(error)) return {SongRenderEnd::Failed, cut};

@@ -16,6 +16,7 @@ test_packages=(
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest
   wine wine64
+  libsoxr-dev libsamplerate0-dev
 )
 case "${1:-test}" in
   run) packages=("${run_packages[@]}") ;;

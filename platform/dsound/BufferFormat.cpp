@@ -4,7 +4,7 @@ bool IsPlayableFormat(const WAVEFORMATEX& format) {
   if (format.wFormatTag != WAVE_FORMAT_PCM) return false;
   if (format.nChannels != 1 && format.nChannels != 2) return false;
   if (format.wBitsPerSample != 8 && format.wBitsPerSample != 16) return false;
-  if (format.nSamplesPerSec < DSBFREQUENCY_MIN || format.nSamplesPerSec > DSBFREQUENCY_MAX) return false;
+  if (format.nSamplesPerSec < DSBFREQUENCY_MIN || format.nSamplesPerSec > DSBFORMAT_RATE_MAX) return false;
   return format.nBlockAlign == format.nChannels * format.wBitsPerSample / 8;
 }
 

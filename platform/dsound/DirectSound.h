@@ -44,7 +44,12 @@ inline constexpr LONG DSBPAN_CENTER = 0;
 inline constexpr LONG DSBPAN_RIGHT = 10000;
 inline constexpr DWORD DSBFREQUENCY_ORIGINAL = 0;
 inline constexpr DWORD DSBFREQUENCY_MIN = 100;
-inline constexpr DWORD DSBFREQUENCY_MAX = 200000;
+// The highest frequency a buffer plays at: every rate the sequencer makes within the commands'
+// bounds (K28 O8 B+), at its pitch. DirectSound itself stopped at 200000, and a note above that
+// kept the previous note's pitch, as no caller checks the result.
+inline constexpr DWORD DSBFREQUENCY_MAX = 7208960;
+// The highest sample rate a buffer's format may have, as in DirectSound.
+inline constexpr DWORD DSBFORMAT_RATE_MAX = 200000;
 
 inline constexpr DWORD DSBSIZE_MAX = 0x0FFFFFFF;
 

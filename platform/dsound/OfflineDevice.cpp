@@ -22,6 +22,8 @@ IDirectSound* OfflineDevice::CreateDevice() { return new DirectSoundDevice(m_mix
 
 std::uint32_t OfflineDevice::OutputRate() const { return m_mixer->OutputRate(); }
 
+std::size_t OfflineDevice::LatencyFrames() const { return m_mixer->LatencyFrames(); }
+
 void OfflineDevice::Render(std::span<float> out) { m_mixer->Mix(out); }
 
 bool OfflineDevice::AnyPlaying() const { return m_mixer->AnyPlaying(); }

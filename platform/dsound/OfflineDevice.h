@@ -24,6 +24,9 @@ class OfflineDevice {
   IDirectSound* CreateDevice();
 
   std::uint32_t OutputRate() const;
+  // Frames from a buffer's start to its first frame in what Render gives (the mixer's filter
+  // delay and the limiter's look-ahead).
+  std::size_t LatencyFrames() const;
   // Mixes out.size() / 2 frames of interleaved stereo float.
   void Render(std::span<float> out);
   // Whether any buffer is still playing.

@@ -9,6 +9,18 @@
 
 using Float8 = float __attribute__((vector_size(32)));
 using Float4 = float __attribute__((vector_size(16)));
+using Int8 = int __attribute__((vector_size(32)));
+
+// Lanes of a and b (b's numbered from 8) picked into one vector, as each compiler spells it.
+template <int... Lanes>
+[[gnu::always_inline]] inline Float8 Shuffle8(const Float8& a, const Float8& b) {
+  static_assert(sizeof...(Lanes) == 8);
+#if defined(__clang__)
+  return __builtin_shufflevector(a, b, Lanes...);
+#else
+  return __builtin_shuffle(a, b, Int8{Lanes...});
+#endif
+}
 
 [[gnu::always_inline]] inline Float8 Load8(const float* p) {
   Float8 v;

@@ -61,14 +61,19 @@ void MixerVoice::SetFrequency(std::uint32_t frequency) {
   m_state.frequency = frequency;
 }
 
+// The gains are made here, on the control thread, so that the audio thread only multiplies.
 void MixerVoice::SetVolume(std::int32_t volume) {
+  const float gain = VolumeGain(volume);
   std::lock_guard guard(m_stateLock);
   m_state.volume = volume;
+  m_state.volumeGain = gain;
 }
 
 void MixerVoice::SetPan(std::int32_t pan) {
+  const StereoGain gains = PanGains(pan);
   std::lock_guard guard(m_stateLock);
   m_state.pan = pan;
+  m_state.panGains = gains;
 }
 
 MixerVoice::Status MixerVoice::GetStatus() const {
@@ -91,7 +96,7 @@ std::int32_t MixerVoice::Pan() const {
   return m_state.pan;
 }
 
-void MixerVoice::MixInto(std::span<float> block, std::uint32_t outputRate) {
+void MixerVoice::MixInto(MixBuses& buses, std::uint32_t outputRate) {
   if (!m_playingHint.load(std::memory_order_relaxed)) return;
   PlayState state;
   const VoiceLevels* levels = nullptr;
@@ -102,13 +107,13 @@ void MixerVoice::MixInto(std::span<float> block, std::uint32_t outputRate) {
     levels = m_levels.get();
   }
   // Outside the lock: a control call can change the state meanwhile; it then wins below.
-  const StereoGain pan = PanGains(state.pan);
-  const float volume = VolumeGain(state.volume);
+  const StereoGain pan = state.panGains;
+  const float volume = state.volumeGain;
   const VoiceParameters params{state.frequency, outputRate, state.looping,
                                StereoGain{pan.left * volume, pan.right * volume}};
   PlayCursor cursor = state.cursor;
-  const bool stillPlaying = levels ? RenderVoice(*levels, cursor, params, block)
-                                   : AdvanceSilently(cursor, m_frames, params, block.size() / 2);
+  const bool stillPlaying =
+      levels ? RenderVoice(*levels, cursor, params, buses) : AdvanceSilently(cursor, m_frames, params, buses.frames);
 
   std::lock_guard guard(m_stateLock);
   if (m_state.epoch != state.epoch) return;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 
+#include "platform/mixer/Gain.h"
 #include "platform/mixer/SampleFormat.h"
 #include "platform/mixer/SpinLock.h"
 #include "platform/mixer/VoiceLevels.h"
@@ -58,13 +59,12 @@ class MixerVoice {
   // Without the lock, for the mixer's quick checks.
   bool IsPlaying() const { return m_playingHint.load(std::memory_order_acquire); }
 
-  // Audio thread: adds one block of this voice, if it plays, at the given output rate; a voice
-  // that plays to its end stops there and goes back to its first frame.
-  void MixInto(std::span<float> block, std::uint32_t outputRate);
+  // Audio thread: adds one block of this voice, if it plays, to the mixer's buses at the given
+  // output rate; a voice that plays to its end stops there and goes back to its first frame.
+  void MixInto(MixBuses& buses, std::uint32_t outputRate);
 
  private:
-  MixerVoice(std::shared_ptr<SoftwareMixer> mixer, SampleFormat format, std::uint64_t frames,
-             std::uint32_t frequency);
+  MixerVoice(std::shared_ptr<SoftwareMixer> mixer, SampleFormat format, std::uint64_t frames, std::uint32_t frequency);
 
   struct PlayState {
     bool playing = false;
@@ -72,6 +72,9 @@ class MixerVoice {
     PlayCursor cursor;
     std::int32_t volume = 0;
     std::int32_t pan = 0;
+    // The two as gains, made by the control calls.
+    float volumeGain = 1.0f;
+    StereoGain panGains{1.0f, 1.0f};
     std::uint32_t frequency = 0;
     // Bumped by every control call that moves the position, so the mixer does not write back a
     // position computed from the state before it.

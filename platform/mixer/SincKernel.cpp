@@ -7,9 +7,6 @@
 
 namespace {
 
-// About 80 dB of stopband attenuation with the 32-tap kernel.
-constexpr double kKaiserBeta = 8.0;
-
 // 1 / (k!)^2, the coefficients of I0 as a power series in x^2 / 4.
 constexpr int kBesselTerms = 28;
 constexpr auto kBesselCoefficients = [] {
@@ -26,7 +23,7 @@ constexpr auto kBesselCoefficients = [] {
 
 double BesselI0(double x) {
   // A fixed number of terms by Horner's rule. Exact to double precision for x <= 12; the
-  // windows here use 10 at most.
+  // windows here use 12 at most.
   const double q = x * x / 4.0;
   double sum = kBesselCoefficients[kBesselTerms - 1];
   for (int k = kBesselTerms - 2; k >= 0; --k) sum = sum * q + kBesselCoefficients[k];
@@ -60,12 +57,6 @@ void BesselI0(std::span<const double> x, std::span<double> out) {
   for (; i < x.size(); ++i) out[i] = BesselI0(x[i]);
 }
 
-int SincKernels::IndexForRatio(double ratio) {
-  if (ratio <= 1.0) return 0;
-  const int index = static_cast<int>(std::ceil((ratio - 1.0) * 4.0 - 1e-9));
-  return index < kScaleCount ? index : kScaleCount - 1;
-}
-
 // Nothing to destroy, so exit runs no destructor for the tables: an output still mixing as the
 // program exits (a device it never released) keeps reading valid memory.
 static_assert(std::is_trivially_destructible_v<SincKernels>);
@@ -76,62 +67,56 @@ const SincKernels& SincKernels::Get() {
 }
 
 SincKernels::SincKernels() {
-  const double windowNorm = BesselI0(kKaiserBeta);
-  for (int index = 0; index < kScaleCount; ++index) {
-    const double scale = Scale(index);
-    const int taps = TapsOf(index);
-    const int half = taps / 2;
+  constexpr int half = kTaps / 2;
+  for (int index = 0; index < kKernelCount; ++index) {
+    const Design& design = kDesigns[static_cast<std::size_t>(index)];
+    // The cut-off halfway through the transition: sin(2 pi fc t) / (pi t) under the window.
+    const double cutOff = (design.pass + design.stop) / 2.0;
+    const double windowNorm = BesselI0(design.beta);
 
     // Tap j of phase p sits at t = (j - half + 1) - p / kPhases, so every (tap, phase) lands on
     // the grid t = m / kPhases with |m| <= half * kPhases, and the windowed sinc is even in t:
-    // each value is made once, on that half grid.
+    // each value is made once, on that half grid. The Kaiser window's Bessel arguments first,
+    // then all the Bessel values in one pass.
     const int gridSize = half * kPhases + 1;
-    std::vector<double> values(static_cast<std::size_t>(gridSize));
     const double halfGrid = static_cast<double>(half) * kPhases;
-    // The Kaiser window's Bessel arguments first, then all the Bessel values in one pass: the
-    // tables build in 0.8 ms instead of 1.55 ms one value at a time (BM_BuildKernelTables), which
-    // is 0.7 ms off every start of the program and of orvel-render (about 4 % of a one-call render).
     std::vector<double> window(static_cast<std::size_t>(gridSize));
     for (int m = 0; m < gridSize; ++m) {
       const double u = m / halfGrid;
-      window[m] = u < 1.0 ? kKaiserBeta * std::sqrt(1.0 - u * u) : 0.0;
+      window[static_cast<std::size_t>(m)] = u < 1.0 ? design.beta * std::sqrt(1.0 - u * u) : 0.0;
     }
     BesselI0(window, window);
+    std::vector<double> values(static_cast<std::size_t>(gridSize));
     for (int m = 0; m < gridSize; ++m) {
-      const double w = m < gridSize - 1 ? window[m] / windowNorm : 0.0;  // the window's ends are zero
-      // At scale 1 the integer offsets are exact zeros, so an unpitched voice passes unchanged.
-      if (m == 0) {
-        values[m] = w / scale;
-      } else if (index == 0 && m % kPhases == 0) {
-        values[m] = 0.0;
-      } else {
-        // sinc(t / scale) / scale = sin(pi t / scale) / (pi t).
-        const double t = static_cast<double>(m) / kPhases;
-        values[m] = std::sin(std::numbers::pi * t / scale) / (std::numbers::pi * t) * w;
-      }
+      // The window's ends are zero.
+      const double w = m < gridSize - 1 ? window[static_cast<std::size_t>(m)] / windowNorm : 0.0;
+      const double t = static_cast<double>(m) / kPhases;
+      values[static_cast<std::size_t>(m)] =
+          m == 0 ? 2.0 * cutOff * w : std::sin(2.0 * std::numbers::pi * cutOff * t) / (std::numbers::pi * t) * w;
     }
 
     // kPhases + 1 rows of plain coefficients; the last one only feeds the differences.
-    std::vector<double> rows(static_cast<std::size_t>(kPhases + 1) * taps);
+    std::vector<double> rows(static_cast<std::size_t>(kPhases + 1) * kTaps);
     for (int phase = 0; phase <= kPhases; ++phase) {
-      double* row = rows.data() + static_cast<std::size_t>(phase) * taps;
+      double* row = rows.data() + static_cast<std::size_t>(phase) * kTaps;
       double sum = 0.0;
-      for (int j = 0; j < taps; ++j) {
+      for (int j = 0; j < kTaps; ++j) {
         const int m = (j - half + 1) * kPhases - phase;
         row[j] = values[static_cast<std::size_t>(m < 0 ? -m : m)];
         sum += row[j];
       }
       // Unity gain at 0 Hz for every phase.
-      for (int j = 0; j < taps; ++j) row[j] /= sum;
+      for (int j = 0; j < kTaps; ++j) row[j] /= sum;
     }
 
     for (int phase = 0; phase < kPhases; ++phase) {
-      float* out = m_tables.data() + kTableStart[index] + static_cast<std::size_t>(phase) * 2 * taps;
-      const double* row = rows.data() + static_cast<std::size_t>(phase) * taps;
-      const double* next = row + taps;
-      for (int j = 0; j < taps; ++j) {
+      float* out =
+          m_tables.data() + (static_cast<std::size_t>(index) * kPhases + static_cast<std::size_t>(phase)) * 2 * kTaps;
+      const double* row = rows.data() + static_cast<std::size_t>(phase) * kTaps;
+      const double* next = row + kTaps;
+      for (int j = 0; j < kTaps; ++j) {
         out[j] = static_cast<float>(row[j]);
-        out[taps + j] = static_cast<float>(next[j] - row[j]);
+        out[kTaps + j] = static_cast<float>(next[j] - row[j]);
       }
     }
   }

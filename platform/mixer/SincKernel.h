@@ -1,40 +1,40 @@
 #pragma once
 // Windowed-sinc interpolation kernels, tabulated by phase, for the mixer's resampler.
 //
-// Kernel i low-passes at the input's Nyquist frequency divided by Scale(i) (1, 1.25 ... 2), so the
-// same tables both interpolate (scale 1) and decimate by up to 2 without aliasing. Each phase row
-// holds the taps followed by their differences to the next row, so a fractional phase is a
-// linear blend of two rows.
+// Every level a voice is read from is band-limited with a wide margin (the upsampled copy holds
+// nothing above a quarter of its rate; a level read for the fast bus needs to be clean only up
+// to a quarter of that bus's rate), so a short kernel with a wide transition does: 16 taps,
+// at least 100 dB down where an image or alias would come back. Kernel 0 serves every read of
+// the upsampled copy and a level read for the fast bus at 0.71 to 1 of its rate; kernel 1 a
+// level read at 0.5 to 0.71 of it, where the images lie further off. Each phase row holds the
+// taps followed by their differences to the next row, so a fractional phase is a linear blend
+// of two rows.
 #include <array>
 #include <cstddef>
 #include <span>
 
 class SincKernels {
  public:
-  static constexpr int kScaleCount = 5;
+  static constexpr int kKernelCount = 2;
   static constexpr int kPhases = 256;
-  static constexpr int kBaseTaps = 24;
-  static constexpr int kMaxTaps = 2 * kBaseTaps;
+  static constexpr int kTaps = 16;
+  static constexpr int kMaxTaps = kTaps;
 
- private:
-  // kBaseTaps * Scale(i), rounded to a multiple of 8 (halves up): 24, 32, 40, 40, 48.
-  static constexpr auto kTaps = [] {
-    std::array<int, kScaleCount> taps{};
-    for (int i = 0; i < kScaleCount; ++i) taps[i] = (kBaseTaps * (4 + i) / 4 + 4) / 8 * 8;
-    return taps;
-  }();
-  // Where each kernel's rows start in the one array that holds them all.
-  static constexpr auto kTableStart = [] {
-    std::array<std::size_t, kScaleCount + 1> start{};
-    for (int i = 0; i < kScaleCount; ++i) start[i + 1] = start[i] + std::size_t{kPhases} * 2 * kTaps[i];
-    return start;
-  }();
+  // Where each kernel passes to and where it stops from, in cycles per input sample, and its
+  // Kaiser window's beta.
+  struct Design {
+    double pass;
+    double stop;
+    double beta;
+  };
+  static constexpr std::array<Design, kKernelCount> kDesigns{Design{0.318, 0.75, 10.2}, Design{0.45, 1.061, 12.0}};
+  // The read rate (in input samples per sample of the bus) at and above which kernel 0 serves.
+  static constexpr double kWideReadRatio = 0.7072;
 
- public:
-  static float Scale(int index) { return 1.0f + 0.25f * static_cast<float>(index); }
-  static constexpr int TapsOf(int index) { return kTaps[index]; }
-  // The narrowest kernel that still suppresses aliasing at `ratio` input samples per output sample.
-  static int IndexForRatio(double ratio);
+  static constexpr int TapsOf(int /*index*/) { return kTaps; }
+  // The kernel for a level read at `ratio` input samples per sample of the fast bus (0.5 to 1),
+  // or for the upsampled copy (any ratio; pass 1).
+  static int IndexForRatio(double ratio) { return ratio >= kWideReadRatio ? 0 : 1; }
 
   // The tables the mixer reads: built once, before any audio thread runs (the mixer's
   // constructor touches them), and never destroyed.
@@ -43,15 +43,15 @@ class SincKernels {
   SincKernels();
 
   int Taps(int index) const { return TapsOf(index); }
-  // Row for phase p in [0, kPhases): Taps() coefficients, then Taps() differences to row p + 1.
-  // Coefficient j weighs the input sample at offset j - Taps()/2 + 1 from the integer position.
+  // Row for phase p in [0, kPhases): kTaps coefficients, then kTaps differences to row p + 1.
+  // Coefficient j weighs the input sample at offset j - kTaps/2 + 1 from the integer position.
   const float* Row(int index, int phase) const {
-    return m_tables.data() + kTableStart[index] + static_cast<std::size_t>(phase) * 2 * TapsOf(index);
+    return m_tables.data() + (static_cast<std::size_t>(index) * kPhases + static_cast<std::size_t>(phase)) * 2 * kTaps;
   }
 
  private:
   // A plain array rather than vectors, so that the object has nothing to destroy (see Get).
-  std::array<float, kTableStart[kScaleCount]> m_tables{};
+  std::array<float, static_cast<std::size_t>(kKernelCount) * kPhases * 2 * kTaps> m_tables{};
 };
 
 // The modified Bessel function of the first kind, order 0 (for Kaiser windows), for x <= 12.

@@ -1,17 +1,22 @@
 #include "platform/mixer/SoftwareMixer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <thread>
 
+#include "platform/mixer/Correlate.h"
 #include "platform/mixer/CpuFeatures.h"
 #include "platform/mixer/MixerVoice.h"
 #include "platform/mixer/SincKernel.h"
 
 SoftwareMixer::SoftwareMixer(std::uint32_t outputRate, std::uint32_t highestFrequency)
-    : m_outputRate(outputRate), m_levels(static_cast<double>(highestFrequency) / outputRate) {
-  // The kernel tables are built and the copy of the loops chosen here, on a control thread,
+    : m_outputRate(outputRate),
+      m_levels(static_cast<double>(highestFrequency) / outputRate),
+      m_limiter(outputRate, kBlockFrames) {
+  // The filter tables are built and the copy of the loops chosen here, on a control thread,
   // never first on the audio thread.
   SincKernels::Get();
+  SharpHalfFilter::Get();
   UseAvx2Fma();
 }
 
@@ -43,20 +48,58 @@ void SoftwareMixer::WaitOutMixingPass() const {
   while (m_passes.load() == seen) std::this_thread::yield();
 }
 
+void SoftwareMixer::MixBlock(float* out, std::size_t frames) {
+  constexpr std::size_t kDelay = kFastDelayFrames;
+  float* left = m_left.data() + kDelay;
+  float* right = m_right.data() + kDelay;
+  std::fill_n(left, frames, 0.0f);
+  std::fill_n(right, frames, 0.0f);
+  for (FastPlane& plane : m_fast) std::fill_n(plane.data() + kFastHistory, frames, 0.0f);
+  MixBuses buses{left,
+                 right,
+                 m_fast[0].data() + kFastHistory,
+                 m_fast[1].data() + kFastHistory,
+                 m_fast[2].data() + kFastHistory,
+                 m_fast[3].data() + kFastHistory,
+                 frames,
+                 false};
+  const int high = m_highWater.load();
+  for (int i = 0; i < high; ++i) {
+    if (MixerVoice* voice = m_voices[i].load()) voice->MixInto(buses, m_outputRate);
+  }
+
+  // The output bus as it was kDelay frames ago, plus the fast bus brought down to the output
+  // rate: output frame n of the filter is centred on fast sample 2 (n - kDelay).
+  std::copy_n(m_left.data(), frames, m_sumLeft.data());
+  std::copy_n(m_right.data(), frames, m_sumRight.data());
+  m_fastIdleFrames = buses.fastUsed ? 0 : m_fastIdleFrames + frames;
+  if (m_fastIdleFrames < kFastHistory + frames) {
+    const SharpHalfFilter& filter = SharpHalfFilter::Get();
+    constexpr std::size_t kRun = SharpHalfFilter::kRunLength;
+    const std::size_t first = kFastHistory - kDelay - SharpHalfFilter::kReach / 2;
+    std::array<float, kBlockFrames> fast{};
+    for (int side = 0; side < 2; ++side) {
+      const FastPlane& even = m_fast[static_cast<std::size_t>(2 * side)];
+      const FastPlane& odd = m_fast[static_cast<std::size_t>(2 * side + 1)];
+      Correlate(even.data() + first, filter.decimateEven.data(), kRun, fast.data(), frames);
+      CorrelateAdd(odd.data() + first, filter.decimateOdd.data(), kRun, fast.data(), frames);
+      float* sum = side == 0 ? m_sumLeft.data() : m_sumRight.data();
+      for (std::size_t n = 0; n < frames; ++n) sum[n] += fast[n];
+    }
+  }
+  for (FastPlane& plane : m_fast) std::memmove(plane.data(), plane.data() + frames, kFastHistory * sizeof(float));
+  std::memmove(m_left.data(), m_left.data() + frames, kDelay * sizeof(float));
+  std::memmove(m_right.data(), m_right.data() + frames, kDelay * sizeof(float));
+
+  m_limiter.Process(m_sumLeft.data(), m_sumRight.data(), frames, out);
+}
+
 void SoftwareMixer::Mix(std::span<float> out) {
   m_passes.fetch_add(1);
   const std::size_t frames = out.size() / 2;
   for (std::size_t done = 0; done < frames;) {
     const std::size_t count = std::min(kBlockFrames, frames - done);
-    const std::span<float> block(m_block.data(), 2 * count);
-    std::fill(block.begin(), block.end(), 0.0f);
-    const int high = m_highWater.load();
-    for (int i = 0; i < high; ++i) {
-      if (MixerVoice* voice = m_voices[i].load()) voice->MixInto(block, m_outputRate);
-    }
-    // A plain loop: the release build (-O3) makes vector code of it.
-    float* target = out.data() + 2 * done;
-    for (std::size_t j = 0; j < block.size(); ++j) target[j] = std::clamp(block[j], -1.0f, 1.0f);
+    MixBlock(out.data() + 2 * done, count);
     done += count;
   }
   m_passes.fetch_add(1);

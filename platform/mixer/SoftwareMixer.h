@@ -1,6 +1,11 @@
 #pragma once
 // Sums every playing voice into interleaved stereo float at one output rate.
 //
+// Voices at or below the output rate are resampled straight to it; voices above it to twice
+// that rate (the fast bus), which the steep half-rate filter brings down, once for all of them.
+// The output bus waits for the fast one's filter delay, and the sum goes through the peak
+// limiter: the output is the mix LatencyFrames() frames late, exact where nothing needs limiting.
+//
 // Threads: voices are made and destroyed on control threads while one audio thread calls Mix.
 // Mix takes no lock of its own; each voice guards its state with a short spinlock. A voice leaving
 // the mix, or replacing its samples, waits until no pass can still read what it is about to free.
@@ -10,6 +15,8 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/mixer/PeakLimiter.h"
+#include "platform/mixer/SharpHalfFilter.h"
 #include "platform/mixer/VoiceLevelsCache.h"
 
 class MixerVoice;
@@ -18,17 +25,22 @@ class SoftwareMixer {
  public:
   static constexpr int kMaxVoices = 2048;
   static constexpr std::size_t kBlockFrames = 256;
+  // Output frames by which the fast bus's filter delays it (half its reach at twice the rate).
+  static constexpr std::size_t kFastDelayFrames = SharpHalfFilter::kReach / 2;
 
-  // Voices play at up to highestFrequency frames per second without aliasing: their samples are
-  // prepared down to the rate that needs.
+  // Voices play at up to highestFrequency frames per second: their samples are prepared down to
+  // the rate that needs.
   SoftwareMixer(std::uint32_t outputRate, std::uint32_t highestFrequency);
   SoftwareMixer(const SoftwareMixer&) = delete;
   SoftwareMixer& operator=(const SoftwareMixer&) = delete;
 
   std::uint32_t OutputRate() const { return m_outputRate; }
+  // Frames from a voice's start to its first frame at the output: the fast bus's filter delay
+  // and the limiter's look-ahead.
+  std::size_t LatencyFrames() const { return kFastDelayFrames + m_limiter.LatencyFrames(); }
 
-  // Fills out (interleaved left/right) with the sum of the playing voices, saturated to
-  // [-1, 1]. Never allocates; one caller at a time.
+  // Fills out (interleaved left/right) with the mix of the playing voices, limited to the
+  // limiter's ceiling. Never allocates; one caller at a time.
   void Mix(std::span<float> out);
 
   // Whether any voice is playing.
@@ -46,11 +58,29 @@ class SoftwareMixer {
   // Returns once any mixing pass that was running when called has finished.
   void WaitOutMixingPass() const;
 
+  // Mixes one block of up to kBlockFrames frames into out.
+  void MixBlock(float* out, std::size_t frames);
+
   const std::uint32_t m_outputRate;
   VoiceLevelsCache m_levels;
   std::array<std::atomic<MixerVoice*>, kMaxVoices> m_voices{};
   std::atomic<int> m_highWater{0};
   // Odd while a pass runs.
   std::atomic<std::uint64_t> m_passes{0};
-  std::array<float, 2 * kBlockFrames> m_block{};
+
+  // The fast bus's planes keep the samples its filter still reaches back to before the block.
+  static constexpr std::size_t kFastHistory = 2 * kFastDelayFrames;
+  // Past the block: what the filter's zero padding reads.
+  static constexpr std::size_t kFastSlack = SharpHalfFilter::kRunLength;
+  using FastPlane = std::array<float, kFastHistory + kBlockFrames + kFastSlack>;
+  std::array<FastPlane, 4> m_fast{};  // even left, odd left, even right, odd right
+  // Output frames since a voice last added to the fast bus: its filter has nothing to give once
+  // the history it reads is silent.
+  std::size_t m_fastIdleFrames = kFastHistory;
+  // The output bus, waiting for the fast bus's filter: the delay's frames, then the block.
+  std::array<float, kFastDelayFrames + kBlockFrames> m_left{};
+  std::array<float, kFastDelayFrames + kBlockFrames> m_right{};
+  std::array<float, kBlockFrames> m_sumLeft{};
+  std::array<float, kBlockFrames> m_sumRight{};
+  PeakLimiter m_limiter;
 };

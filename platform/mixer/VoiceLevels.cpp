@@ -1,49 +1,15 @@
 #include "platform/mixer/VoiceLevels.h"
 
 #include <algorithm>
-#include <array>
 
-#include "platform/mixer/CpuFeatures.h"
-#include "platform/mixer/Float8.h"
-#include "platform/mixer/HalfBandFilter.h"
+#include "platform/mixer/Correlate.h"
+#include "platform/mixer/SharpHalfFilter.h"
 
 namespace {
 
-// Frames at each end of a level that differ between a voice played once and a looping one: the
-// filter's reach plus half of the level above's, which stays below this.
-constexpr std::size_t kLoopEdge = 48;
-
-// out[i] = centre * even[2i] + the odd taps over odd[i - kOddTaps ...], for frames outputs.
-[[gnu::always_inline]] inline void FilterHalfBand(const HalfBandFilter& filter, const float* even, const float* odd,
-                                                  float* out, std::size_t frames) {
-  constexpr std::size_t kVectors = std::tuple_size_v<decltype(HalfBandFilter::odd)> / 8;
-  Float8 taps[kVectors];
-  for (std::size_t v = 0; v < kVectors; ++v) taps[v] = Load8(filter.odd.data() + 8 * v);
-  for (std::size_t i = 0; i < frames; ++i) {
-    const float* x = odd + i - HalfBandFilter::kOddTaps;
-    // Two sums, so that each waits on half as many steps.
-    static_assert(kVectors % 2 == 0);
-    Float8 acc0 = taps[0] * Load8(x);
-    Float8 acc1 = taps[1] * Load8(x + 8);
-    for (std::size_t v = 2; v < kVectors; v += 2) {
-      acc0 += taps[v] * Load8(x + 8 * v);
-      acc1 += taps[v + 1] * Load8(x + 8 * v + 8);
-    }
-    out[i] = filter.centre * even[2 * i] + Sum8(acc0 + acc1);
-  }
-}
-
-void FilterHalfBandPlain(const HalfBandFilter& filter, const float* even, const float* odd, float* out,
-                         std::size_t frames) {
-  FilterHalfBand(filter, even, odd, out, frames);
-}
-
-#if defined(__x86_64__)
-[[gnu::target("arch=x86-64-v3")]] void FilterHalfBandAvx(const HalfBandFilter& filter, const float* even,
-                                                         const float* odd, float* out, std::size_t frames) {
-  FilterHalfBand(filter, even, odd, out, frames);
-}
-#endif
+using Filter = SharpHalfFilter;
+constexpr std::int64_t kHalfReach = Filter::kReach / 2;
+constexpr auto kRun = static_cast<std::int64_t>(Filter::kRunLength);
 
 float DecodeSample(const std::uint8_t* p, int bits) {
   if (bits == 8) return (static_cast<float>(p[0]) - 128.0f) / 128.0f;
@@ -51,20 +17,51 @@ float DecodeSample(const std::uint8_t* p, int bits) {
   return static_cast<float>(value) / 32768.0f;
 }
 
+// Outputs first .. first + count - 1 of the half-rate decimation of x (any integer index):
+// output m is centred on x[2m].
+template <class Source>
+void DecimateRange(const Source& x, std::int64_t first, std::size_t count, float* out) {
+  const Filter& filter = Filter::Get();
+  const std::size_t size = count + static_cast<std::size_t>(kRun);
+  std::vector<float> even(size), odd(size);
+  for (std::size_t i = 0; i < size; ++i) {
+    const std::int64_t at = 2 * (first - kHalfReach + static_cast<std::int64_t>(i));
+    even[i] = x(at);
+    odd[i] = x(at + 1);
+  }
+  Correlate(even.data(), filter.decimateEven.data(), Filter::kRunLength, out, count);
+  CorrelateAdd(odd.data(), filter.decimateOdd.data(), Filter::kRunLength, out, count);
+}
+
+// Outputs 2 first .. 2 (first + count) - 1 of the rate doubled: output 2m is centred on x[m],
+// 2m + 1 halfway between x[m] and x[m + 1].
+template <class Source>
+void InterpolateRange(const Source& x, std::int64_t first, std::size_t count, float* out) {
+  const Filter& filter = Filter::Get();
+  const std::size_t size = count + static_cast<std::size_t>(kRun) + 1;
+  std::vector<float> window(size), even(count), odd(count);
+  for (std::size_t i = 0; i < size; ++i) window[i] = x(first - kHalfReach + static_cast<std::int64_t>(i));
+  Correlate(window.data(), filter.interpolateEven.data(), Filter::kRunLength, even.data(), count);
+  Correlate(window.data() + 1, filter.interpolateOdd.data(), Filter::kRunLength, odd.data(), count);
+  for (std::size_t m = 0; m < count; ++m) {
+    out[2 * m] = even[m];
+    out[2 * m + 1] = odd[m];
+  }
+}
+
 }  // namespace
 
-VoiceLevels::VoiceLevels(std::span<const std::uint8_t> bytes, SampleFormat format, double maxRatio)
-    : m_format(format) {
+VoiceLevels::VoiceLevels(std::span<const std::uint8_t> bytes, SampleFormat format, double maxRatio) : m_format(format) {
   m_source.assign(bytes.begin(), bytes.end());
   const int bits = format.bits;
   const std::size_t block = format.BytesPerFrame();
   Level base;
   base.frames = bytes.size() / block;
   base.stride = static_cast<std::size_t>(base.frames) + 2 * kPad;
-  base.data.assign(base.stride * Channels(), 0.0f);
+  base.data.assign(base.stride * static_cast<std::size_t>(Channels()), 0.0f);
   // Channel by channel, with the sample size fixed per loop: simple enough to vectorise.
   for (int c = 0; c < Channels(); ++c) {
-    const std::uint8_t* p = bytes.data() + static_cast<std::size_t>(c) * (bits / 8);
+    const std::uint8_t* p = bytes.data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(bits / 8);
     float* out = base.data.data() + static_cast<std::size_t>(c) * base.stride + kPad;
     if (bits == 8) {
       for (std::uint64_t i = 0; i < base.frames; ++i) out[i] = DecodeSample(p + i * block, 8);
@@ -73,8 +70,9 @@ VoiceLevels::VoiceLevels(std::span<const std::uint8_t> bytes, SampleFormat forma
     }
   }
   m_levels.push_back(std::move(base));
+  MakeUpsampled();
   for (double ratio = maxRatio; ratio > 2.0 && LevelCount() < kMaxLevels && m_levels.back().frames > 1; ratio /= 2.0) {
-    AddHalfBandLevel();
+    AddDecimatedLevel();
   }
 }
 
@@ -83,7 +81,7 @@ bool VoiceLevels::Holds(std::span<const std::uint8_t> bytes, SampleFormat format
 }
 
 float VoiceLevels::LoopedAt(int level, int channel, std::int64_t i) const {
-  const Level& l = m_levels[level];
+  const Level& l = At(level);
   const auto frames = static_cast<std::int64_t>(l.frames);
   i %= frames;
   if (i < 0) i += frames;
@@ -93,58 +91,70 @@ float VoiceLevels::LoopedAt(int level, int channel, std::int64_t i) const {
   return Samples(level, channel)[i];
 }
 
-void VoiceLevels::AddHalfBandLevel() {
-  const HalfBandFilter& filter = HalfBandFilter::Get();
+void VoiceLevels::MakeUpsampled() {
+  const Level& src = m_levels.front();
+  Level& dst = m_upsampled;
+  const std::uint64_t frames = src.frames;
+  dst.frames = 2 * frames;
+  dst.stride = static_cast<std::size_t>(dst.frames) + 2 * kPad;
+  dst.data.assign(dst.stride * static_cast<std::size_t>(Channels()), 0.0f);
+  const auto n = static_cast<std::int64_t>(frames);
+  for (int c = 0; c < Channels(); ++c) {
+    const float* in = Samples(0, c);
+    const auto plain = [&](std::int64_t i) { return i >= 0 && i < n ? in[i] : 0.0f; };
+    InterpolateRange(plain, 0, static_cast<std::size_t>(frames),
+                     dst.data.data() + static_cast<std::size_t>(c) * dst.stride + kPad);
+  }
+
+  // The ends again, as a looping voice hears them: output 2m reads x[m - kHalfReach ..
+  // m + kHalfReach + 1], so only outputs within 2 kHalfReach + 4 of an end differ.
+  dst.edge = std::min<std::size_t>(static_cast<std::size_t>(2 * kHalfReach + 4), static_cast<std::size_t>(dst.frames));
+  const std::size_t edge = dst.edge;
+  dst.loopEdges.assign(static_cast<std::size_t>(Channels()) * 2 * edge, 0.0f);
+  // Whole input frames covering the edge, from the first one at or before it.
+  const std::size_t inputs = (edge + 1) / 2 + 1;
+  std::vector<float> doubled(2 * inputs);
+  for (int c = 0; c < Channels(); ++c) {
+    const auto looped = [&](std::int64_t i) { return LoopedAt(0, c, i); };
+    float* head = dst.loopEdges.data() + static_cast<std::size_t>(c) * 2 * edge;
+    float* tail = head + edge;
+    InterpolateRange(looped, 0, inputs, doubled.data());
+    std::copy_n(doubled.begin(), edge, head);
+    // The tail's first output, dst.frames - edge, within the doubled run that starts at the
+    // input frame half-way below it.
+    const auto firstOut = static_cast<std::int64_t>(dst.frames - edge);
+    const std::int64_t firstIn = firstOut / 2;
+    InterpolateRange(looped, firstIn, inputs, doubled.data());
+    std::copy_n(doubled.begin() + (firstOut - 2 * firstIn), edge, tail);
+  }
+}
+
+void VoiceLevels::AddDecimatedLevel() {
+  const int above = LevelCount() - 1;
   const Level& src = m_levels.back();
   Level dst;
   dst.frames = (src.frames + 1) / 2;
   dst.stride = static_cast<std::size_t>(dst.frames) + 2 * kPad;
-  dst.data.assign(dst.stride * Channels(), 0.0f);
-  // Only every other tap of a half-band filter is non-zero: the even input samples meet the
-  // centre tap alone, the odd ones a plain dot product, which vectorises well.
-  constexpr std::ptrdiff_t kOddPad = 32;
-  static_assert(kOddPad >= static_cast<std::ptrdiff_t>(std::tuple_size_v<decltype(HalfBandFilter::odd)> -
-                                                      HalfBandFilter::kOddTaps));
-  std::vector<float> odd(static_cast<std::size_t>(dst.frames) + 2 * kOddPad);
-  const auto srcFrames = static_cast<std::ptrdiff_t>(src.frames);
+  dst.data.assign(dst.stride * static_cast<std::size_t>(Channels()), 0.0f);
+  const auto srcFrames = static_cast<std::int64_t>(src.frames);
   for (int c = 0; c < Channels(); ++c) {
-    const float* in = src.data.data() + static_cast<std::size_t>(c) * src.stride + kPad;
-    float* out = dst.data.data() + static_cast<std::size_t>(c) * dst.stride + kPad;
-    for (std::size_t j = 0; j < odd.size(); ++j) {
-      const std::ptrdiff_t source = 2 * (static_cast<std::ptrdiff_t>(j) - kOddPad) + 1;
-      odd[j] = source >= 0 && source < srcFrames ? in[source] : 0.0f;
-    }
-#if defined(__x86_64__)
-    if (UseAvx2Fma()) {
-      FilterHalfBandAvx(filter, in, odd.data() + kOddPad, out, dst.frames);
-      continue;
-    }
-#endif
-    FilterHalfBandPlain(filter, in, odd.data() + kOddPad, out, dst.frames);
+    const float* in = Samples(above, c);
+    const auto plain = [&](std::int64_t i) { return i >= 0 && i < srcFrames ? in[i] : 0.0f; };
+    DecimateRange(plain, 0, static_cast<std::size_t>(dst.frames),
+                  dst.data.data() + static_cast<std::size_t>(c) * dst.stride + kPad);
   }
 
-  // The ends again, as a looping voice hears them: the level above read around its ends.
-  const int above = LevelCount() - 1;
-  dst.edge = std::min<std::size_t>(kLoopEdge, dst.frames);
-  dst.loopEdges.assign(static_cast<std::size_t>(Channels()) * 2 * dst.edge, 0.0f);
-  const auto looped = [&](int c, std::int64_t i) {
-    const auto centre = 2 * i;
-    double acc = filter.centre * LoopedAt(above, c, centre);
-    for (std::size_t k = 0; k < filter.taps.size(); ++k) {
-      const auto m = static_cast<std::int64_t>(2 * k + 1);
-      acc += filter.taps[k] * (LoopedAt(above, c, centre - m) + LoopedAt(above, c, centre + m));
-    }
-    return static_cast<float>(acc);
-  };
-  const auto frames = static_cast<std::int64_t>(dst.frames);
-  const auto edge = static_cast<std::int64_t>(dst.edge);
+  // The ends again, as a looping voice hears them: output m reads the level above from
+  // 2m - kReach to 2m + kReach, and that level differs near its ends by its own edge.
+  const std::size_t edge = std::min<std::size_t>((src.edge + static_cast<std::size_t>(Filter::kReach)) / 2 + 2,
+                                                 static_cast<std::size_t>(dst.frames));
+  dst.edge = edge;
+  dst.loopEdges.assign(static_cast<std::size_t>(Channels()) * 2 * edge, 0.0f);
   for (int c = 0; c < Channels(); ++c) {
-    float* head = dst.loopEdges.data() + static_cast<std::size_t>(c) * 2 * dst.edge;
-    float* tail = head + dst.edge;
-    for (std::int64_t i = 0; i < edge; ++i) {
-      head[i] = looped(c, i);
-      tail[i] = looped(c, frames - edge + i);
-    }
+    const auto looped = [&](std::int64_t i) { return LoopedAt(above, c, i); };
+    float* head = dst.loopEdges.data() + static_cast<std::size_t>(c) * 2 * edge;
+    DecimateRange(looped, 0, edge, head);
+    DecimateRange(looped, static_cast<std::int64_t>(dst.frames - edge), edge, head + edge);
   }
   m_levels.push_back(std::move(dst));
 }

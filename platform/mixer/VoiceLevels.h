@@ -1,9 +1,15 @@
 #pragma once
-// A voice's samples as the mixer reads them: planar float, at the voice's own rate (level 0)
-// and as half-band filtered copies decimated by 2, 4, 8 ... (levels 1, 2, 3 ...). A voice pitched
-// up is read from the level that brings it back near the output rate, so the per-sample cost of
-// the resampler stays the same at any pitch and nothing above the output's Nyquist folds back.
-// Made when a voice is given its samples (allocation is allowed there), read-only afterwards.
+// A voice's samples as the mixer reads them, planar float, made when the voice is given its
+// samples (allocation is allowed there) and read-only afterwards:
+//  - level 0: the samples themselves, at the voice's own rate;
+//  - levels 1, 2 ...: copies decimated by 2, 4 ... through the steep half-rate filter, each clean
+//    up to 0.9 of its own Nyquist frequency with nothing folded back below it;
+//  - the upsampled copy (level kUpsampled): the samples at twice their rate, holding nothing
+//    above their own Nyquist frequency.
+// A voice pitched down is read from the upsampled copy, whose images then lie far enough off
+// for a short kernel to remove; a voice pitched up is read, for the mix at twice the output
+// rate, from the level that brings it within that rate. Either way the steep filtering is done
+// here, once per voice, and mixing costs the same at any pitch.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -14,8 +20,9 @@
 class VoiceLevels {
  public:
   static constexpr int kMaxLevels = 9;
+  static constexpr int kUpsampled = -1;
   // Zeros kept before and after each level, so a kernel reaching past either end reads silence.
-  static constexpr std::ptrdiff_t kPad = 48;
+  static constexpr std::ptrdiff_t kPad = 32;
 
   // Levels are made down to the one that brings maxRatio (the highest frequency a voice takes
   // over the output rate) within a factor of two.
@@ -25,23 +32,24 @@ class VoiceLevels {
   bool Holds(std::span<const std::uint8_t> bytes, SampleFormat format) const;
 
   int Channels() const { return m_format.channels; }
+  // Levels 0 .. LevelCount() - 1; the upsampled copy besides.
   int LevelCount() const { return static_cast<int>(m_levels.size()); }
   // Frames of level 0: the voice's length in sample frames.
   std::uint64_t Frames() const { return m_levels.front().frames; }
-  std::uint64_t Frames(int level) const { return m_levels[level].frames; }
-  // A decimated level near its ends depends on what lies beyond them: silence for a voice played
+  std::uint64_t Frames(int level) const { return At(level).frames; }
+  // A filtered level near its ends depends on what lies beyond them: silence for a voice played
   // once, the other end for a looping one. The first and last LoopEdge(level) frames of each
   // level as a looping voice hears them (none at level 0, which is the samples themselves).
-  std::size_t LoopEdge(int level) const { return m_levels[level].edge; }
+  std::size_t LoopEdge(int level) const { return At(level).edge; }
   const float* LoopHead(int level, int channel) const {
-    const Level& l = m_levels[level];
+    const Level& l = At(level);
     return l.loopEdges.data() + static_cast<std::size_t>(channel) * 2 * l.edge;
   }
-  const float* LoopTail(int level, int channel) const { return LoopHead(level, channel) + m_levels[level].edge; }
+  const float* LoopTail(int level, int channel) const { return LoopHead(level, channel) + At(level).edge; }
 
   // Sample 0 of a channel at a level; indices -kPad .. Frames(level) + kPad - 1 may be read.
   const float* Samples(int level, int channel) const {
-    const Level& l = m_levels[level];
+    const Level& l = At(level);
     return l.data.data() + static_cast<std::size_t>(channel) * l.stride + kPad;
   }
 
@@ -54,13 +62,18 @@ class VoiceLevels {
     std::vector<float> loopEdges;  // channels x (head, tail), edge frames each
   };
 
+  const Level& At(int level) const {
+    return level == kUpsampled ? m_upsampled : m_levels[static_cast<std::size_t>(level)];
+  }
   // Frame i (any integer, taken modulo the level's length) of a channel as a looping voice hears it.
   float LoopedAt(int level, int channel, std::int64_t i) const;
 
-  void AddHalfBandLevel();
+  void AddDecimatedLevel();
+  void MakeUpsampled();
 
   SampleFormat m_format;
   // The bytes the levels were made from, so that sharing them is a plain comparison.
   std::vector<std::uint8_t> m_source;
   std::vector<Level> m_levels;
+  Level m_upsampled;
 };

@@ -10,20 +10,11 @@
 
 namespace {
 
-using Int8 = int __attribute__((vector_size(32)));
-
-// Lanes picked from two vectors (0-7 from the first, 8-15 from the second): GCC's builtin takes
-// the indices as a vector, clang's as constants.
-#if defined(__clang__)
-#define SHUFFLE8(p, q, ...) __builtin_shufflevector(p, q, __VA_ARGS__)
-#else
-#define SHUFFLE8(p, q, ...) __builtin_shuffle(p, q, Int8{__VA_ARGS__})
-#endif
-
 // Sum of x[j] * (c[j] + t * d[j]) over the taps, as eight partial sums (two chains, so each
-// waits on half as many steps).
+// waits on half as many steps). t stays a scalar: the compiler broadcasts it in one step, where
+// a vector built of it lane by lane took seven.
 template <int Taps>
-[[gnu::always_inline]] inline Float8 Convolve(const float* x, const float* row, const Float8& t) {
+[[gnu::always_inline]] inline Float8 Convolve(const float* x, const float* row, float t) {
   static_assert(Taps % 8 == 0);
   const float* c = row;
   const float* d = row + Taps;
@@ -46,14 +37,12 @@ template <int Taps>
 // inlined, as every function here that takes or returns a vector: a call between the AVX2 copy
 // and the portable code would disagree on how the vector is passed.)
 [[gnu::always_inline]] inline Float8 SumPairs(const Float8& p, const Float8& q) {
-  return SHUFFLE8(p, q, 0, 8, 2, 10, 4, 12, 6, 14) +
-         SHUFFLE8(p, q, 1, 9, 3, 11, 5, 13, 7, 15);
+  return Shuffle8<0, 8, 2, 10, 4, 12, 6, 14>(p, q) + Shuffle8<1, 9, 3, 11, 5, 13, 7, 15>(p, q);
 }
 
 // The same one level up: [p0+p1, p2+p3, q0+q1, q2+q3, p4+p5, p6+p7, q4+q5, q6+q7].
 [[gnu::always_inline]] inline Float8 SumQuads(const Float8& p, const Float8& q) {
-  return SHUFFLE8(p, q, 0, 1, 8, 9, 4, 5, 12, 13) +
-         SHUFFLE8(p, q, 2, 3, 10, 11, 6, 7, 14, 15);
+  return Shuffle8<0, 1, 8, 9, 4, 5, 12, 13>(p, q) + Shuffle8<2, 3, 10, 11, 6, 7, 14, 15>(p, q);
 }
 
 // Lane k of the result is the sum of the lanes of a[k]: eight horizontal sums for the price of
@@ -61,8 +50,7 @@ template <int Taps>
 [[gnu::always_inline]] inline Float8 SumEach(const Float8 (&a)[8]) {
   const Float8 low = SumQuads(SumPairs(a[0], a[1]), SumPairs(a[2], a[3]));
   const Float8 high = SumQuads(SumPairs(a[4], a[5]), SumPairs(a[6], a[7]));
-  return SHUFFLE8(low, high, 0, 1, 2, 3, 8, 9, 10, 11) +
-         SHUFFLE8(low, high, 4, 5, 6, 7, 12, 13, 14, 15);
+  return Shuffle8<0, 1, 2, 3, 8, 9, 10, 11>(low, high) + Shuffle8<4, 5, 6, 7, 12, 13, 14, 15>(low, high);
 }
 
 // The taps of a looping voice whose window reaches either end of the level: wrapped around,
@@ -84,18 +72,19 @@ struct BlockSetup {
   const float* loopTail[2];
   std::int64_t loopEdge;
   std::int64_t levelFrames;
-  int level;
+  // The level's frame for a position in frames of the voice: the position shifted right by
+  // this much, or left by one for the upsampled copy (-1).
+  int shift;
   int kernel;
-  int taps;
-  // Frames of the voice per output frame, 32.32 fixed point.
+  // Frames of the voice per sample of the bus, 32.32 fixed point.
   std::uint64_t step;
 };
 
-// One output frame of the voice at a position: eight partial sums per channel.
+// One sample of the voice at a position: eight partial sums per channel.
 template <int Taps, int Channels, bool Looping>
 [[gnu::always_inline]] inline void ConvolveAt(const BlockSetup& b, const SincKernels& kernels, std::uint64_t position,
                                               float* window, Float8 (&partial)[2]) {
-  const std::uint64_t atLevel = position >> b.level;
+  const std::uint64_t atLevel = b.shift >= 0 ? position >> b.shift : position << 1;
   const auto phase = static_cast<std::uint32_t>(atLevel);
   const auto row = static_cast<int>(phase >> 24);
   const float t = static_cast<float>(static_cast<std::int32_t>(phase & 0xFFFFFFu)) * (1.0f / 16777216.0f);
@@ -110,26 +99,23 @@ template <int Taps, int Channels, bool Looping>
       GatherWrapped(b.samples[c], b.loopHead[c], b.loopTail[c], b.loopEdge, b.levelFrames, start, Taps, window);
       x = window;
     }
-    partial[c] = Convolve<Taps>(x, coefficients, Splat8(t));
+    partial[c] = Convolve<Taps>(x, coefficients, t);
   }
 }
 
 // Within a block the position runs in 32.32 fixed point (in frames of the voice), which makes
 // the phase and the level's index a shift and a mask; the exact position is carried from block
-// to block by the caller, so the rounding of the step never accumulates. Frames go eight at a
-// time while the voice cannot end among them, then one at a time.
+// to block by the caller, so the rounding of the step never accumulates. Samples go eight at a
+// time while the voice cannot end among them, then one at a time. A mono voice feeds both sides.
 template <int Taps, int Channels, bool Looping>
 [[gnu::always_inline]] inline bool RenderBlock(const BlockSetup& b, std::uint64_t frames0, std::uint64_t position,
-                                               StereoGain gain, std::span<float> mix) {
+                                               StereoGain gain, float* left, float* right, std::size_t count) {
   const SincKernels& kernels = SincKernels::Get();
   std::array<float, SincKernels::kMaxTaps> window{};
   const std::uint64_t end = frames0 << 32;
-  const std::size_t outFrames = mix.size() / 2;
-  float* out = mix.data();
-  const Float8 gains = {gain.left, gain.right, gain.left, gain.right, gain.left, gain.right, gain.left, gain.right};
 
   std::size_t n = 0;
-  for (; n + 8 <= outFrames; n += 8) {
+  for (; n + 8 <= count; n += 8) {
     if constexpr (!Looping) {
       if (position + 7 * b.step >= end) break;
     }
@@ -138,112 +124,135 @@ template <int Taps, int Channels, bool Looping>
       if constexpr (Looping) {
         if (position >= end) position %= end;
       }
-      Float8 frame[2];
-      ConvolveAt<Taps, Channels, Looping>(b, kernels, position, window.data(), frame);
-      partial[0][k] = frame[0];
-      if constexpr (Channels == 2) partial[1][k] = frame[1];
+      Float8 sample[2];
+      ConvolveAt<Taps, Channels, Looping>(b, kernels, position, window.data(), sample);
+      partial[0][k] = sample[0];
+      if constexpr (Channels == 2) partial[1][k] = sample[1];
       position += b.step;
     }
-    const Float8 left = SumEach(partial[0]);
-    const Float8 right = Channels == 2 ? SumEach(partial[1]) : left;
-    // Interleaved left/right, scaled by the gains and added to the mix.
-    float* o = out + 2 * n;
-    Store8(o, Load8(o) + gains * SHUFFLE8(left, right, 0, 8, 1, 9, 2, 10, 3, 11));
-    Store8(o + 8, Load8(o + 8) + gains * SHUFFLE8(left, right, 4, 12, 5, 13, 6, 14, 7, 15));
+    const Float8 l = SumEach(partial[0]);
+    const Float8 r = Channels == 2 ? SumEach(partial[1]) : l;
+    Store8(left + n, Load8(left + n) + gain.left * l);
+    Store8(right + n, Load8(right + n) + gain.right * r);
   }
 
-  for (; n < outFrames; ++n) {
+  for (; n < count; ++n) {
     if (position >= end) {
       if constexpr (!Looping) return false;
       position %= end;
     }
-    Float8 frame[2];
-    ConvolveAt<Taps, Channels, Looping>(b, kernels, position, window.data(), frame);
-    const float left = SumPairwise(frame[0]);
-    const float right = Channels == 2 ? SumPairwise(frame[1]) : left;
-    out[2 * n] += left * gain.left;
-    out[2 * n + 1] += right * gain.right;
+    Float8 sample[2];
+    ConvolveAt<Taps, Channels, Looping>(b, kernels, position, window.data(), sample);
+    const float l = SumPairwise(sample[0]);
+    const float r = Channels == 2 ? SumPairwise(sample[1]) : l;
+    left[n] += l * gain.left;
+    right[n] += r * gain.right;
     position += b.step;
   }
   return true;
 }
 
-using RenderBlockFunction = bool (*)(const BlockSetup&, std::uint64_t, std::uint64_t, StereoGain, std::span<float>);
+using RenderBlockFunction = bool (*)(const BlockSetup&, std::uint64_t, std::uint64_t, StereoGain, float*, float*,
+                                     std::size_t);
 
 template <int Taps, int Channels, bool Looping>
-bool RenderBlockPlain(const BlockSetup& b, std::uint64_t frames0, std::uint64_t position, StereoGain gain,
-                      std::span<float> mix) {
-  return RenderBlock<Taps, Channels, Looping>(b, frames0, position, gain, mix);
+bool RenderBlockPlain(const BlockSetup& b, std::uint64_t frames0, std::uint64_t position, StereoGain gain, float* left,
+                      float* right, std::size_t count) {
+  return RenderBlock<Taps, Channels, Looping>(b, frames0, position, gain, left, right, count);
 }
 
 #if defined(__x86_64__)
 // The same loop compiled for processors with AVX2 and FMA, picked at run time.
 template <int Taps, int Channels, bool Looping>
 [[gnu::target("arch=x86-64-v3")]] bool RenderBlockAvx(const BlockSetup& b, std::uint64_t frames0,
-                                                      std::uint64_t position, StereoGain gain, std::span<float> mix) {
-  return RenderBlock<Taps, Channels, Looping>(b, frames0, position, gain, mix);
+                                                      std::uint64_t position, StereoGain gain, float* left,
+                                                      float* right, std::size_t count) {
+  return RenderBlock<Taps, Channels, Looping>(b, frames0, position, gain, left, right, count);
 }
 #endif
 
-template <int Taps>
-RenderBlockFunction RenderBlockForTaps(bool stereo, bool looping) {
+RenderBlockFunction RenderBlockFor(bool stereo, bool looping) {
+  constexpr int kTaps = SincKernels::kTaps;
 #if defined(__x86_64__)
   if (UseAvx2Fma()) {
-    if (stereo) return looping ? &RenderBlockAvx<Taps, 2, true> : &RenderBlockAvx<Taps, 2, false>;
-    return looping ? &RenderBlockAvx<Taps, 1, true> : &RenderBlockAvx<Taps, 1, false>;
+    if (stereo) return looping ? &RenderBlockAvx<kTaps, 2, true> : &RenderBlockAvx<kTaps, 2, false>;
+    return looping ? &RenderBlockAvx<kTaps, 1, true> : &RenderBlockAvx<kTaps, 1, false>;
   }
 #endif
-  if (stereo) return looping ? &RenderBlockPlain<Taps, 2, true> : &RenderBlockPlain<Taps, 2, false>;
-  return looping ? &RenderBlockPlain<Taps, 1, true> : &RenderBlockPlain<Taps, 1, false>;
+  if (stereo) return looping ? &RenderBlockPlain<kTaps, 2, true> : &RenderBlockPlain<kTaps, 2, false>;
+  return looping ? &RenderBlockPlain<kTaps, 1, true> : &RenderBlockPlain<kTaps, 1, false>;
 }
 
-// The kernels' widths, each with its loop unrolled to that many taps.
-constexpr bool KernelWidthsAreUnrolled() {
-  for (int i = 0; i < SincKernels::kScaleCount; ++i) {
-    const int taps = SincKernels::TapsOf(i);
-    if (taps != 24 && taps != 32 && taps != 40 && taps != 48) return false;
+// A voice at the output rate on a whole frame: its samples as they are, with the gains.
+bool CopyBlock(const VoiceLevels& voice, std::uint64_t frame, bool looping, StereoGain gain, float* left, float* right,
+               std::size_t count) {
+  const std::uint64_t frames = voice.Frames();
+  const float* l = voice.Samples(0, 0);
+  const float* r = voice.Samples(0, voice.Channels() - 1);
+  for (std::size_t n = 0; n < count; ++n, ++frame) {
+    if (frame >= frames) {
+      if (!looping) return false;
+      frame %= frames;
+    }
+    left[n] += l[frame] * gain.left;
+    right[n] += r[frame] * gain.right;
   }
   return true;
 }
-static_assert(KernelWidthsAreUnrolled());
 
-RenderBlockFunction RenderBlockFor(int taps, bool stereo, bool looping) {
-  switch (taps) {
-    case 24: return RenderBlockForTaps<24>(stereo, looping);
-    case 32: return RenderBlockForTaps<32>(stereo, looping);
-    case 40: return RenderBlockForTaps<40>(stereo, looping);
-    default: return RenderBlockForTaps<48>(stereo, looping);
+void SetUpLevel(BlockSetup& b, const VoiceLevels& voice, int level) {
+  b.levelFrames = static_cast<std::int64_t>(voice.Frames(level));
+  for (int c = 0; c < 2; ++c) {
+    const int channel = std::min(c, voice.Channels() - 1);
+    b.samples[c] = voice.Samples(level, channel);
+    b.loopHead[c] = voice.LoopHead(level, channel);
+    b.loopTail[c] = voice.LoopTail(level, channel);
   }
+  b.loopEdge = static_cast<std::int64_t>(voice.LoopEdge(level));
 }
 
 }  // namespace
 
-bool RenderVoice(const VoiceLevels& voice, PlayCursor& cursor, const VoiceParameters& params, std::span<float> mix) {
-  const SincKernels& kernels = SincKernels::Get();
+bool RenderVoice(const VoiceLevels& voice, PlayCursor& cursor, const VoiceParameters& params, MixBuses& buses) {
   const std::uint32_t outRate = params.outputRate;
-
-  // The level that brings the voice within twice the output rate, then the kernel for the rest.
-  const double ratio = static_cast<double>(params.frequency) / outRate;
-  BlockSetup b{};
-  while (b.level + 1 < voice.LevelCount() && ratio / static_cast<double>(1u << b.level) > 2.0) ++b.level;
-  b.kernel = SincKernels::IndexForRatio(ratio / static_cast<double>(1u << b.level));
-  b.taps = kernels.Taps(b.kernel);
-  b.levelFrames = static_cast<std::int64_t>(voice.Frames(b.level));
-  b.step = (std::uint64_t{params.frequency} << 32) / outRate;
-  for (int c = 0; c < 2; ++c) {
-    const int channel = std::min(c, voice.Channels() - 1);
-    b.samples[c] = voice.Samples(b.level, channel);
-    b.loopHead[c] = voice.LoopHead(b.level, channel);
-    b.loopTail[c] = voice.LoopTail(b.level, channel);
-  }
-  b.loopEdge = static_cast<std::int64_t>(voice.LoopEdge(b.level));
-
   const std::uint64_t frames0 = voice.Frames();
-  const std::uint64_t position = (cursor.frame << 32) + (std::uint64_t{cursor.fraction} << 32) / outRate;
-  const bool playing =
-      RenderBlockFor(b.taps, voice.Channels() == 2, params.looping)(b, frames0, position, params.gain, mix);
+  const std::size_t count = buses.frames;
+  bool playing = true;
+  if (params.frequency == outRate && cursor.fraction == 0) {
+    playing = CopyBlock(voice, cursor.frame, params.looping, params.gain, buses.left, buses.right, count);
+  } else {
+    const std::uint64_t position = (cursor.frame << 32) + (std::uint64_t{cursor.fraction} << 32) / outRate;
+    BlockSetup b{};
+    b.step = (std::uint64_t{params.frequency} << 32) / outRate;
+    const RenderBlockFunction render = RenderBlockFor(voice.Channels() == 2, params.looping);
+    if (params.frequency <= outRate) {
+      SetUpLevel(b, voice, VoiceLevels::kUpsampled);
+      b.shift = -1;
+      b.kernel = 0;
+      playing = render(b, frames0, position, params.gain, buses.left, buses.right, count);
+    } else {
+      // The level that brings the voice within the fast bus's rate, twice the output rate.
+      const std::uint64_t fastRate = 2 * std::uint64_t{outRate};
+      int level = 0;
+      while ((fastRate << level) < params.frequency) ++level;
+      // Beyond the levels made (past the mixer's highest frequency) it stays silent.
+      if (level < voice.LevelCount()) {
+        SetUpLevel(b, voice, level);
+        b.shift = level;
+        b.kernel =
+            SincKernels::IndexForRatio(static_cast<double>(params.frequency) / static_cast<double>(fastRate << level));
+        // The odd samples of the fast bus lie half an output frame after the even ones.
+        const std::uint64_t halfFrame = (std::uint64_t{params.frequency} << 32) / fastRate;
+        const bool even = render(b, frames0, position, params.gain, buses.fastEvenLeft, buses.fastEvenRight, count);
+        const bool odd =
+            render(b, frames0, position + halfFrame, params.gain, buses.fastOddLeft, buses.fastOddRight, count);
+        playing = even && odd;
+        buses.fastUsed = true;
+      }
+    }
+  }
   if (!playing) return false;
-  return AdvanceSilently(cursor, frames0, params, mix.size() / 2);
+  return AdvanceSilently(cursor, frames0, params, count);
 }
 
 bool AdvanceEnd(PlayCursor& cursor, std::uint64_t frames, bool looping) {

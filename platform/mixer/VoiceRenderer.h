@@ -1,6 +1,13 @@
 #pragma once
 // Resamples one playing voice into the mix: band-limited interpolation from the voice's
-// frequency to the output rate, with the voice's gains, added to an interleaved stereo block.
+// frequency to the rate of one of the mixer's two buses, with the voice's gains.
+//
+// A voice at or below the output rate goes to the output bus, read from its upsampled copy. A
+// voice above it goes to the fast bus, at twice the output rate, read from the level that brings
+// it within that rate; the mixer brings the fast bus down to the output rate through the steep
+// half-rate filter, once for all such voices. Either way a short kernel does the rest, so every
+// voice costs about the same at any pitch. A voice at exactly the output rate, on a whole frame,
+// is copied sample for sample.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -22,9 +29,23 @@ struct VoiceParameters {
   StereoGain gain;  // volume and pan together
 };
 
-// Adds the voice to mix (interleaved left/right, mix.size() / 2 frames) and advances cursor.
-// Returns false when a non-looping voice ran past its end (it then adds nothing further).
-bool RenderVoice(const VoiceLevels& voice, PlayCursor& cursor, const VoiceParameters& params, std::span<float> mix);
+// One block of the two buses, planar. The fast bus runs at twice the output rate and is kept as
+// its even and its odd samples: sample 2n + 1 lies half an output frame after sample 2n, which is
+// at output frame n.
+struct MixBuses {
+  float* left;
+  float* right;
+  float* fastEvenLeft;
+  float* fastOddLeft;
+  float* fastEvenRight;
+  float* fastOddRight;
+  std::size_t frames;  // output frames in the block
+  bool fastUsed;       // set by a voice that adds to the fast bus
+};
+
+// Adds the voice to the buses and advances cursor by buses.frames output frames. Returns false
+// when a non-looping voice ran past its end (it then adds nothing further).
+bool RenderVoice(const VoiceLevels& voice, PlayCursor& cursor, const VoiceParameters& params, MixBuses& buses);
 
 // Moves the cursor as RenderVoice would without adding anything (a voice never given samples).
 bool AdvanceSilently(PlayCursor& cursor, std::uint64_t frames, const VoiceParameters& params, std::size_t outFrames);

@@ -167,9 +167,10 @@ TEST_P(FrequencyRangeTest, RefusedFrequencyKeepsThePreviousValue) {
 }
 INSTANTIATE_TEST_SUITE_P(Frequencies, FrequencyRangeTest,
                          ::testing::Values(ControlCase{"Original", 0, true}, ControlCase{"Lowest", 100, true},
-                                           ControlCase{"Highest", 200000, true}, ControlCase{"TooLow", 99, false},
-                                           ControlCase{"TooHigh", 200001, false},
-                                           ControlCase{"O8BSharp", 1429504, false}),
+                                           ControlCase{"DirectSoundsHighest", 200000, true},
+                                           ControlCase{"O6D", 200448, true}, ControlCase{"O8BSharp", 1429504, true},
+                                           ControlCase{"Highest", 7208960, true}, ControlCase{"TooLow", 99, false},
+                                           ControlCase{"TooHigh", 7208961, false}),
                          [](const auto& test) { return test.param.name; });
 
 TEST_F(OfflineFixture, ControlsNotRequestedAreUnavailable) {

@@ -57,6 +57,15 @@ class OfflineFixture : public ::testing::Test {
     return out;
   }
 
+  // Frames from a buffer's start to its first frame at the output.
+  std::size_t Latency() const { return m_offline.LatencyFrames(); }
+  // The next `frames` frames as they are heard, from the frame at which what plays now arrives:
+  // Latency() frames more are mixed, and the first Latency() of them left out.
+  std::vector<float> RenderHeard(std::size_t frames) {
+    const auto out = Render(frames + Latency());
+    return std::vector<float>(out.begin() + static_cast<std::ptrdiff_t>(2 * Latency()), out.end());
+  }
+
   static std::vector<float> Channel(const std::vector<float>& interleaved, int channel) {
     std::vector<float> out(interleaved.size() / 2);
     for (std::size_t i = 0; i < out.size(); ++i) out[i] = interleaved[2 * i + channel];

@@ -1,10 +1,12 @@
-// The mix of the mixer's voices: exact gains and pan law, pitch, ends, restarts, saturation.
+// The mix of the mixer's voices: exact gains and pan law, pitch, ends, restarts, the limit at
+// full scale. The mix is heard Latency() frames after it is made (RenderHeard).
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
 #include "platform/mixer/Gain.h"
+#include "platform/mixer/PeakLimiter.h"
 #include "tests/mixer/MixerFixture.h"
 #include "tests/mixer/Spectrum.h"
 
@@ -30,7 +32,7 @@ TEST_P(GainTest, VolumeAndPanScaleEachSideExactly) {
   voice.SetVolume(c.volume);
   voice.SetPan(c.pan);
   voice.Play(false);
-  const auto out = Render(1000);
+  const auto out = RenderHeard(1000);
   const float volume = static_cast<float>(std::pow(10.0, c.volume / 2000.0));
   EXPECT_EQ(VolumeGain(c.volume), volume);
   const StereoGain pan = PanGains(c.pan);
@@ -52,13 +54,17 @@ INSTANTIATE_TEST_SUITE_P(Law, GainTest,
                                            GainCase{"SequencerPan63", -15, 9954, 1.05439e-5, 1.0}),
                          [](const auto& test) { return test.param.name; });
 
+// Every value down to -32768, so 6 dB down: at full scale the limiter would take it to its ceiling.
 TEST_F(MixerFixture, UnpitchedVoiceIsCopiedSampleForSample) {
   std::vector<std::int16_t> samples(960);
   for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>((i * 7919) % 65536 - 32768);
-  MakeVoice(samples, 1, 48000).Play(false);
-  const auto out = Render(960);
+  MixerVoice& voice = MakeVoice(samples, 1, 48000);
+  voice.SetVolume(-600);
+  voice.Play(false);
+  const auto out = RenderHeard(960);
+  const float gain = VolumeGain(-600);
   for (std::size_t i = 0; i < samples.size(); ++i) {
-    ASSERT_EQ(out[2 * i], static_cast<float>(samples[i]) / 32768.0f) << i;
+    ASSERT_EQ(out[2 * i], static_cast<float>(samples[i]) / 32768.0f * gain) << i;
     ASSERT_EQ(out[2 * i + 1], out[2 * i]) << i;
   }
 }
@@ -69,18 +75,22 @@ TEST_F(MixerFixture, StereoVoiceKeepsItsSidesApart) {
   MixerVoice& voice = MakeVoice(samples, 2, 48000);
   voice.SetPan(-2000);  // right side down 20 dB
   voice.Play(false);
-  const auto out = Render(100);
+  const auto out = RenderHeard(100);
   for (std::size_t i = 0; i < 100; ++i) {
     ASSERT_FLOAT_EQ(out[2 * i], 0.25f);
     ASSERT_FLOAT_EQ(out[2 * i + 1], -0.5f * 0.1f);
   }
 }
 
+// 6 dB down, so that 0x00 (full scale) stays below the limiter's ceiling.
 TEST_F(MixerFixture, EightBitSamplesAreUnsigned) {
   const std::uint8_t bytes[4] = {0x80, 0xC0, 0x40, 0x00};
-  MakeVoice(bytes, SampleFormat{1, 8}, 48000).Play(false);
-  const auto out = Render(4);
-  EXPECT_EQ(Channel(out, 0), (std::vector<float>{0.0f, 0.5f, -0.5f, -1.0f}));
+  MixerVoice& voice = MakeVoice(bytes, SampleFormat{1, 8}, 48000);
+  voice.SetVolume(-600);
+  voice.Play(false);
+  const auto out = RenderHeard(4);
+  const float gain = VolumeGain(-600);
+  EXPECT_EQ(Channel(out, 0), (std::vector<float>{0.0f, 0.5f * gain, -0.5f * gain, -1.0f * gain}));
 }
 
 TEST_F(MixerFixture, VoiceNeverGivenSamplesIsSilentAndStillMoves) {
@@ -94,7 +104,7 @@ TEST_F(MixerFixture, VoiceNeverGivenSamplesIsSilentAndStillMoves) {
 TEST_F(MixerFixture, PlainVoiceStopsByItselfAtItsEndAndGoesBackToItsFirstFrame) {
   MixerVoice& voice = MakeVoice(std::vector<std::int16_t>(300, 16384), 1, 48000);
   voice.Play(false);
-  const auto out = Render(512);
+  const auto out = RenderHeard(512);
   for (std::size_t i = 0; i < 300; ++i) ASSERT_EQ(out[2 * i], kHalf) << i;
   for (std::size_t i = 300; i < 512; ++i) ASSERT_EQ(out[2 * i], 0.0f) << i;
   const MixerVoice::Status status = voice.GetStatus();
@@ -108,7 +118,7 @@ TEST_F(MixerFixture, LoopingVoiceWrapsToItsFirstFrame) {
   for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>(i * 100);
   MixerVoice& voice = MakeVoice(samples, 1, 48000);
   voice.Play(true);
-  const auto out = Render(1000);
+  const auto out = RenderHeard(1000);
   for (std::size_t i = 0; i < 1000; ++i) ASSERT_EQ(out[2 * i], static_cast<float>((i % 100) * 100) / 32768.0f) << i;
   EXPECT_TRUE(voice.GetStatus().looping);
   EXPECT_TRUE(m_mixer->AnyPlaying());
@@ -121,18 +131,21 @@ TEST_F(MixerFixture, StopKeepsThePositionAndSetPositionMovesIt) {
   voice.Play(false);
   Render(200);
   voice.Stop();
+  Render(Latency());  // what was mixed before the stop, still on its way out
   EXPECT_EQ(Render(50), std::vector<float>(100, 0.0f));
   EXPECT_EQ(voice.GetStatus().frame, 200u);
   voice.Play(false);  // resumes where it stopped
-  auto out = Render(10);
+  auto out = RenderHeard(10);
   EXPECT_EQ(out[0], static_cast<float>(200 * 30) / 32768.0f);
   voice.SetPosition(0);
-  out = Render(10);
+  out = RenderHeard(10);
   EXPECT_EQ(out[0], 0.0f);
   EXPECT_EQ(out[2], 30.0f / 32768.0f);
 }
 
-TEST_F(MixerFixture, MixIsSaturatedToFullScale) {
+// Where clipping used to cut the sum at full scale, the limiter brings the gain down so that the
+// highest side meets the ceiling, the same gain on both sides.
+TEST_F(MixerFixture, MixAboveFullScaleIsLimitedNotClipped) {
   MixerVoice& up1 = MakeVoice(std::vector<std::int16_t>(100, 30000), 1, 48000);
   MixerVoice& up2 = MakeVoice(std::vector<std::int16_t>(100, 30000), 1, 48000);
   MixerVoice& down = MakeVoice(std::vector<std::int16_t>(100, -32768), 1, 48000);
@@ -144,10 +157,15 @@ TEST_F(MixerFixture, MixIsSaturatedToFullScale) {
   down.Play(false);
   down2.SetPan(10000);
   down2.Play(false);
-  const auto out = Render(100);
+  const auto out = RenderHeard(100);
+  const double up = 30000.0 / 32768.0;
+  const double left = up + up - 2e-5;         // 1.83: over full scale
+  const double right = up + up * 1e-5 - 2.0;  // -1.08: over it too, by less
+  const double gain = PeakLimiter::kCeiling / left;
   for (std::size_t i = 0; i < 100; ++i) {
-    ASSERT_EQ(out[2 * i], 1.0f);       // 0.92 + 0.92 - tiny: clipped at +1
-    ASSERT_EQ(out[2 * i + 1], -1.0f);  // 0.92 - 1 - 1: clipped at -1
+    ASSERT_NEAR(out[2 * i], left * gain, 1e-6) << i;  // at the ceiling
+    ASSERT_NEAR(out[2 * i + 1], right * gain, 1e-6) << i;
+    ASSERT_LE(std::abs(out[2 * i]), PeakLimiter::kCeiling) << i;
   }
 }
 
@@ -157,8 +175,9 @@ TEST_F(MixerFixture, DestroyedVoiceLeavesTheMix) {
   const std::vector<std::int16_t> samples(100, 16384);
   voice->SetSamples(BytesOf(samples));
   voice->Play(true);
-  EXPECT_EQ(Render(10)[0], kHalf);
+  EXPECT_EQ(RenderHeard(10)[0], kHalf);
   voice.reset();
+  Render(Latency());  // what was mixed before, still on its way out
   EXPECT_EQ(Render(10), std::vector<float>(20, 0.0f));
   EXPECT_FALSE(m_mixer->AnyPlaying());
 }

@@ -14,8 +14,8 @@
 
 using test_support::Sine;
 
-// The highest frequency the program's buffers take.
-inline constexpr std::uint32_t kHighestFrequency = 200000;
+// The highest frequency the program's buffers take (K28 O8 B+).
+inline constexpr std::uint32_t kHighestFrequency = 7208960;
 
 inline std::span<const std::uint8_t> BytesOf(const std::vector<std::int16_t>& samples) {
   return {reinterpret_cast<const std::uint8_t*>(samples.data()), samples.size() * sizeof(std::int16_t)};
@@ -43,6 +43,15 @@ class MixerFixture : public ::testing::Test {
     std::vector<float> out(2 * frames, 123.0f);
     m_mixer->Mix(out);
     return out;
+  }
+
+  // Frames from a voice's start to its first frame at the output.
+  std::size_t Latency() const { return m_mixer->LatencyFrames(); }
+  // The next `frames` frames as they are heard, from the frame at which what plays now arrives:
+  // Latency() frames more are mixed, and the first Latency() of them left out.
+  std::vector<float> RenderHeard(std::size_t frames) {
+    const auto out = Render(frames + Latency());
+    return std::vector<float>(out.begin() + static_cast<std::ptrdiff_t>(2 * Latency()), out.end());
   }
 
   static std::vector<float> Channel(const std::vector<float>& interleaved, int channel) {

@@ -1,10 +1,12 @@
 #pragma once
 // The tests' oracle for the mixer's voices: the same band-limited resampling, written as plainly
 // as it can be. One output frame at a time, the position an exact fraction, every sum in double,
-// the decimated levels made by direct convolution over the whole level, samples outside a level
-// read as silence or, for a looping voice, with a modulo. It takes the mixer's filter tables as
-// data (KernelTablesTest checks them against their formulas) and none of its loops, so whichever
-// copy of those runs on this machine is checked against it.
+// the levels and the upsampled copy made by direct convolution over the whole level, samples
+// outside a level read as silence or, for a looping voice, with a modulo; a voice above the
+// output rate evaluated at twice that rate and brought down by direct convolution. It takes the
+// mixer's filter tables as data (KernelTablesTest checks them against their formulas) and none
+// of its loops, so whichever copy of those runs on this machine is checked against it. It has no
+// limiter: it is what the mixer gives wherever the mix stays below full scale.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -23,6 +25,7 @@ struct ReferenceVoice {
 };
 
 // The first `frames` frames (interleaved left/right) that the voice adds to a mix at outputRate
-// whose voices may play up to highestFrequency; zeros once a voice played once has ended.
+// whose voices may play up to highestFrequency, from the frame at which its start is heard (the
+// mixer's output is LatencyFrames() later); zeros once a voice played once has ended.
 std::vector<double> RenderReference(const ReferenceVoice& voice, std::uint32_t outputRate,
                                     std::uint32_t highestFrequency, std::size_t frames);

@@ -96,9 +96,9 @@ TEST_F(CheckToolTest, PrintsEachDiagnosticAtItsLineAndColumn) {
          "song.mml:1:32: warning: octave 22 is beyond 0 to 8: held at 8\n"},
       {"O=20 C R", "",
          "song.mml:1:1: warning: octave 20 is beyond 0 to 8: stored as written, and a relative change brings it back within the range\n"
-         "song.mml:1:6: warning: this note's rate, 2147483647 Hz, is beyond what the device plays (100 to 200000 Hz): it keeps the pitch its slot had\n"},
-      {"O8 K28 B R", "",
-         "song.mml:1:8: warning: this note's rate, 6799360 Hz, is beyond what the device plays (100 to 200000 Hz): it keeps the pitch its slot had\n"},
+         "song.mml:1:6: warning: this note's rate, 2147483647 Hz, is beyond what the device plays (100 to 7208960 Hz): it keeps the pitch its slot had\n"},
+      // The highest note the commands' bounds reach plays at its pitch: nothing to say.
+      {"O8 K28 B+ R", "", ""},
       {"]2 C R", "",
          "song.mml:1:1: warning: ']' with no '[' open: ignored with its count\n"},
       {"[CD]3 R", "",

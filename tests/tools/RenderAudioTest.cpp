@@ -147,6 +147,23 @@ TEST_F(RenderAudioTest, DemoSongStartsAtTheThirdTimerCallAndEndsWhenAllIsSilent)
   EXPECT_LT(tail, 0.05f);
 }
 
+// The demo song's voices sum far over full scale (clipped, an eighth of its samples sat there):
+// the limiter keeps every sample below a 16-bit file's full scale, and close to it at the loudest.
+TEST_F(RenderAudioTest, DemoSongHasNoSampleAtFullScale) {
+  const fs::path out = m_dir / "demo.wav";
+  ASSERT_EQ(Run(Quoted(ORVEL_DEMO_SONG) + " -o " + Quoted(out.string())), 0) << m_err;
+  const Audio audio = ReadAudio(out);
+  ASSERT_GT(audio.Frames(), 0u);
+  std::size_t atFullScale = 0;
+  float peak = 0.0f;
+  for (const float s : audio.samples) {
+    atFullScale += std::abs(s) >= 32767.0f / 32768.0f ? 1 : 0;
+    peak = std::max(peak, std::abs(s));
+  }
+  EXPECT_EQ(atFullScale, 0u);
+  EXPECT_GT(peak, 0.99f);
+}
+
 struct PitchCase {
   const char* song;
   double rate;  // what SetNoteOutput gives for the note
@@ -172,6 +189,28 @@ TEST_P(RenderPitchTest, NoteSoundsAtItsPlaybackRate) {
 INSTANTIATE_TEST_SUITE_P(Notes, RenderPitchTest,
                          ::testing::Values(PitchCase{"L1 C", 11168}, PitchCase{"L1 O=4 C", 44672},
                                            PitchCase{"L1 O=4 A", 75136}, PitchCase{"L1 O=3 C", 22336}));
+
+// Notes above 200000 Hz (O6 D and up with the built-in voice) once kept the previous note's pitch.
+// O7 C and O8 C sound an octave and two octaves above O6 C: their periods, measured over twenty
+// of them, are a half and a quarter of its.
+TEST_F(RenderAudioTest, HighNotesSoundAtTheirPitch) {
+  const auto periodOf = [&](const char* text, double rate) {
+    const fs::path song = WriteSong("high.mml", text);
+    const fs::path out = m_dir / "high.wav";
+    EXPECT_EQ(Run("--channels 2 --calls 60 " + Quoted(song.string()) + " -o " + Quoted(out.string())), 0) << m_err;
+    const Audio audio = ReadAudio(out);
+    const double expected = 48000.0 * 1677.0 / (10.0 * rate);  // ten periods take 1677 of the voice's samples
+    const int twenty = static_cast<int>(20.0 * expected);
+    // The note lasts 131432 x 48000 / rate frames from frame 1536.
+    return Period(audio, 1536 + 200, 5000, twenty - 4, twenty + 4) / 20.0;
+  };
+  const double o6 = periodOf("L1 O6 C", 178688);
+  const double o7 = periodOf("L1 O7 C", 357376);
+  const double o8 = periodOf("L1 O8 C", 714752);
+  EXPECT_NEAR(o6, 48000.0 * 1677.0 / (10.0 * 178688), 0.01);
+  EXPECT_NEAR(o6 / o7, 2.0, 0.002);
+  EXPECT_NEAR(o6 / o8, 4.0, 0.004);
+}
 
 TEST_F(RenderAudioTest, CallsAndRateGiveTheExactLength) {
   const fs::path song = WriteSong("cde.mml", "CDE");

@@ -39,7 +39,8 @@ IDirectSoundBuffer* MakeVoice(IDirectSound* device, const std::vector<std::int16
 }
 
 // Arg: the playback rate of every voice (11168 is O2 C, 44672 O4 C, 75136 O4 A, 176400 four
-// times up, 200000 the highest the buffers take).
+// times up, 200000 where DirectSound stopped, 714752 O8 C, 7208960 the highest the buffers take):
+// the cost per voice stays the same at any of them.
 void BM_Mix16Voices(benchmark::State& state) {
   OfflineDevice offline(48000);
   IDirectSound* device = offline.CreateDevice();
@@ -64,7 +65,15 @@ void BM_Mix16Voices(benchmark::State& state) {
   for (IDirectSoundBuffer* voice : voices) voice->Release();
   device->Release();
 }
-BENCHMARK(BM_Mix16Voices)->Arg(11168)->Arg(44672)->Arg(75136)->Arg(176400)->Arg(200000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Mix16Voices)
+    ->Arg(11168)
+    ->Arg(44672)
+    ->Arg(75136)
+    ->Arg(176400)
+    ->Arg(200000)
+    ->Arg(714752)
+    ->Arg(7208960)
+    ->Unit(benchmark::kMicrosecond);
 
 // Loading a voice the size of the built-in tone (its levels are made at Unlock).
 void BM_LoadVoice(benchmark::State& state) {

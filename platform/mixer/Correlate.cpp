@@ -1,0 +1,94 @@
+#include "platform/mixer/Correlate.h"
+
+#include "platform/mixer/CpuFeatures.h"
+#include "platform/mixer/Float8.h"
+
+namespace {
+
+// 32 outputs at a time, each tap splat once and met with four windows; every output keeps two
+// partial sums (even and odd taps), so that a sum waits on half as many steps and its rounding
+// grows more slowly.
+template <bool Add>
+[[gnu::always_inline]] inline void CorrelateLoop(const float* in, const float* taps, std::size_t tapCount, float* out,
+                                                 std::size_t count) {
+  std::size_t m = 0;
+  for (; m + 32 <= count; m += 32) {
+    // Named sums rather than an array, so that they stay in registers.
+    Float8 e0{}, e1{}, e2{}, e3{}, o0{}, o1{}, o2{}, o3{};
+    const float* x = in + m;
+    for (std::size_t i = 0; i < tapCount; i += 2) {
+      // A scalar times a vector: the compiler broadcasts it from memory.
+      const float c0 = taps[i];
+      const float c1 = taps[i + 1];
+      const float* y = x + i;
+      e0 += c0 * Load8(y);
+      e1 += c0 * Load8(y + 8);
+      e2 += c0 * Load8(y + 16);
+      e3 += c0 * Load8(y + 24);
+      o0 += c1 * Load8(y + 1);
+      o1 += c1 * Load8(y + 9);
+      o2 += c1 * Load8(y + 17);
+      o3 += c1 * Load8(y + 25);
+    }
+    float* o = out + m;
+    if constexpr (Add) {
+      Store8(o, Load8(o) + (e0 + o0));
+      Store8(o + 8, Load8(o + 8) + (e1 + o1));
+      Store8(o + 16, Load8(o + 16) + (e2 + o2));
+      Store8(o + 24, Load8(o + 24) + (e3 + o3));
+    } else {
+      Store8(o, e0 + o0);
+      Store8(o + 8, e1 + o1);
+      Store8(o + 16, e2 + o2);
+      Store8(o + 24, e3 + o3);
+    }
+  }
+  for (; m + 8 <= count; m += 8) {
+    Float8 even{}, odd{};
+    const float* x = in + m;
+    for (std::size_t i = 0; i < tapCount; i += 2) {
+      even += taps[i] * Load8(x + i);
+      odd += taps[i + 1] * Load8(x + i + 1);
+    }
+    Store8(out + m, Add ? Load8(out + m) + (even + odd) : even + odd);
+  }
+  for (; m < count; ++m) {
+    float even = 0.0f, odd = 0.0f;
+    for (std::size_t i = 0; i < tapCount; i += 2) {
+      even += taps[i] * in[m + i];
+      odd += taps[i + 1] * in[m + i + 1];
+    }
+    out[m] = Add ? out[m] + (even + odd) : even + odd;
+  }
+}
+
+template <bool Add>
+void CorrelatePlain(const float* in, const float* taps, std::size_t tapCount, float* out, std::size_t count) {
+  CorrelateLoop<Add>(in, taps, tapCount, out, count);
+}
+
+#if defined(__x86_64__)
+template <bool Add>
+[[gnu::target("arch=x86-64-v3")]] void CorrelateAvx(const float* in, const float* taps, std::size_t tapCount,
+                                                    float* out, std::size_t count) {
+  CorrelateLoop<Add>(in, taps, tapCount, out, count);
+}
+#endif
+
+template <bool Add>
+void Dispatch(const float* in, const float* taps, std::size_t tapCount, float* out, std::size_t count) {
+#if defined(__x86_64__)
+  if (UseAvx2Fma()) return CorrelateAvx<Add>(in, taps, tapCount, out, count);
+#endif
+  CorrelatePlain<Add>(in, taps, tapCount, out, count);
+}
+
+}  // namespace
+
+void Correlate(const float* in, const float* taps, std::size_t tapCount, float* out, std::size_t count) {
+  Dispatch<false>(in, taps, tapCount, out, count);
+}
+
+void CorrelateAdd(const float* in, const float* taps, std::size_t tapCount, float* out, std::size_t count) {
+  Dispatch<true>(in, taps, tapCount, out, count);
+}

@@ -1,0 +1,135 @@
+// How clean the resampling is, probe by probe, against its limits: for content up to 0.9 of the
+// lower Nyquist frequency (the voice's played rate's or the output's, whichever is lower), images
+// and aliases together at least 80 dB below it and the level within 0.1 dB; content above the
+// lower Nyquist frequency gone, 80 dB down, with nothing folded back. Sines near the top of a
+// voice's band, where a kernel whose transition sat on the Nyquist frequency let images through,
+// at every kind of ratio the mixer handles (down and up, the upsampled copy, the fast bus, every
+// level, up to the highest frequency); and the built-in pulse voice, whose harmonics reach its
+// Nyquist frequency, at O1 C to O8 C, everything that is not a harmonic counted as unwanted.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include "platform/resources/Resources.h"
+#include "tests/mixer/MixerFixture.h"
+#include "tests/mixer/Spectrum.h"
+#include "tests/support/Purity.h"
+
+namespace {
+
+constexpr std::uint32_t kOutputRate = 48000;
+constexpr std::uint32_t kVoiceRate = 44100;
+constexpr double kAmplitude = 0.5;
+// Two seconds of the voice, in which each probe's sine makes a whole number of cycles, so that it
+// loops without a seam and can be played as long as a measurement needs at any rate.
+constexpr std::size_t kLoopFrames = 2 * kVoiceRate;
+
+struct ProbeCase {
+  double ofNyquist;      // the sine's frequency over the voice's Nyquist frequency
+  std::uint32_t played;  // frames of the voice per second
+};
+
+std::string Name(const ProbeCase& c) {
+  std::ostringstream name;
+  name << "Sine" << static_cast<int>(std::lround(c.ofNyquist * 100)) << "PercentAt" << c.played;
+  return name.str();
+}
+
+void PrintTo(const ProbeCase& c, std::ostream* out) { *out << Name(c); }
+
+class ProbeTest : public MixerFixture, public ::testing::WithParamInterface<ProbeCase> {};
+
+TEST_P(ProbeTest, ImagesAndAliasesStayFarBelowAndThePassBandIsFlat) {
+  const ProbeCase& c = GetParam();
+  const double voiceHz = c.ofNyquist * kVoiceRate / 2.0;
+  MixerVoice& voice = MakeVoice(Sine(voiceHz, kVoiceRate, kLoopFrames, kAmplitude), 1, kVoiceRate);
+  voice.SetFrequency(c.played);
+  voice.Play(true);
+  Render(4800);  // past the start
+  const auto left = Channel(Render(32768), 0);
+
+  const double heardHz = voiceHz * c.played / kVoiceRate;
+  const double lowerNyquist = std::min(c.played, kOutputRate) / 2.0;
+  if (heardHz <= 0.9 * lowerNyquist) {
+    const double wanted[] = {heardHz};
+    const double unwantedDb = test_support::UnwantedDb(left, kOutputRate, wanted);
+    const double levelDb = 20.0 * std::log10(ToneAmplitude(left, heardHz, kOutputRate) / (kAmplitude * 32767 / 32768));
+    RecordProperty("unwanted_db", std::to_string(unwantedDb));
+    RecordProperty("level_db", std::to_string(levelDb));
+    EXPECT_LT(unwantedDb, -80.0) << heardHz << " Hz";
+    EXPECT_NEAR(levelDb, 0.0, 0.1) << heardHz << " Hz";
+  } else if (heardHz >= lowerNyquist) {
+    // Above what the output can carry: it must vanish, not come back folded below it.
+    double power = 0.0;
+    for (const float s : left) power += static_cast<double>(s) * s;
+    const double leftDb = 10.0 * std::log10(power / static_cast<double>(left.size()) / (kAmplitude * kAmplitude / 2));
+    RecordProperty("left_db", std::to_string(leftDb));
+    EXPECT_LT(leftDb, -80.0) << heardHz << " Hz";
+  }
+}
+
+std::vector<ProbeCase> ProbeCases() {
+  // From an eighth of the output rate up to the highest frequency: the upsampled copy (down to
+  // just below the output rate, and the copy at it), the fast bus from just above it, each
+  // level, either side of where kernel 1 gives way to kernel 0, and K28 O8 B+.
+  const std::uint32_t rates[] = {6000,  12000, 24000,  43200,  47999,  48000,  48001,   52800,   67000,   69000,
+                                 96000, 96001, 144000, 190000, 384000, 768000, 1536000, 3072000, 4000000, 7208960};
+  std::vector<ProbeCase> cases;
+  for (const double ofNyquist : {0.5, 0.85, 0.9}) {
+    for (const std::uint32_t rate : rates) cases.push_back(ProbeCase{ofNyquist, rate});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Probes, ProbeTest, ::testing::ValuesIn(ProbeCases()),
+                         [](const auto& test) { return Name(test.param); });
+
+// The built-in pulse voice's 16-bit samples.
+std::span<const std::uint8_t> PulseVoice() {
+  HRSRC resource = FindResourceA(nullptr, "WAVE_PSG1", "WAVE");
+  if (resource == nullptr) return {};
+  const auto* bytes = static_cast<const std::uint8_t*>(LockResource(LoadResource(nullptr, resource)));
+  const DWORD size = SizeofResource(nullptr, resource);
+  std::uint32_t formatSize = 0;
+  std::memcpy(&formatSize, bytes + 16, 4);
+  for (std::size_t at = 20 + formatSize; at + 8 <= size;) {
+    std::uint32_t chunk = 0;
+    std::memcpy(&chunk, bytes + at + 4, 4);
+    if (std::memcmp(bytes + at, "data", 4) == 0) return {bytes + at + 8, std::min<std::size_t>(chunk, size - at - 8)};
+    at += 8 + chunk;
+  }
+  return {};
+}
+
+class PulseVoiceTest : public MixerFixture, public ::testing::WithParamInterface<int> {};
+
+// O1 C is 5584 Hz; each octave doubles it. Played once from its start; measured from 1024 frames
+// in (past the start) over a power of two of frames, up to 65536, that ends 1024 frames before the
+// voice does.
+TEST_P(PulseVoiceTest, OnlyItsHarmonicsSoundAtEveryOctave) {
+  const int octave = GetParam();
+  const auto bytes = PulseVoice();
+  ASSERT_FALSE(bytes.empty());
+  const auto played = static_cast<std::uint32_t>(5584u << (octave - 1));
+  MixerVoice& voice = MakeVoice(bytes, SampleFormat{1, 16}, kVoiceRate);
+  voice.SetFrequency(played);
+  voice.Play(false);
+  const auto frames = static_cast<std::size_t>(bytes.size() / 2 * std::uint64_t{kOutputRate} / played);
+  const auto left = Channel(RenderHeard(frames), 0);
+  std::size_t n = 1;
+  while (2 * n <= std::min<std::size_t>(65536, frames - 2048)) n *= 2;
+  const std::span<const float> window(left.data() + 1024, n);
+  // Ten periods of the voice take 1677 of its samples.
+  const auto harmonics = test_support::Harmonics(10.0 * played / 1677.0, kOutputRate / 2.0);
+  const double unwantedDb = test_support::UnwantedDb(window, kOutputRate, harmonics);
+  RecordProperty("unwanted_db", std::to_string(unwantedDb));
+  EXPECT_LT(unwantedDb, -80.0) << "O" << octave << " C";
+}
+
+INSTANTIATE_TEST_SUITE_P(Octaves, PulseVoiceTest, ::testing::Range(1, 9),
+                         [](const auto& test) { return "O" + std::to_string(test.param) + "C"; });
+
+}  // namespace
