@@ -38,10 +38,15 @@ void MixerVoice::SetSamples(std::span<const std::uint8_t> bytes) {
 }
 
 void MixerVoice::Play(bool looping) {
-  std::lock_guard guard(m_stateLock);
-  if (!m_state.playing) ++m_state.epoch;
-  m_state.looping = looping;
-  SetPlaying(m_state, true);
+  bool started = false;
+  {
+    std::lock_guard guard(m_stateLock);
+    started = !m_state.playing;
+    if (started) ++m_state.epoch;
+    m_state.looping = looping;
+    SetPlaying(m_state, true);
+  }
+  if (started) m_mixer->VoiceStarted();
 }
 
 void MixerVoice::Stop() {

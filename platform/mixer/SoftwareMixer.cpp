@@ -48,6 +48,18 @@ void SoftwareMixer::WaitOutMixingPass() const {
   while (m_passes.load() == seen) std::this_thread::yield();
 }
 
+void SoftwareMixer::SetStartObserver(StartObserver* observer) {
+  m_startObserver.store(observer);
+  while (m_startCalls.load() != 0) std::this_thread::yield();
+}
+
+void SoftwareMixer::VoiceStarted() {
+  // Counted before the observer is read: whoever replaces it then sees the call under way.
+  m_startCalls.fetch_add(1);
+  if (StartObserver* observer = m_startObserver.load()) observer->VoiceStarted();
+  m_startCalls.fetch_sub(1);
+}
+
 void SoftwareMixer::MixBlock(float* out, std::size_t frames) {
   constexpr std::size_t kDelay = kFastDelayFrames;
   float* left = m_left.data() + kDelay;

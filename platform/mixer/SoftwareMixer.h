@@ -46,6 +46,20 @@ class SoftwareMixer {
   // Whether any voice is playing.
   bool AnyPlaying() const;
 
+  // Told whenever a voice starts to play, on the thread that starts it (the timer thread starts
+  // the notes): it must return at once. An output that stops pulling while nothing plays
+  // starts again on it.
+  class StartObserver {
+   public:
+    virtual void VoiceStarted() noexcept = 0;
+
+   protected:
+    ~StartObserver() = default;
+  };
+  // One observer at a time, or none. Setting another (or none) returns once no call can still
+  // reach the one before, so that it may then go.
+  void SetStartObserver(StartObserver* observer);
+
  private:
   friend class MixerVoice;
 
@@ -57,6 +71,8 @@ class SoftwareMixer {
   void Detach(MixerVoice* voice);
   // Returns once any mixing pass that was running when called has finished.
   void WaitOutMixingPass() const;
+  // A voice went from stopped to playing.
+  void VoiceStarted();
 
   // Mixes one block of up to kBlockFrames frames into out.
   void MixBlock(float* out, std::size_t frames);
@@ -67,6 +83,8 @@ class SoftwareMixer {
   std::atomic<int> m_highWater{0};
   // Odd while a pass runs.
   std::atomic<std::uint64_t> m_passes{0};
+  std::atomic<StartObserver*> m_startObserver{nullptr};
+  std::atomic<int> m_startCalls{0};  // calls of the observer under way
 
   // The fast bus's planes keep the samples its filter still reaches back to before the block.
   static constexpr std::size_t kFastHistory = 2 * kFastDelayFrames;

@@ -199,6 +199,23 @@ TEST_F(PersonAtTheWindow, PlayClickedWithTheMouseSoundsTheDemoSongFromItsFirstNo
   EXPECT_EQ(Saved("Orvel.mml"), kDemoSong.toStdString());
 }
 
+// After a few seconds with nothing playing the program closes its sound stream (an open one costs
+// CPU); Play opens it again, and the first note still sounds whole, promptly, at its pitch.
+TEST_F(PersonAtTheWindow, PlayClickedAfterAQuietSpellStillSoundsTheFirstNoteWhole) {
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  ASSERT_NO_FATAL_FAILURE(RecordUntil(m_recorder.Frames() + Frames(3000)));  // the stream has closed
+  ASSERT_NO_FATAL_FAILURE(ExpectSilentSoFar());
+
+  const std::size_t clicked = ClickOn(m_layout.play);
+  const std::optional<std::size_t> first = WaitForSound(clicked);
+  ASSERT_TRUE(first) << "the click on Play sounded nothing";
+  RecordProperty("play_click_after_quiet_spell_to_first_sound_ms", Ms(*first > clicked ? *first - clicked : 0));
+  ASSERT_NO_FATAL_FAILURE(RecordUntil(*first + kQuarterFrames));
+  const double pitch = PitchOf(m_recorder.Samples(), *first + Frames(40), Frames(400), 40.0, 120.0);
+  EXPECT_NEAR(pitch, kFirstNoteHz, kFirstNoteHz * 0.01) << "measured " << pitch << " Hz";
+  ASSERT_NO_FATAL_FAILURE(CloseWithEscape());
+}
+
 TEST_F(PersonAtTheWindow, StopClickedDuringARestSilencesEveryVoice) {
   ASSERT_NO_FATAL_FAILURE(Launch());
   const std::size_t first = PlayTheDemoSong();
