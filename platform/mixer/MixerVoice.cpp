@@ -19,11 +19,17 @@ MixerVoice::MixerVoice(std::shared_ptr<SoftwareMixer> mixer, SampleFormat format
   m_state.frequency = frequency;
 }
 
-MixerVoice::~MixerVoice() { m_mixer->Detach(this); }
+MixerVoice::~MixerVoice() {
+  m_mixer->Detach(this);
+  if (m_playingHint.load()) m_mixer->m_playingVoices.fetch_sub(1);
+}
 
 void MixerVoice::SetPlaying(PlayState& state, bool playing) {
   state.playing = playing;
-  m_playingHint.store(playing, std::memory_order_release);
+  // Under the state lock, so the mixer's count moves once per change.
+  if (m_playingHint.exchange(playing, std::memory_order_acq_rel) != playing) {
+    m_mixer->m_playingVoices.fetch_add(playing ? 1 : -1);
+  }
 }
 
 void MixerVoice::SetSamples(std::span<const std::uint8_t> bytes) {

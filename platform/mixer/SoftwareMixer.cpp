@@ -116,11 +116,3 @@ void SoftwareMixer::Mix(std::span<float> out) {
   }
   m_passes.fetch_add(1);
 }
-
-bool SoftwareMixer::AnyPlaying() const {
-  const int high = m_highWater.load();
-  for (int i = 0; i < high; ++i) {
-    if (const MixerVoice* voice = m_voices[i].load(); voice && voice->IsPlaying()) return true;
-  }
-  return false;
-}

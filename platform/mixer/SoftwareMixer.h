@@ -43,8 +43,8 @@ class SoftwareMixer {
   // limiter's ceiling. Never allocates; one caller at a time.
   void Mix(std::span<float> out);
 
-  // Whether any voice is playing.
-  bool AnyPlaying() const;
+  // Whether any voice is playing. Any thread: it reads a count, no voice.
+  bool AnyPlaying() const { return m_playingVoices.load() > 0; }
 
   // Told whenever a voice starts to play, on the thread that starts it (the timer thread starts
   // the notes): it must return at once. An output that stops pulling while nothing plays
@@ -84,6 +84,7 @@ class SoftwareMixer {
   // Odd while a pass runs.
   std::atomic<std::uint64_t> m_passes{0};
   std::atomic<StartObserver*> m_startObserver{nullptr};
+  std::atomic<int> m_playingVoices{0};  // kept by the voices as they start and stop
   std::atomic<int> m_startCalls{0};  // calls of the observer under way
 
   // The fast bus's planes keep the samples its filter still reaches back to before the block.
