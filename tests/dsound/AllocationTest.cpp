@@ -2,6 +2,7 @@
 // replaced global operator new.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -48,6 +49,27 @@ TEST_F(OfflineFixture, PlayingAllocatesNothing) {
   }
   EXPECT_EQ(g_allocations.load() - before, 0);
   EXPECT_TRUE(m_offline.AnyPlaying());
+}
+
+// Every kind of read the mixer makes, as notes change: the upsampled copy, the copy at the
+// output rate, the fast bus at every level up to the highest frequency, and the limiter at work
+// (sixteen voices at full volume sum far over full scale).
+TEST_F(OfflineFixture, PlayingAtEveryRateAllocatesNothing) {
+  std::vector<IDirectSoundBuffer*> voices;
+  for (int i = 0; i < 16; ++i) voices.push_back(MakeBuffer(Sine(300.0, 44100, 44100, 0.9), 1, 44100));
+  std::vector<float> out(2 * 768);
+  const long before = g_allocations.load();
+  for (int call = 0; call < 120; ++call) {
+    for (std::size_t i = 0; i < voices.size(); ++i) {
+      IDirectSoundBuffer* v = voices[i];
+      const auto step = static_cast<DWORD>(call) + static_cast<DWORD>(i);
+      v->SetFrequency(step % 9 == 0 ? 48000 : std::min<DWORD>(2792u << (step % 12), DSBFREQUENCY_MAX));
+      v->SetCurrentPosition(0);
+      v->Play(0, 0, DSBPLAY_LOOPING);
+    }
+    m_offline.Render(out);
+  }
+  EXPECT_EQ(g_allocations.load() - before, 0);
 }
 
 }  // namespace
