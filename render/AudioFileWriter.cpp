@@ -60,7 +60,11 @@ struct AudioType {
 // header holds any rate below 65536 Hz and above it only multiples of 10 up to 655350 Hz; the
 // Vorbis encoder refuses anything above 200000 Hz.
 constexpr AudioType kAudioTypes[] = {
-    {{"wav", nullptr}, SF_FORMAT_WAV | SF_FORMAT_PCM_16, "WAV", [](std::int32_t) { return true; }, ""},
+    {{"wav", nullptr},
+     SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+     "WAV",
+     [](std::int32_t) { return true; },
+     ""},
     {{"flac", nullptr},
      SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
      "FLAC",
@@ -101,7 +105,8 @@ sf_count_t VirtualRead(void* out, sf_count_t count, void* user) {
   const int fd = static_cast<AudioFileWriter*>(user)->Descriptor();
   sf_count_t done = 0;
   while (done < count) {
-    const ssize_t got = ::read(fd, static_cast<char*>(out) + done, static_cast<std::size_t>(count - done));
+    const ssize_t got =
+        ::read(fd, static_cast<char*>(out) + done, static_cast<std::size_t>(count - done));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     done += got;
@@ -120,8 +125,8 @@ sf_count_t VirtualTell(void* user) { return VirtualSeek(0, SEEK_CUR, user); }
 std::optional<std::string> AudioRateProblem(const std::string& path, std::int32_t rate) {
   const AudioType* type = AudioTypeForPath(path);
   if (type == nullptr || type->takesRate(rate)) return std::nullopt;
-  return "cannot write '" + path + "' at " + std::to_string(rate) + " Hz: " + type->name + " holds " +
-         type->rateLimit;
+  return "cannot write '" + path + "' at " + std::to_string(rate) + " Hz: " + type->name +
+         " holds " + type->rateLimit;
 }
 
 AudioFileWriter::~AudioFileWriter() { Discard(); }
@@ -145,7 +150,8 @@ bool AudioFileWriter::WriteBytes(std::string_view bytes) {
 std::string AudioFileWriter::Failure(const std::function<const char*()>& libraryText) const {
   // The library's text is only asked for when needed: for some states it prints a complaint of
   // its own ("Not a valid error number").
-  return "cannot write '" + m_path + "': " + (m_writeError != 0 ? std::strerror(m_writeError) : libraryText());
+  return "cannot write '" + m_path +
+         "': " + (m_writeError != 0 ? std::strerror(m_writeError) : libraryText());
 }
 
 bool AudioFileWriter::Open(const std::string& path, std::int32_t rate, std::string& error) {
@@ -188,7 +194,8 @@ bool AudioFileWriter::Open(const std::string& path, std::int32_t rate, std::stri
 }
 
 bool AudioFileWriter::Write(std::span<const float> interleaved, std::string& error) {
-  if (m_pending.size() + interleaved.size() > m_pending.capacity() && !WritePending(error)) return false;
+  if (m_pending.size() + interleaved.size() > m_pending.capacity() && !WritePending(error))
+    return false;
   m_pending.insert(m_pending.end(), interleaved.begin(), interleaved.end());
   return true;
 }

@@ -12,8 +12,9 @@ std::int64_t FrameOfCall(std::int64_t call, std::int32_t rate) {
   return ((call - 1) * 16 * static_cast<std::int64_t>(rate) + 500) / 1000;
 }
 
-SongRenderResult RenderSongToFile(RenderEngine& engine, const std::string& song, const SongRenderRequest& request,
-                               const std::string& path, std::string& error) {
+SongRenderResult RenderSongToFile(RenderEngine& engine, const std::string& song,
+                                  const SongRenderRequest& request, const std::string& path,
+                                  std::string& error) {
   AudioFileWriter writer;
   if (!writer.Open(path, request.rate, error)) return {SongRenderEnd::Failed, false};
 
@@ -48,11 +49,13 @@ SongRenderResult RenderSongToFile(RenderEngine& engine, const std::string& song,
     ++call;
     sequencer.Tick(sound);
     sound.FlushRequests();
-    const auto frames = static_cast<std::size_t>(FrameOfCall(call + 1, request.rate) - FrameOfCall(call, request.rate));
+    const auto frames = static_cast<std::size_t>(FrameOfCall(call + 1, request.rate) -
+                                                 FrameOfCall(call, request.rate));
     const std::span<float> period(block.data(), 2 * frames);
     device.Render(period);
     if (!write(period)) return {SongRenderEnd::Failed, false};
-    if (request.progress && !request.progress(call)) return {SongRenderEnd::Cancelled, false};  // the writer drops the file
+    if (request.progress && !request.progress(call))
+      return {SongRenderEnd::Cancelled, false};  // the writer drops the file
     if (!request.calls && sequencer.AllDrivenChannelsEnded() && !device.AnyPlaying()) {
       ended = true;
       break;

@@ -50,5 +50,6 @@ struct SongRenderResult {
 
 // Renders song (NUL-terminated bytes) into path. The engine must be fresh, its device not yet
 // opened; it is opened here on an offline device at the request's rate.
-SongRenderResult RenderSongToFile(RenderEngine& engine, const std::string& song, const SongRenderRequest& request,
-                               const std::string& path, std::string& error);
+SongRenderResult RenderSongToFile(RenderEngine& engine, const std::string& song,
+                                  const SongRenderRequest& request, const std::string& path,
+                                  std::string& error);

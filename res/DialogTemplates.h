@@ -52,8 +52,8 @@ inline constexpr std::array<ControlTemplate, 8> kMainControls{{
     {IDC_CLEAR, ControlClass::Button, "\x8F\xC1\x8B\x8E", 168, 174, 32, 18,
      kChild | WS_TABSTOP | BS_PUSHBUTTON, WS_EX_CLIENTEDGE, 0},
     {IDC_SONG, ControlClass::Edit, "", 6, 6, 198, 156,
-     kChild | WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL |
-         ES_AUTOHSCROLL | ES_WANTRETURN,
+     kChild | WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL |
+         ES_WANTRETURN,
      0, 0},
     {IDC_STATIC, ControlClass::Static, "", 6, 168, 198, 30, kChild | SS_ETCHEDFRAME, 0, 0},
     {IDC_REFERENCE, ControlClass::Edit, "", 220, 42, 140, 153,
@@ -73,9 +73,14 @@ inline constexpr std::array<ControlTemplate, 3> kAboutControls{{
 
 }  // namespace detail
 
-// The caption of the main window is the program's own; the About box's is "バージョン情報 Orvel_mfc".
+// The caption of the main window is the program's own; the About box's is "バージョン情報
+// Orvel_mfc".
 inline constexpr DialogTemplate kMainDialog{
-    IDD_ORVEL_MFC_DIALOG, 0, 0, 366, 201,
+    IDD_ORVEL_MFC_DIALOG,
+    0,
+    0,
+    366,
+    201,
     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT,
     WS_EX_APPWINDOW,
     "Orvel - MML tune player",
@@ -83,7 +88,11 @@ inline constexpr DialogTemplate kMainDialog{
     detail::kMainControls};
 
 inline constexpr DialogTemplate kAboutDialog{
-    IDD_ABOUTBOX, 0, 0, 179, 63,
+    IDD_ABOUTBOX,
+    0,
+    0,
+    179,
+    63,
     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
     0,
     "\x83o\x81[\x83W\x83\x87\x83\x93\x8F\xEE\x95\xF1 Orvel_mfc",

@@ -21,10 +21,10 @@ inline constexpr int IDS_PROFILE_NAME = 102;  // ".\Orvel.ini"
 inline constexpr int IDS_SONG_FILE = 103;     // "Orvel.mml"
 inline constexpr int IDS_VOICE0 = 104;        // "VOICE0"; channel c's section is IDS_VOICE0 + c
 inline constexpr int IDS_VOICE15 = 119;
-inline constexpr int IDS_STATUS = 120;    // "STATUS"
-inline constexpr int IDS_TOTAL_CH = 121;  // "TOTAL_CH"
-inline constexpr int IDR_MAINFRAME = 128;   // the application icon
-inline constexpr int IDB_KEYBOARD = 137;    // the strip of piano keys above the reference panel
+inline constexpr int IDS_STATUS = 120;     // "STATUS"
+inline constexpr int IDS_TOTAL_CH = 121;   // "TOTAL_CH"
+inline constexpr int IDR_MAINFRAME = 128;  // the application icon
+inline constexpr int IDB_KEYBOARD = 137;   // the strip of piano keys above the reference panel
 
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;

@@ -14,25 +14,39 @@ namespace orvel::sequencer {
 // Ticks of each note value of the length table; 0 for values it does not hold.
 constexpr int32_t LengthTableTicks(int32_t noteValue) {
   switch (noteValue) {
-    case 1: return 48;
-    case 2: return 24;
-    case 4: return 12;
-    case 8: return 6;
-    case 16: return 3;
-    default: return 0;
+    case 1:
+      return 48;
+    case 2:
+      return 24;
+    case 4:
+      return 12;
+    case 8:
+      return 6;
+    case 16:
+      return 3;
+    default:
+      return 0;
   }
 }
 
 constexpr int32_t BaseSemitone(char letter) {
   switch (letter) {
-    case 'C': return 0;
-    case 'D': return 2;
-    case 'E': return 4;
-    case 'F': return 5;
-    case 'G': return 7;
-    case 'A': return 9;
-    case 'B': return 11;
-    default: return 0;
+    case 'C':
+      return 0;
+    case 'D':
+      return 2;
+    case 'E':
+      return 4;
+    case 'F':
+      return 5;
+    case 'G':
+      return 7;
+    case 'A':
+      return 9;
+    case 'B':
+      return 11;
+    default:
+      return 0;
   }
 }
 
@@ -73,13 +87,15 @@ struct NoObserver {
   // '[' at full depth, dropped.
   void LoopTooDeep(const MmlChannel&, int32_t /*start*/) {}
   // ']' read with its count; open tells whether a loop was open, jumped whether it went back.
-  void LoopEnd(const MmlChannel&, int32_t /*start*/, int32_t /*count*/, bool /*open*/, bool /*jumped*/) {}
+  void LoopEnd(const MmlChannel&, int32_t /*start*/, int32_t /*count*/, bool /*open*/,
+               bool /*jumped*/) {}
 };
 
 template <class Observer>
 class MmlInterpreter {
  public:
-  MmlInterpreter(CMmlSequencer& sequencer, Observer& observer) : m_sequencer(sequencer), m_observer(observer) {}
+  MmlInterpreter(CMmlSequencer& sequencer, Observer& observer)
+      : m_sequencer(sequencer), m_observer(observer) {}
 
   bool Step(MmlChannel& channel);
   // Runs Step until the step is complete; false when the command budget ran out first.
@@ -136,7 +152,8 @@ class MmlInterpreter {
       // Any number of dots adds half the length once.
       result = dotted ? SaturateToInt32(int64_t{length} + length / 2) : length;
     }
-    m_observer.Length(channel, LengthRead{number, result, equals, m_sequencer.m_absolute != 0, m_digits, dotted});
+    m_observer.Length(
+        channel, LengthRead{number, result, equals, m_sequencer.m_absolute != 0, m_digits, dotted});
     return result;
   }
 
@@ -187,7 +204,13 @@ bool MmlInterpreter<Observer>::Step(MmlChannel& channel) {
   m_observer.Command(channel, start, byte);
 
   switch (byte) {
-    case 'C': case 'D': case 'E': case 'F': case 'G': case 'A': case 'B':
+    case 'C':
+    case 'D':
+    case 'E':
+    case 'F':
+    case 'G':
+    case 'A':
+    case 'B':
       channel.silent = 0;
       channel.semitone = ReadNoteName(channel, static_cast<char>(byte));
       channel.countdown = NoteLength(channel);

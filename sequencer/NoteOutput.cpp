@@ -50,7 +50,8 @@ int32_t ShiftRate(int32_t base, int64_t shift) {
 }  // namespace
 
 int32_t CMmlSequencer::NoteNumber(const MmlChannel& channel) {
-  return SaturateToInt32(int64_t{channel.key} + 12 * (int64_t{channel.octave} - 4) + channel.semitone);
+  return SaturateToInt32(int64_t{channel.key} + 12 * (int64_t{channel.octave} - 4) +
+                         channel.semitone);
 }
 
 void CMmlSequencer::SetNoteOutput(int32_t pan, int32_t n, int32_t volume) {

@@ -1,7 +1,7 @@
 #pragma once
-// Byte-level access to a channel's text. Every read goes through Peek, which answers NUL at and past
-// the channel's length: the byte there is the channel's ':' or the song's NUL, both of which end the
-// channel alike, so reading can never pass the end of the song text.
+// Byte-level access to a channel's text. Every read goes through Peek, which answers NUL at and
+// past the channel's length: the byte there is the channel's ':' or the song's NUL, both of which
+// end the channel alike, so reading can never pass the end of the song text.
 #include <cstdint>
 
 #include "sequencer/MmlSequencer.h"
@@ -9,7 +9,8 @@
 namespace orvel::sequencer {
 
 inline unsigned char Peek(const MmlChannel& channel) {
-  if (channel.text == nullptr || channel.position < 0 || channel.position >= channel.length) return 0;
+  if (channel.text == nullptr || channel.position < 0 || channel.position >= channel.length)
+    return 0;
   return static_cast<unsigned char>(channel.text[channel.position]);
 }
 

@@ -36,8 +36,8 @@ std::optional<RiffVoiceLayout> ParseRiffVoice(std::span<const BYTE> bytes) {
       layout.formatBytes = bytes.size() - RiffVoiceLayout::kFormatOffset;
       layout.dataOffset = at + kChunkHeaderBytes;
       layout.declaredDataBytes = size;
-      layout.dataBytes = static_cast<DWORD>(
-          std::min<std::uint64_t>(size, bytes.size() - layout.dataOffset));
+      layout.dataBytes =
+          static_cast<DWORD>(std::min<std::uint64_t>(size, bytes.size() - layout.dataOffset));
       return layout;
     }
     offset += kChunkHeaderBytes + size;

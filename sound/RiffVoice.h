@@ -11,7 +11,7 @@ struct RiffVoiceLayout {
   std::size_t formatBytes = 0;  // bytes present from kFormatOffset to the end of the voice
   std::size_t dataOffset = 0;   // first byte of the data chunk body
   DWORD declaredDataBytes = 0;  // the data chunk's own size field
-  DWORD dataBytes = 0;          // what the buffer gets: the declared size, cut at the end of the bytes
+  DWORD dataBytes = 0;  // what the buffer gets: the declared size, cut at the end of the bytes
 };
 
 // Checks the "RIFF", "WAVE" and "fmt " marks and walks the chunks after the format chunk to the

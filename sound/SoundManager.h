@@ -10,11 +10,11 @@
 
 // What the next start of a slot uses, and how the slot was loaded.
 struct SoundSlot {
-  std::string name;       // the voice name of the last successful load
-  std::int32_t volume = 0;  // hundredths of a dB, 0 full, -10000 silence
-  std::int32_t pan = 0;     // hundredths of a dB, negative left, positive right
-  std::int32_t rate = 0;    // samples per second
-  std::uint8_t loop = 0;    // non-zero: the voice loops when started
+  std::string name;           // the voice name of the last successful load
+  std::int32_t volume = 0;    // hundredths of a dB, 0 full, -10000 silence
+  std::int32_t pan = 0;       // hundredths of a dB, negative left, positive right
+  std::int32_t rate = 0;      // samples per second
+  std::uint8_t loop = 0;      // non-zero: the voice loops when started
   std::int32_t priority = 0;  // the higher value wins a place in a full queue
 };
 

@@ -29,9 +29,25 @@ constexpr int32_t kEndlessPassesFollowed = 2;
 constexpr bool IsCommandByte(unsigned char byte) {
   if (byte >= 'a' && byte <= 'z') byte = static_cast<unsigned char>(byte - 'a' + 'A');
   switch (byte) {
-    case 'C': case 'D': case 'E': case 'F': case 'G': case 'A': case 'B': case 'R':
-    case 'O': case 'K': case 'L': case 'Q': case 'V': case 'P': case 'T':
-    case '<': case '>': case '[': case ']':
+    case 'C':
+    case 'D':
+    case 'E':
+    case 'F':
+    case 'G':
+    case 'A':
+    case 'B':
+    case 'R':
+    case 'O':
+    case 'K':
+    case 'L':
+    case 'Q':
+    case 'V':
+    case 'P':
+    case 'T':
+    case '<':
+    case '>':
+    case '[':
+    case ']':
       return true;
     default:
       return false;
@@ -42,7 +58,8 @@ constexpr bool IsCommandByte(unsigned char byte) {
 // line stays readable whatever the terminal's encoding.
 std::string Quote(std::string_view bytes) {
   constexpr std::size_t kShown = 16;
-  const bool printable = std::all_of(bytes.begin(), bytes.end(), [](char c) { return c > 0x20 && c < 0x7F; });
+  const bool printable =
+      std::all_of(bytes.begin(), bytes.end(), [](char c) { return c > 0x20 && c < 0x7F; });
   if (printable) {
     std::string quoted = "'" + std::string(bytes.substr(0, kShown)) + "'";
     if (bytes.size() > kShown) quoted.insert(quoted.size() - 1, "...");
@@ -61,12 +78,18 @@ std::string Quote(std::string_view bytes) {
 
 const char* ValueName(unsigned char command) {
   switch (command) {
-    case 'O': return "octave";
-    case 'K': return "key";
-    case 'V': return "volume";
-    case 'P': return "pan";
-    case 'T': return "tempo";
-    default: return "value";
+    case 'O':
+      return "octave";
+    case 'K':
+      return "key";
+    case 'V':
+      return "volume";
+    case 'P':
+      return "pan";
+    case 'T':
+      return "tempo";
+    default:
+      return "value";
   }
 }
 
@@ -80,13 +103,15 @@ struct Finding {
   int32_t channel;
   std::string message;
   bool operator<(const Finding& other) const {
-    return std::tie(begin, severity, end, message) < std::tie(other.begin, other.severity, other.end, other.message);
+    return std::tie(begin, severity, end, message) <
+           std::tie(other.begin, other.severity, other.end, other.message);
   }
 };
 
 class CheckObserver {
  public:
-  CheckObserver(std::string_view song, CMmlSequencer& sequencer) : m_song(song), m_sequencer(sequencer) {}
+  CheckObserver(std::string_view song, CMmlSequencer& sequencer)
+      : m_song(song), m_sequencer(sequencer) {}
 
   void BeginChannel(int32_t index, const MmlChannel& channel) {
     m_channel = index;
@@ -140,14 +165,25 @@ class CheckObserver {
 
   void Value(const MmlChannel& channel, const ValueRead& read) {
     const int32_t end = channel.position;
-    if (m_command == 'T') m_tempos.emplace(m_base + m_commandStart, std::clamp(read.result, 10, 300));
+    if (m_command == 'T')
+      m_tempos.emplace(m_base + m_commandStart, std::clamp(read.result, 10, 300));
     const std::string name = ValueName(m_command);
     if (read.absolute && !read.digits) {
       switch (m_command) {
-        case 'T': Add(Severity::Warning, Kind::MissingNumber, m_commandStart, end, "'T' without a number sets the tempo to 10"); return;
-        case 'V': Add(Severity::Warning, Kind::MissingNumber, m_commandStart, end, "'V' without a number sets the volume to 0"); return;
-        case 'O': Add(Severity::Warning, Kind::MissingNumber, m_commandStart, end, "'O' without a number sets the octave to 0"); return;
-        default: return;
+        case 'T':
+          Add(Severity::Warning, Kind::MissingNumber, m_commandStart, end,
+              "'T' without a number sets the tempo to 10");
+          return;
+        case 'V':
+          Add(Severity::Warning, Kind::MissingNumber, m_commandStart, end,
+              "'V' without a number sets the volume to 0");
+          return;
+        case 'O':
+          Add(Severity::Warning, Kind::MissingNumber, m_commandStart, end,
+              "'O' without a number sets the octave to 0");
+          return;
+        default:
+          return;
       }
     }
     const std::string range = std::to_string(read.min) + " to " + std::to_string(read.max);
@@ -155,7 +191,8 @@ class CheckObserver {
       const int64_t wanted = int64_t{read.current} + read.number;
       if (wanted < read.min || wanted > read.max) {
         Add(Severity::Warning, Kind::Clamped, m_commandStart, end,
-            name + " " + std::to_string(wanted) + " is beyond " + range + ": held at " + std::to_string(read.result));
+            name + " " + std::to_string(wanted) + " is beyond " + range + ": held at " +
+                std::to_string(read.result));
       }
       return;
     }
@@ -175,14 +212,16 @@ class CheckObserver {
     if (!read.absolute || read.equals) return;
     const int32_t end = channel.position;
     if (m_command == 'L' && !read.digits) {
-      Add(Severity::Warning, Kind::MissingNumber, m_commandStart, end, "'L' without a number leaves the default length unchanged");
+      Add(Severity::Warning, Kind::MissingNumber, m_commandStart, end,
+          "'L' without a number leaves the default length unchanged");
       return;
     }
     if (LengthTableTicks(read.number) != 0) return;
     const std::string value = std::to_string(read.number);
     if (m_command == 'L') {
       Add(Severity::Warning, Kind::LengthNotInTable, m_commandStart, end,
-          "length " + value + " is not one of 1, 2, 4, 8, 16: the default length stays as it was; 'L=" + value +
+          "length " + value +
+              " is not one of 1, 2, 4, 8, 16: the default length stays as it was; 'L=" + value +
               "' would set " + value + " ticks");
     } else {
       Add(Severity::Warning, Kind::LengthNotInTable, m_commandStart, end,
@@ -208,30 +247,34 @@ class CheckObserver {
           "this note is too low for the device (" + limits + "): it plays at its voice's own rate");
     } else {
       Add(Severity::Warning, Kind::UnplayableRate, m_commandStart, channel.position,
-          "this note's rate, " + std::to_string(rate) + " Hz, is beyond what the device plays (" + limits +
-              "): it keeps the pitch its slot had");
+          "this note's rate, " + std::to_string(rate) + " Hz, is beyond what the device plays (" +
+              limits + "): it keeps the pitch its slot had");
     }
   }
 
   void LoopTooDeep(const MmlChannel& channel, int32_t start) {
     Add(Severity::Warning, Kind::LoopTooDeep, start, channel.position,
-        "'[' beyond 16 open loops opens none: it is dropped, and the last note sounds again for one tick");
+        "'[' beyond 16 open loops opens none: it is dropped, and the last note sounds again for "
+        "one tick");
   }
 
   void LoopEnd(const MmlChannel& channel, int32_t start, int32_t count, bool open, bool jumped) {
     if (!open) {
-      Add(Severity::Warning, Kind::UnmatchedLoopEnd, start, channel.position, "']' with no '[' open: ignored with its count");
+      Add(Severity::Warning, Kind::UnmatchedLoopEnd, start, channel.position,
+          "']' with no '[' open: ignored with its count");
       return;
     }
     if (jumped && count == 0) {
       ++m_endlessJumps;
-      Add(Severity::Note, Kind::EndlessLoop, start, channel.position, "']' without a count repeats its loop forever: the channel never ends");
+      Add(Severity::Note, Kind::EndlessLoop, start, channel.position,
+          "']' without a count repeats its loop forever: the channel never ends");
     }
   }
 
   // Channel-relative positions; the driver's findings go through here too.
   void Add(Severity severity, Kind kind, int32_t begin, int32_t end, std::string message) {
-    m_findings.insert(Finding{severity, kind, m_base + begin, m_base + std::max(end, begin + 1), m_channel, std::move(message)});
+    m_findings.insert(Finding{severity, kind, m_base + begin, m_base + std::max(end, begin + 1),
+                              m_channel, std::move(message)});
   }
 
   std::set<Finding>& Findings() { return m_findings; }
@@ -249,7 +292,8 @@ class CheckObserver {
     m_runEnd = end;
   }
   void FlushRun() {
-    if (m_runBegin >= 0) m_runs.emplace(std::pair{m_base + m_runBegin, m_base + m_runEnd}, m_channel);
+    if (m_runBegin >= 0)
+      m_runs.emplace(std::pair{m_base + m_runBegin, m_base + m_runEnd}, m_channel);
     m_runBegin = m_runEnd = -1;
   }
 
@@ -281,13 +325,16 @@ std::string IgnoredMessage(std::string_view run, const std::string& tempoNote) {
   const std::string is = several ? " are" : " is";
   switch (first) {
     case ';': {
-      std::string message = "';' is not a comment: it is ignored, and what follows it on the line is played";
+      std::string message =
+          "';' is not a comment: it is ignored, and what follows it on the line is played";
       if (!tempoNote.empty()) message += "; " + tempoNote;
       return message;
     }
     case '&':
     case '^':
-      return quoted + is + " ignored: notes cannot be tied; a longer length ('L=n' ticks, or a dot) makes a longer note";
+      return quoted + is +
+             " ignored: notes cannot be tied; a longer length ('L=n' ticks, or a dot) makes a "
+             "longer note";
     case '@':
       return quoted + is + " ignored: the voices are chosen in the settings file, not in the song";
     case '=':
@@ -302,7 +349,9 @@ std::string IgnoredMessage(std::string_view run, const std::string& tempoNote) {
       break;
   }
   if (first >= '0' && first <= '9') {
-    return quoted + is + " ignored: a number counts only right after its command (a rest's length right after the R)";
+    return quoted + is +
+           " ignored: a number counts only right after its command (a rest's length right after "
+           "the R)";
   }
   return quoted + (several ? " are no commands: ignored" : " is not a command: ignored");
 }
@@ -347,7 +396,8 @@ std::pair<std::size_t, std::size_t> FirstUtf8Character(std::string_view text) {
       value = value << 6 | (next & 0x3Fu);
     }
     const uint32_t lowest = length == 2 ? 0x80u : length == 3 ? 0x800u : 0x10000u;
-    if (value < lowest || value > 0x10FFFFu || (value >= 0xD800u && value <= 0xDFFFu)) return {std::string_view::npos, 0};
+    if (value < lowest || value > 0x10FFFFu || (value >= 0xD800u && value <= 0xDFFFu))
+      return {std::string_view::npos, 0};
     if (first == std::string_view::npos) {
       first = i;
       firstLength = length;
@@ -366,13 +416,16 @@ void CheckChannel(CMmlSequencer& sequencer, CheckObserver& observer, int32_t ind
   while (channel.position < channel.length) {
     observer.BeginStep(channel);
     if (!interpreter.RunStep(channel)) {
-      const int32_t at = channel.loopDepth > 0 ? channel.loopStarts[static_cast<std::size_t>(channel.loopDepth - 1)] - 1
-                                               : channel.position;
+      const int32_t at =
+          channel.loopDepth > 0
+              ? channel.loopStarts[static_cast<std::size_t>(channel.loopDepth - 1)] - 1
+              : channel.position;
       const std::string budget = std::to_string(CMmlSequencer::kStepCommandBudget);
-      observer.Add(Severity::Warning, Kind::RunawayStep, at, at + 1,
-                   channel.loopDepth > 0
-                       ? "this loop never reaches a note or rest: the channel stops here"
-                       : "more than " + budget + " commands without a note or rest: the channel stops here");
+      observer.Add(
+          Severity::Warning, Kind::RunawayStep, at, at + 1,
+          channel.loopDepth > 0
+              ? "this loop never reaches a note or rest: the channel stops here"
+              : "more than " + budget + " commands without a note or rest: the channel stops here");
       break;
     }
     const bool silent = channel.silent != 0 || observer.LastNoteCut();
@@ -380,7 +433,8 @@ void CheckChannel(CMmlSequencer& sequencer, CheckObserver& observer, int32_t ind
       int32_t at = observer.StepFirstCommand();
       if (at < 0 || at >= channel.length) at = observer.StepStart();
       observer.Add(Severity::Note, Kind::LastNoteRepeated, at, at + 1,
-                   "the channel ends without a note or rest here: by this dialect's rule its last note sounds "
+                   "the channel ends without a note or rest here: by this dialect's rule its last "
+                   "note sounds "
                    "again for one tick (end with a rest to avoid it)");
     }
     if (observer.EndlessJumps() >= kEndlessPassesFollowed || observer.Commands() > cap) break;
@@ -418,7 +472,9 @@ class LineIndex {
 
 }  // namespace
 
-TextPlace PlaceOfOffset(std::string_view song, std::size_t offset) { return LineIndex(song).Place(offset); }
+TextPlace PlaceOfOffset(std::string_view song, std::size_t offset) {
+  return LineIndex(song).Place(offset);
+}
 
 std::vector<SongDiagnostic> CheckSong(std::string_view songBytes, int32_t channelCount) {
   const std::string song(songBytes.substr(0, songBytes.find('\0')));
@@ -443,23 +499,27 @@ std::vector<SongDiagnostic> CheckSong(std::string_view songBytes, int32_t channe
     if (at == std::string_view::npos) continue;
     const auto begin = static_cast<int32_t>(base + at);
     findings.insert(Finding{Severity::Warning, Kind::NeverPlayed, begin, begin + 1, index,
-                            "channel " + std::to_string(index + 1) + " is never played: " + std::to_string(driven) +
-                                " channel" + (driven == 1 ? " is" : "s are") + " driven"});
+                            "channel " + std::to_string(index + 1) +
+                                " is never played: " + std::to_string(driven) + " channel" +
+                                (driven == 1 ? " is" : "s are") + " driven"});
   }
   const MmlChannel& last = sequencer.m_channels[CMmlSequencer::kChannelCount - 1];
-  const auto lastEnd = static_cast<std::size_t>(last.text - song.c_str()) + static_cast<std::size_t>(last.length);
+  const auto lastEnd =
+      static_cast<std::size_t>(last.text - song.c_str()) + static_cast<std::size_t>(last.length);
   if (lastEnd < text.size()) {
     const std::string_view after = text.substr(lastEnd + 1);
     if (const std::size_t at = FirstNonBlank(after); at != std::string_view::npos) {
       const auto begin = static_cast<int32_t>(lastEnd + 1 + at);
-      findings.insert(Finding{Severity::Warning, Kind::NeverPlayed, begin, begin + 1, -1, "text after the 16th ':' is never played"});
+      findings.insert(Finding{Severity::Warning, Kind::NeverPlayed, begin, begin + 1, -1,
+                              "text after the 16th ':' is never played"});
     }
   }
   if (const auto [at, length] = FirstUtf8Character(text); at != std::string_view::npos) {
     const auto begin = static_cast<int32_t>(at);
-    findings.insert(Finding{Severity::Warning, Kind::Utf8Text, begin, begin + static_cast<int32_t>(length), -1,
-                            "the text is UTF-8, not code page 932: each character reads as other bytes, which can "
-                            "take the command after it along"});
+    findings.insert(Finding{
+        Severity::Warning, Kind::Utf8Text, begin, begin + static_cast<int32_t>(length), -1,
+        "the text is UTF-8, not code page 932: each character reads as other bytes, which can "
+        "take the command after it along"});
   }
 
   for (const auto& [run, channel] : observer.IgnoredRuns()) {
@@ -476,7 +536,8 @@ std::vector<SongDiagnostic> CheckSong(std::string_view songBytes, int32_t channe
                     "' on this line sets the tempo to " + std::to_string(tempo->second);
       }
     }
-    findings.insert(Finding{Severity::Warning, Kind::Ignored, run.first, run.second, channel, IgnoredMessage(bytes, tempoNote)});
+    findings.insert(Finding{Severity::Warning, Kind::Ignored, run.first, run.second, channel,
+                            IgnoredMessage(bytes, tempoNote)});
   }
 
   const LineIndex lines(text);
@@ -498,7 +559,8 @@ std::vector<SongDiagnostic> CheckSong(std::string_view songBytes, int32_t channe
   return diagnostics;
 }
 
-std::string FormatDiagnostics(std::string_view name, const std::vector<SongDiagnostic>& diagnostics) {
+std::string FormatDiagnostics(std::string_view name,
+                              const std::vector<SongDiagnostic>& diagnostics) {
   std::string out;
   for (const SongDiagnostic& d : diagnostics) {
     out += name;
@@ -511,6 +573,7 @@ std::string FormatDiagnostics(std::string_view name, const std::vector<SongDiagn
 }
 
 int32_t CountWarnings(const std::vector<SongDiagnostic>& diagnostics) {
-  return static_cast<int32_t>(std::count_if(diagnostics.begin(), diagnostics.end(),
-                                            [](const SongDiagnostic& d) { return d.severity == Severity::Warning; }));
+  return static_cast<int32_t>(
+      std::count_if(diagnostics.begin(), diagnostics.end(),
+                    [](const SongDiagnostic& d) { return d.severity == Severity::Warning; }));
 }

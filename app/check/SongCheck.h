@@ -29,10 +29,10 @@ struct SongDiagnostic {
 
   Severity severity = Severity::Warning;
   Kind kind = Kind::Ignored;
-  int32_t begin = 0;  // byte offset into the song of the first byte it concerns
-  int32_t end = 0;    // one past the last; always above begin
-  int32_t line = 1;   // 1-based
-  int32_t column = 1;  // 1-based, in characters as the editor shows them (code page 932)
+  int32_t begin = 0;     // byte offset into the song of the first byte it concerns
+  int32_t end = 0;       // one past the last; always above begin
+  int32_t line = 1;      // 1-based
+  int32_t column = 1;    // 1-based, in characters as the editor shows them (code page 932)
   int32_t channel = -1;  // the channel it came from; -1 for the text as a whole
   std::string message;
 };
@@ -42,7 +42,8 @@ struct SongDiagnostic {
 std::vector<SongDiagnostic> CheckSong(std::string_view song, int32_t channelCount);
 
 // One line per diagnostic, as compilers write them: "NAME:LINE:COL: warning: MESSAGE".
-std::string FormatDiagnostics(std::string_view name, const std::vector<SongDiagnostic>& diagnostics);
+std::string FormatDiagnostics(std::string_view name,
+                              const std::vector<SongDiagnostic>& diagnostics);
 
 // 1-based line and column of a byte offset, as the diagnostics count them.
 struct TextPlace {

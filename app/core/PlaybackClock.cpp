@@ -16,8 +16,8 @@ void DialogCore::StartClock() {
   }
   if (m_timeCaps.wPeriodMin > kLargestMinPeriodMs) return;
   timeBeginPeriod(kTimerPeriodMs);
-  m_mmTimerId = timeSetEvent(kTimerDelayMs, kTimerResolutionMs, &TimerProc, kTimerTag,
-                             kTimerEventKind);
+  m_mmTimerId =
+      timeSetEvent(kTimerDelayMs, kTimerResolutionMs, &TimerProc, kTimerTag, kTimerEventKind);
 }
 
 void DialogCore::StopClock() {
@@ -27,8 +27,8 @@ void DialogCore::StopClock() {
   timeEndPeriod(kTimerPeriodMs);
 }
 
-void CALLBACK TimerProc(UINT /*timerId*/, UINT /*message*/, DWORD_PTR user,
-                        DWORD_PTR /*reserved1*/, DWORD_PTR /*reserved2*/) {
+void CALLBACK TimerProc(UINT /*timerId*/, UINT /*message*/, DWORD_PTR user, DWORD_PTR /*reserved1*/,
+                        DWORD_PTR /*reserved2*/) {
   if (user != kTimerTag) return;
   DialogCore& dialog = *g_mainDialog;
   const std::lock_guard guard(dialog.StateLock());

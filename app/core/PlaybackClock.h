@@ -5,8 +5,10 @@
 
 inline constexpr UINT kTimerDelayMs = 16;
 inline constexpr UINT kTimerResolutionMs = 16;
-inline constexpr UINT kTimerPeriodMs = 16;     // asked of timeBeginPeriod and given back to timeEndPeriod
-inline constexpr UINT kLargestMinPeriodMs = 16;  // a system whose timer cannot go this fine gets no clock
+inline constexpr UINT kTimerPeriodMs =
+    16;  // asked of timeBeginPeriod and given back to timeEndPeriod
+inline constexpr UINT kLargestMinPeriodMs =
+    16;  // a system whose timer cannot go this fine gets no clock
 // Passed as the timer's user data and checked in TimerProc, so only our own timer drives the song.
 inline constexpr DWORD_PTR kTimerTag = 0x4F52564Cu;  // "ORVL"
 #if defined(_WIN32)

@@ -4,9 +4,9 @@
 
 #include "app/core/DialogCore.h"
 #include "app/core/SongFile.h"
-#include "res/StringTable.h"
 #include "app/core/VoiceSettings.h"
 #include "platform/win32/LastError.h"
+#include "res/StringTable.h"
 
 namespace {
 
@@ -18,7 +18,8 @@ int32_t DialogCore::LoadVoiceSettings(const char* profileName, ByteString* panel
   m_profile.SetProfileName(profileName);
   const int32_t channelCount = ReadChannelCountSetting(m_profile);
   // Reading and decoding the voices is the slow part: done before the lock is taken.
-  std::vector<PreparedVoice> voices = PrepareChannelVoices(&m_profile, channelCount, m_sound, panel);
+  std::vector<PreparedVoice> voices =
+      PrepareChannelVoices(&m_profile, channelCount, m_sound, panel);
   const std::lock_guard guard(m_lock);
   m_sequencer.m_channelCount = channelCount;
   return InstallChannelVoices(std::move(voices), m_sound);

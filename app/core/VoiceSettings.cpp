@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/core/ReferenceText.h"
-#include "res/StringTable.h"
 #include "platform/files/CFile.h"
+#include "res/StringTable.h"
 #include "sequencer/MmlSequencer.h"
 #include "sound/SoundManager.h"
 
@@ -42,8 +42,8 @@ std::array<char, 16> VoiceKey() {
 int32_t ReadChannelCountSetting(const CAppProfile& profile) {
   // Read as the profile reader gives it: "-3" is -3, a value that is no number is 0.
   const auto count = static_cast<int32_t>(profile.GetProfileInt(
-      res::LoadResourceString(res::IDS_STATUS).data(), res::LoadResourceString(res::IDS_TOTAL_CH).data(),
-      kDefaultChannelCount));
+      res::LoadResourceString(res::IDS_STATUS).data(),
+      res::LoadResourceString(res::IDS_TOTAL_CH).data(), kDefaultChannelCount));
   return BoundChannelCount(count);
 }
 

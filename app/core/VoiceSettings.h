@@ -10,7 +10,6 @@
 #include "app/core/ByteString.h"
 #include "sound/SoundManager.h"
 
-
 // Each channel has exactly one voice, index 0; its key in the channel's section is that index
 // written as "%02d".
 inline constexpr int32_t kVoiceIndex = 0;

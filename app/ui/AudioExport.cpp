@@ -27,12 +27,13 @@ AudioExport::~AudioExport() {
   if (m_thread.joinable()) m_thread.join();
 }
 
-bool AudioExport::Start(std::string song, int32_t channels, std::string profileName, std::string path) {
+bool AudioExport::Start(std::string song, int32_t channels, std::string profileName,
+                        std::string path) {
   if (m_thread.joinable()) return false;
   m_cancel = false;
   m_calls = 0;
-  m_thread = std::thread([this, song = std::move(song), channels, profileName = std::move(profileName),
-                          path = std::move(path)] {
+  m_thread = std::thread([this, song = std::move(song), channels,
+                          profileName = std::move(profileName), path = std::move(path)] {
     SongRenderRequest request;
     request.channels = channels;
     request.loadVoices = [&profileName](CSoundManager& sound, int32_t count) {
@@ -47,8 +48,10 @@ bool AudioExport::Start(std::string song, int32_t channels, std::string profileN
     std::string error;
     const SongRenderResult result = RenderSongToFile(NewEngine(), song, request, path, error);
     const bool written = result.end == SongRenderEnd::Written;
-    const QString message = result.end == SongRenderEnd::Failed ? QString::fromStdString(error) : QString();
-    QMetaObject::invokeMethod(this, [this, written, message] { Done(written, message); }, Qt::QueuedConnection);
+    const QString message =
+        result.end == SongRenderEnd::Failed ? QString::fromStdString(error) : QString();
+    QMetaObject::invokeMethod(
+        this, [this, written, message] { Done(written, message); }, Qt::QueuedConnection);
   });
   return true;
 }

@@ -133,7 +133,8 @@ BuiltDialog BuildDialog(QDialog& dialog, const res::DialogTemplate& dialogTempla
   dialog.setFont(built.font);
   dialog.setWindowTitle(TextOf(dialogTemplate.caption));
 
-  const QRect client = MapDialogRect(QRect(0, 0, dialogTemplate.cx, dialogTemplate.cy), built.units);
+  const QRect client =
+      MapDialogRect(QRect(0, 0, dialogTemplate.cx, dialogTemplate.cy), built.units);
   dialog.setFixedSize(client.size());
   // A modal frame without minimise, maximise or context-help boxes.
   dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -144,19 +145,26 @@ BuiltDialog BuildDialog(QDialog& dialog, const res::DialogTemplate& dialogTempla
   for (const ControlTemplate& control : dialogTemplate.controls) {
     QWidget* widget = nullptr;
     switch (control.controlClass) {
-      case ControlClass::Button: widget = MakeButton(control, dialog); break;
-      case ControlClass::Edit: widget = MakeEdit(control, dialog); break;
-      case ControlClass::Static: widget = MakeStatic(control, dialog); break;
+      case ControlClass::Button:
+        widget = MakeButton(control, dialog);
+        break;
+      case ControlClass::Edit:
+        widget = MakeEdit(control, dialog);
+        break;
+      case ControlClass::Static:
+        widget = MakeStatic(control, dialog);
+        break;
     }
     // A static only draws, so a click goes to whatever lies under it: the etched frame is made
     // after the buttons it surrounds and lies on top of them.
     if (control.controlClass == ControlClass::Static) {
       widget->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-    widget->setFocusPolicy(Has(control.style, res::WS_TABSTOP) ? Qt::StrongFocus
+    widget->setFocusPolicy(Has(control.style, res::WS_TABSTOP)            ? Qt::StrongFocus
                            : control.controlClass == ControlClass::Static ? Qt::NoFocus
                                                                           : Qt::ClickFocus);
-    QRect geometry = MapDialogRect(QRect(control.x, control.y, control.cx, control.cy), built.units);
+    QRect geometry =
+        MapDialogRect(QRect(control.x, control.y, control.cx, control.cy), built.units);
     if (SizedByImage(control)) {
       if (const auto* label = qobject_cast<QLabel*>(widget); label && !label->pixmap().isNull()) {
         geometry.setSize(label->pixmap().deviceIndependentSize().toSize());

@@ -2,41 +2,41 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QMimeData>
-#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPainter>
-#include <QProgressDialog>
-#include <QTimerEvent>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QTextCursor>
+#include <QTimerEvent>
 
+#include "app/core/SongFile.h"
 #include "app/ui/AboutDlg.h"
 #include "app/ui/AudioExport.h"
 #include "app/ui/DialogUnits.h"
-#include "app/ui/ResourceImages.h"
 #include "app/ui/EditorSelections.h"
 #include "app/ui/PlayingNotesView.h"
+#include "app/ui/ResourceImages.h"
 #include "app/ui/SaveFailureBox.h"
 #include "app/ui/SongDiagnosticsView.h"
 #include "app/ui/SongFilePicker.h"
 #include "app/ui/TextExchange.h"
+#include "platform/files/ReplaceFile.h"
+#include "render/SongRender.h"
 #include "res/DialogTemplates.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
-#include "app/core/SongFile.h"
-#include "platform/files/ReplaceFile.h"
-#include "render/SongRender.h"
 
 COrvel_mfcDlg::COrvel_mfcDlg(QWidget* parent) : QDialog(parent) {
   m_built = BuildDialog(*this, res::kMainDialog);
@@ -58,8 +58,8 @@ COrvel_mfcDlg::COrvel_mfcDlg(QWidget* parent) : QDialog(parent) {
   m_caption = windowTitle();
   // The channel count is the settings' and is written on this thread only.
   m_selections = std::make_unique<EditorSelections>(*m_songEdit);
-  m_diagnostics =
-      new SongDiagnosticsView(*m_songEdit, *m_selections, [this] { return m_core.m_sequencer.m_channelCount; });
+  m_diagnostics = new SongDiagnosticsView(*m_songEdit, *m_selections,
+                                          [this] { return m_core.m_sequencer.m_channelCount; });
   m_playingNotes = new PlayingNotesView(m_core, *m_songEdit, *m_selections, *KeyboardStrip());
   m_filePicker = std::make_unique<DialogSongFilePicker>();
   m_export = std::make_unique<AudioExport>();
@@ -73,14 +73,17 @@ COrvel_mfcDlg::COrvel_mfcDlg(QWidget* parent) : QDialog(parent) {
 
 void COrvel_mfcDlg::ShowWarningCount(int warnings) {
   // A clean song keeps the plain caption.
-  setWindowTitle(warnings == 0 ? m_caption : m_caption + ControlTextFromBytes(res::kWarningsCaption).arg(warnings));
+  setWindowTitle(warnings == 0
+                     ? m_caption
+                     : m_caption + ControlTextFromBytes(res::kWarningsCaption).arg(warnings));
 }
 
 COrvel_mfcDlg::~COrvel_mfcDlg() = default;
 
 QLabel* COrvel_mfcDlg::KeyboardStrip() const {
   for (const BuiltControl& control : m_built.controls) {
-    if (control.source->controlClass == res::ControlClass::Static && control.source->image == res::IDB_KEYBOARD) {
+    if (control.source->controlClass == res::ControlClass::Static &&
+        control.source->image == res::IDB_KEYBOARD) {
       return qobject_cast<QLabel*>(control.widget);
     }
   }
@@ -166,7 +169,7 @@ ControlTexts COrvel_mfcDlg::TakeControlTexts() const {
 }
 
 std::optional<ByteString> COrvel_mfcDlg::ChangedBytes(const QPlainTextEdit& edit,
-                                                       const QString& shownText) {
+                                                      const QString& shownText) {
   const QString text = edit.toPlainText();
   if (text == shownText) return std::nullopt;
   return BytesFromControlText(text);
@@ -215,7 +218,9 @@ void COrvel_mfcDlg::OnClear() {
   UpdateData(FALSE);
 }
 
-void COrvel_mfcDlg::SetFilePicker(std::unique_ptr<SongFilePicker> picker) { m_filePicker = std::move(picker); }
+void COrvel_mfcDlg::SetFilePicker(std::unique_ptr<SongFilePicker> picker) {
+  m_filePicker = std::move(picker);
+}
 
 void COrvel_mfcDlg::OnOpen() {
   if (const std::optional<QString> name = m_filePicker->OpenName(this)) OpenSongFile(*name);
@@ -224,20 +229,25 @@ void COrvel_mfcDlg::OnOpen() {
 bool COrvel_mfcDlg::OpenSongFile(const QString& path) {
   // An empty editor has nothing to lose.
   const QString current = m_songEdit->toPlainText();
-  if (current != m_songKept && !current.isEmpty() && !m_filePicker->DiscardChanges(this)) return false;
+  if (current != m_songKept && !current.isEmpty() && !m_filePicker->DiscardChanges(this))
+    return false;
   QFile file(path);
   QByteArray bytes;
-  bool read = file.open(QIODevice::ReadOnly) && static_cast<std::uint64_t>(file.size()) <= kMaxSongFileBytes;
+  bool read = file.open(QIODevice::ReadOnly) &&
+              static_cast<std::uint64_t>(file.size()) <= kMaxSongFileBytes;
   if (read) {
     bytes = file.readAll();
     read = file.error() == QFileDevice::NoError;
   }
   if (!read) {
-    m_filePicker->Failed(this, ControlTextFromBytes(res::kOpenFailedText).arg(QDir::toNativeSeparators(path)));
+    m_filePicker->Failed(
+        this, ControlTextFromBytes(res::kOpenFailedText).arg(QDir::toNativeSeparators(path)));
     return false;
   }
   // As one edit, so the editor's undo brings the text before it back.
-  ShowText(*m_songEdit, ControlTextFromBytes(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))),
+  ShowText(*m_songEdit,
+           ControlTextFromBytes(
+               std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))),
            true);
   m_songKept = m_songEdit->toPlainText();
   return true;
@@ -249,7 +259,8 @@ void COrvel_mfcDlg::OnSaveAs() {
   const QString text = m_songEdit->toPlainText();
   const ByteString bytes = BytesFromControlText(text);
   if (!ReplaceFileWhole(QFile::encodeName(*name).toStdString(), bytes.view())) {
-    m_filePicker->Failed(this, ControlTextFromBytes(res::kSaveFailedText).arg(QDir::toNativeSeparators(*name)));
+    m_filePicker->Failed(
+        this, ControlTextFromBytes(res::kSaveFailedText).arg(QDir::toNativeSeparators(*name)));
     return;
   }
   m_songKept = text;
@@ -307,7 +318,9 @@ namespace {
 std::optional<QString> DroppedSongFile(const QMimeData* data) {
   if (data == nullptr || !data->hasUrls()) return std::nullopt;
   for (const QUrl& url : data->urls()) {
-    if (url.isLocalFile() && QFileInfo(url.toLocalFile()).suffix().compare(QStringLiteral("mml"), Qt::CaseInsensitive) == 0) {
+    if (url.isLocalFile() &&
+        QFileInfo(url.toLocalFile()).suffix().compare(QStringLiteral("mml"), Qt::CaseInsensitive) ==
+            0) {
       return url.toLocalFile();
     }
   }

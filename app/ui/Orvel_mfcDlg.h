@@ -100,7 +100,8 @@ class COrvel_mfcDlg : public QDialog {
  private:
   // A control's text converted to bytes when the user changed it since UpdateData(FALSE) filled
   // it; nothing when unchanged, so the string keeps exactly the bytes (and buffer) it has.
-  static std::optional<ByteString> ChangedBytes(const QPlainTextEdit& edit, const QString& shownText);
+  static std::optional<ByteString> ChangedBytes(const QPlainTextEdit& edit,
+                                                const QString& shownText);
   // Both controls' texts, read and converted here on the UI thread, outside the state lock.
   ControlTexts TakeControlTexts() const;
   void ExportFinished(bool written, const QString& error);
@@ -120,16 +121,16 @@ class COrvel_mfcDlg : public QDialog {
   std::unique_ptr<EditorSelections> m_selections;
   SongDiagnosticsView* m_diagnostics = nullptr;  // owned by the editor
   PlayingNotesView* m_playingNotes = nullptr;    // owned by the editor
-  QString m_caption;  // the template's caption, before the warning count
+  QString m_caption;                             // the template's caption, before the warning count
   QIcon m_appIcon;
   QBasicTimer m_uiTimer;
-  QString m_songShown;       // the editor's text as UpdateData(FALSE) left it
-  QString m_songKept;        // the editor's text as it was last opened, saved or loaded at start-up
+  QString m_songShown;  // the editor's text as UpdateData(FALSE) left it
+  QString m_songKept;   // the editor's text as it was last opened, saved or loaded at start-up
   std::unique_ptr<SongFilePicker> m_filePicker;
   std::unique_ptr<AudioExport> m_export;
   QProgressDialog* m_exportProgress = nullptr;  // while an export runs
   QBasicTimer m_exportPoll;
   QString m_referenceShown;  // the panel's text as UpdateData(FALSE) left it
-  bool m_running = false;  // start-up completed: the editor holds the user's text
+  bool m_running = false;    // start-up completed: the editor holds the user's text
   bool m_windowDestroyed = false;
 };

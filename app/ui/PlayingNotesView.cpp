@@ -24,13 +24,18 @@ constexpr int kStripHeight = 49;
 
 // Per semitone up from A: the white key it is, or the white key left of the black key it is.
 constexpr std::array<int, 12> kWhiteIndex{0, 0, 1, 2, 2, 3, 3, 4, 5, 5, 6, 6};
-constexpr std::array<bool, 12> kBlack{false, true, false, false, true, false, true, false, false, true, false, true};
+constexpr std::array<bool, 12> kBlack{false, true,  false, false, true,  false,
+                                      true,  false, false, true,  false, true};
 
 }  // namespace
 
-PlayingNotesView::PlayingNotesView(DialogCore& core, QPlainTextEdit& editor, EditorSelections& selections,
-                                   QLabel& keyboard)
-    : QObject(&editor), m_core(core), m_editor(editor), m_selections(selections), m_keyboard(keyboard),
+PlayingNotesView::PlayingNotesView(DialogCore& core, QPlainTextEdit& editor,
+                                   EditorSelections& selections, QLabel& keyboard)
+    : QObject(&editor),
+      m_core(core),
+      m_editor(editor),
+      m_selections(selections),
+      m_keyboard(keyboard),
       m_strip(keyboard.pixmap()) {
   m_timer.setInterval(kRefreshMs);
   connect(&m_timer, &QTimer::timeout, this, &PlayingNotesView::Refresh);
@@ -43,7 +48,7 @@ PlayingNotesView::PlayingNotesView(DialogCore& core, QPlainTextEdit& editor, Edi
 
 QColor PlayingNotesView::ChannelColour(int channel) {
   // Hues far apart for neighbouring channels, which are the ones a song uses together.
-  static constexpr std::array<int, 16> kHues{0, 210, 120, 40, 280, 170, 330, 80,
+  static constexpr std::array<int, 16> kHues{0,  210, 120, 40, 280, 170, 330, 80,
                                              20, 240, 150, 60, 300, 190, 350, 100};
   return QColor::fromHsv(kHues[static_cast<std::size_t>(channel) % kHues.size()], 200, 230);
 }
@@ -65,7 +70,8 @@ QRect PlayingNotesView::MarkArea(int key) {
     return {left + 2, kBlackBottom - 7, kBlackWidth - 4, 6};
   }
   // Below the black keys, over the key's letter, which shows through the translucent mark.
-  return {white * kWhiteWidth + 3, kBlackBottom + 2, kWhiteWidth - 5, kStripHeight - kBlackBottom - 5};
+  return {white * kWhiteWidth + 3, kBlackBottom + 2, kWhiteWidth - 5,
+          kStripHeight - kBlackBottom - 5};
 }
 
 void PlayingNotesView::Started() {
@@ -106,7 +112,8 @@ void PlayingNotesView::Refresh() {
   const char* song = m_core.m_song.constData();
   if (playing) {
     // Both bounds: the song bytes are replaced only on this thread, but not only at Play.
-    const auto bytes = std::min(static_cast<int64_t>(m_positions.size()) - 1, static_cast<int64_t>(m_core.m_song.size()));
+    const auto bytes = std::min(static_cast<int64_t>(m_positions.size()) - 1,
+                                static_cast<int64_t>(m_core.m_song.size()));
     for (int c = 0; c < driven; ++c) {
       const ChannelState& state = states[static_cast<std::size_t>(c)];
       if (!state.sounding || state.noteStart < 0) continue;
@@ -114,7 +121,8 @@ void PlayingNotesView::Refresh() {
       int64_t to = int64_t{state.textOffset} + state.noteEnd;
       // The blanks read while looking for an accidental are not the note's.
       if (to <= bytes) {
-        while (to > from + 1 && orvel::sequencer::IsBlank(static_cast<unsigned char>(song[to - 1]))) --to;
+        while (to > from + 1 && orvel::sequencer::IsBlank(static_cast<unsigned char>(song[to - 1])))
+          --to;
       }
       Note note;
       note.channel = c;

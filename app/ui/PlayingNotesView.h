@@ -30,11 +30,12 @@ class PlayingNotesView : public QObject {
     int channel = 0;
     int from = 0;  // editor positions of the note command
     int to = 0;
-    int key = 0;   // 0 .. kKeyCount - 1
+    int key = 0;  // 0 .. kKeyCount - 1
     bool operator==(const Note&) const = default;
   };
 
-  PlayingNotesView(DialogCore& core, QPlainTextEdit& editor, EditorSelections& selections, QLabel& keyboard);
+  PlayingNotesView(DialogCore& core, QPlainTextEdit& editor, EditorSelections& selections,
+                   QLabel& keyboard);
 
   // A song has just started from the editor's text, which is now in the core's song bytes.
   void Started();

@@ -29,8 +29,8 @@ bool AskCloseWithoutSaving(QWidget* parent, const std::vector<SaveFailure>& fail
   QMessageBox box(QMessageBox::Warning, ControlTextFromBytes(res::kSaveFailureCaption),
                   lines.join(QChar('\n')), QMessageBox::NoButton, parent);
   box.setInformativeText(ControlTextFromBytes(res::kSaveFailureAdvice));
-  QPushButton* closeAnyway =
-      box.addButton(ControlTextFromBytes(res::kSaveFailureCloseAnyway), QMessageBox::DestructiveRole);
+  QPushButton* closeAnyway = box.addButton(ControlTextFromBytes(res::kSaveFailureCloseAnyway),
+                                           QMessageBox::DestructiveRole);
   closeAnyway->setObjectName(QStringLiteral("closeAnyway"));
   QPushButton* goBack =
       box.addButton(ControlTextFromBytes(res::kSaveFailureGoBack), QMessageBox::RejectRole);

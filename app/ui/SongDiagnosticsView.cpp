@@ -55,9 +55,8 @@ void SongDiagnosticsView::Run() {
     std::vector<SongDiagnostic> diagnostics = CheckSong(job.bytes, job.channels);
     QMetaObject::invokeMethod(
         this,
-        [this, generation = job.generation, bytes = std::move(job.bytes), diagnostics = std::move(diagnostics)] {
-          Apply(generation, bytes, diagnostics);
-        },
+        [this, generation = job.generation, bytes = std::move(job.bytes),
+         diagnostics = std::move(diagnostics)] { Apply(generation, bytes, diagnostics); },
         Qt::QueuedConnection);
   }
 }
@@ -79,7 +78,8 @@ void SongDiagnosticsView::Apply(uint64_t generation, const std::string& bytes,
     selection.cursor.setPosition(mark.from);
     selection.cursor.setPosition(mark.to, QTextCursor::KeepAnchor);
     selection.format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
-    selection.format.setUnderlineColor(mark.warning ? QColor(0xD0, 0x20, 0x20) : QColor(0x20, 0x60, 0xD0));
+    selection.format.setUnderlineColor(mark.warning ? QColor(0xD0, 0x20, 0x20)
+                                                    : QColor(0x20, 0x60, 0xD0));
     selections.append(selection);
     m_marks.push_back(std::move(mark));
   }

@@ -34,7 +34,8 @@ class SongDiagnosticsView : public QObject {
   };
 
   // channelCount is asked on the UI thread at each check; the underlines go into selections.
-  SongDiagnosticsView(QPlainTextEdit& editor, EditorSelections& selections, std::function<int32_t()> channelCount);
+  SongDiagnosticsView(QPlainTextEdit& editor, EditorSelections& selections,
+                      std::function<int32_t()> channelCount);
   ~SongDiagnosticsView() override;
   SongDiagnosticsView(const SongDiagnosticsView&) = delete;
   SongDiagnosticsView& operator=(const SongDiagnosticsView&) = delete;
@@ -60,7 +61,8 @@ class SongDiagnosticsView : public QObject {
     int32_t channels = 0;
   };
   void Run();
-  void Apply(uint64_t generation, const std::string& bytes, const std::vector<SongDiagnostic>& diagnostics);
+  void Apply(uint64_t generation, const std::string& bytes,
+             const std::vector<SongDiagnostic>& diagnostics);
 
   QPlainTextEdit& m_editor;
   QWidget* m_viewport;

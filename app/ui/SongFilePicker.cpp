@@ -18,23 +18,27 @@ std::optional<QString> Chosen(const QString& name) {
 }  // namespace
 
 std::optional<QString> DialogSongFilePicker::OpenName(QWidget* parent) {
-  return Chosen(QFileDialog::getOpenFileName(parent, ControlTextFromBytes(res::kOpenCommand), QString(),
+  return Chosen(QFileDialog::getOpenFileName(parent, ControlTextFromBytes(res::kOpenCommand),
+                                             QString(),
                                              ControlTextFromBytes(res::kSongFileFilter)));
 }
 
 std::optional<QString> DialogSongFilePicker::SaveName(QWidget* parent) {
-  return Chosen(QFileDialog::getSaveFileName(parent, ControlTextFromBytes(res::kSaveAsCommand), QString(),
+  return Chosen(QFileDialog::getSaveFileName(parent, ControlTextFromBytes(res::kSaveAsCommand),
+                                             QString(),
                                              ControlTextFromBytes(res::kSongFileFilter)));
 }
 
 std::optional<QString> DialogSongFilePicker::ExportName(QWidget* parent) {
-  return Chosen(QFileDialog::getSaveFileName(parent, ControlTextFromBytes(res::kExportCommand), QString(),
+  return Chosen(QFileDialog::getSaveFileName(parent, ControlTextFromBytes(res::kExportCommand),
+                                             QString(),
                                              ControlTextFromBytes(res::kAudioFileFilter)));
 }
 
 bool DialogSongFilePicker::DiscardChanges(QWidget* parent) {
-  return QMessageBox::question(parent, Caption(parent), ControlTextFromBytes(res::kDiscardChangesText),
-                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+  return QMessageBox::question(
+             parent, Caption(parent), ControlTextFromBytes(res::kDiscardChangesText),
+             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 void DialogSongFilePicker::Failed(QWidget* parent, const QString& message) {

@@ -10,7 +10,9 @@
 
 // Code page 932 bytes to the text a control shows: CR LF becomes a line break.
 QString ControlTextFromBytes(std::string_view bytes);
-inline QString ControlTextFromBytes(const ByteString& bytes) { return ControlTextFromBytes(bytes.view()); }
+inline QString ControlTextFromBytes(const ByteString& bytes) {
+  return ControlTextFromBytes(bytes.view());
+}
 
 // A control's text to code page 932 bytes: every line break becomes CR LF.
 ByteString BytesFromControlText(const QString& text);

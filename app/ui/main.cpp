@@ -14,8 +14,8 @@ int main(int /*argc*/, char** /*argv*/) {
   static int argumentCount = 1;
   QApplication application(argumentCount, arguments);
   QApplication::setApplicationName(QStringLiteral("Orvel"));
-  QApplication::setApplicationVersion(QString::fromLatin1(res::kVersionText.data(),
-                                                          static_cast<qsizetype>(res::kVersionText.size())));
+  QApplication::setApplicationVersion(QString::fromLatin1(
+      res::kVersionText.data(), static_cast<qsizetype>(res::kVersionText.size())));
   QGuiApplication::setDesktopFileName(QStringLiteral("orvel"));
   QApplication::setWindowIcon(LoadAppIcon());
   InstallJapaneseQtTranslations(application);

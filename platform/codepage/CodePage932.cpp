@@ -17,7 +17,9 @@ constexpr char16_t kNoChar = 0xFFFF;
 constexpr char16_t kEscapeBase = 0xDC00;  // U+DC00 + byte stands for a byte that is not a character
 constexpr char kUnencodable = '?';
 
-bool IsLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
+bool IsLeadByte(unsigned char byte) {
+  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
 bool IsTrailByte(unsigned char byte) { return byte >= 0x40 && byte <= 0xFC && byte != 0x7F; }
 
 struct IconvCloser {
@@ -36,8 +38,9 @@ constexpr std::size_t kWindowUnits = 32;
 
 // Characters the page lacks that are written as a look-alike of the page (as the Windows
 // converter does): ¢ £ ¥ ¬ — ‖ ‾ − 〜.
-constexpr std::array<char16_t, 9> kLookAlikeSources = {u'\u00A2', u'\u00A3', u'\u00A5', u'\u00AC', u'\u2014',
-                                                       u'\u2016', u'\u203E', u'\u2212', u'\u301C'};
+constexpr std::array<char16_t, 9> kLookAlikeSources = {u'\u00A2', u'\u00A3', u'\u00A5',
+                                                       u'\u00AC', u'\u2014', u'\u2016',
+                                                       u'\u203E', u'\u2212', u'\u301C'};
 
 // Converts a run of units, each followed by a NUL, in a few calls rather than one per unit.
 // unitBytes(i) gives the input bytes of unit i; take(i, out, size) receives what it converted
@@ -73,7 +76,8 @@ void ConvertEach(iconv_t converter, std::size_t count, std::size_t inNul, std::s
     std::size_t inLeft = starts[windowEnd] - starts[unit];
     char* outPtr = out.data();
     std::size_t outLeft = out.size();
-    const bool stopped = iconv(converter, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1);
+    const bool stopped =
+        iconv(converter, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1);
     // Hand out every unit converted whole, up to the one the converter stopped at.
     const auto consumed = static_cast<std::size_t>(inPtr - in.data());
     const char* piece = out.data();
@@ -149,11 +153,14 @@ class Cp932Tables {
         [&](std::size_t i, const char* out, std::size_t size) {
           const auto b0 = static_cast<unsigned char>(out[0]);
           const auto b1 = size > 1 ? static_cast<unsigned char>(out[1]) : 0;
-          if (size == 1) m_encode[units[i]] = b0;
-          else if (size == 2 && IsLeadByte(b0)) m_encode[units[i]] = static_cast<std::uint16_t>(b0 << 8 | b1);
+          if (size == 1)
+            m_encode[units[i]] = b0;
+          else if (size == 2 && IsLeadByte(b0))
+            m_encode[units[i]] = static_cast<std::uint16_t>(b0 << 8 | b1);
         });
     for (std::size_t i = 0; i < codes.size(); ++i) {
-      if (decoded[i] != kNoChar && m_encode[decoded[i]] == codes[i]) m_decode[codes[i]] = decoded[i];
+      if (decoded[i] != kNoChar && m_encode[decoded[i]] == codes[i])
+        m_decode[codes[i]] = decoded[i];
     }
   }
 
@@ -161,7 +168,7 @@ class Cp932Tables {
   std::uint16_t Encode(char16_t unit) const { return m_encode[unit]; }
 
  private:
-  std::array<char16_t, 0x10000> m_decode;     // by code; single bytes at 0x00XX
+  std::array<char16_t, 0x10000> m_decode;       // by code; single bytes at 0x00XX
   std::array<std::uint16_t, 0x10000> m_encode;  // by UTF-16 unit
 };
 
@@ -179,7 +186,8 @@ std::u16string DecodeCp932(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const auto byte = static_cast<unsigned char>(bytes[i]);
     if (IsLeadByte(byte) && i + 1 < bytes.size()) {
-      const auto pair = static_cast<std::uint16_t>(byte << 8 | static_cast<unsigned char>(bytes[i + 1]));
+      const auto pair =
+          static_cast<std::uint16_t>(byte << 8 | static_cast<unsigned char>(bytes[i + 1]));
       if (const char16_t unit = tables.Decode(pair); unit != kNoChar) {
         text.push_back(unit);
         ++i;
@@ -196,7 +204,8 @@ std::u16string DecodeCp932(std::string_view bytes) {
 std::size_t Cp932CharacterLength(std::string_view bytes, std::size_t at) {
   const auto byte = static_cast<unsigned char>(bytes[at]);
   if (!IsLeadByte(byte) || at + 1 >= bytes.size()) return 1;
-  const auto pair = static_cast<std::uint16_t>(byte << 8 | static_cast<unsigned char>(bytes[at + 1]));
+  const auto pair =
+      static_cast<std::uint16_t>(byte << 8 | static_cast<unsigned char>(bytes[at + 1]));
   return Tables().Decode(pair) != kNoChar ? 2 : 1;
 }
 
@@ -217,7 +226,8 @@ std::string EncodeCp932(std::u16string_view text) {
       continue;
     }
     const std::uint16_t code = (unit >= 0xDC00 && unit <= 0xDFFF) ? kNoCode : tables.Encode(unit);
-    if (code == kNoCode) bytes.push_back(kUnencodable);
+    if (code == kNoCode)
+      bytes.push_back(kUnencodable);
     else if (code > 0xFF) {
       bytes.push_back(static_cast<char>(code >> 8));
       bytes.push_back(static_cast<char>(code & 0xFF));

@@ -18,15 +18,20 @@ std::u16string DecodeCp932(std::string_view bytes) {
   const int length = MultiByteToWideChar(kCodePage, 0, bytes.data(), size, nullptr, 0);
   if (length <= 0) return {};
   std::u16string text(static_cast<std::size_t>(length), u'\0');
-  MultiByteToWideChar(kCodePage, 0, bytes.data(), size, reinterpret_cast<wchar_t*>(text.data()), length);
+  MultiByteToWideChar(kCodePage, 0, bytes.data(), size, reinterpret_cast<wchar_t*>(text.data()),
+                      length);
   return text;
 }
 
 std::size_t Cp932CharacterLength(std::string_view bytes, std::size_t at) {
-  if (at + 1 >= bytes.size() || !IsDBCSLeadByteEx(kCodePage, static_cast<BYTE>(bytes[at]))) return 1;
+  if (at + 1 >= bytes.size() || !IsDBCSLeadByteEx(kCodePage, static_cast<BYTE>(bytes[at])))
+    return 1;
   wchar_t character = 0;
   // A pair is one character only when the system decodes it as one.
-  return MultiByteToWideChar(kCodePage, MB_ERR_INVALID_CHARS, bytes.data() + at, 2, &character, 1) == 1 ? 2 : 1;
+  return MultiByteToWideChar(kCodePage, MB_ERR_INVALID_CHARS, bytes.data() + at, 2, &character,
+                             1) == 1
+             ? 2
+             : 1;
 }
 
 std::string EncodeCp932(std::u16string_view text) {

@@ -4,7 +4,8 @@
 #include "platform/dsound/PrimaryBuffer.h"
 #include "platform/dsound/SecondaryBuffer.h"
 
-DirectSoundDevice::DirectSoundDevice(std::shared_ptr<SoftwareMixer> mixer, std::unique_ptr<AudioOutput> output)
+DirectSoundDevice::DirectSoundDevice(std::shared_ptr<SoftwareMixer> mixer,
+                                     std::unique_ptr<AudioOutput> output)
     : m_mixer(std::move(mixer)), m_output(std::move(output)) {}
 
 DirectSoundDevice::~DirectSoundDevice() {
@@ -28,12 +29,14 @@ HRESULT DirectSoundDevice::SetCooperativeLevel(HWND window, DWORD level) {
   return DS_OK;
 }
 
-HRESULT DirectSoundDevice::CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBuffer** buffer, void* outer) {
+HRESULT DirectSoundDevice::CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBuffer** buffer,
+                                             void* outer) {
   if (buffer == nullptr) return DSERR_INVALIDPARAM;
   *buffer = nullptr;
   if (desc == nullptr || outer != nullptr) return DSERR_INVALIDPARAM;
   if ((desc->dwFlags & DSBCAPS_PRIMARYBUFFER) != 0) {
-    if (desc->dwSize != DSBUFFERDESC_SIZE && desc->dwSize != sizeof(DSBUFFERDESC)) return DSERR_INVALIDPARAM;
+    if (desc->dwSize != DSBUFFERDESC_SIZE && desc->dwSize != sizeof(DSBUFFERDESC))
+      return DSERR_INVALIDPARAM;
     if (desc->dwBufferBytes != 0 || desc->lpwfxFormat != nullptr) return DSERR_INVALIDPARAM;
     if (m_primary == nullptr) m_primary = new PrimaryBuffer(desc->dwFlags);
     m_primary->AddRef();

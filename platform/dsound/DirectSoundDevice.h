@@ -14,7 +14,8 @@ class DirectSoundDevice final : public IDirectSound {
 
   DWORD AddRef() override;
   DWORD Release() override;
-  HRESULT CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBuffer** buffer, void* outer) override;
+  HRESULT CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBuffer** buffer,
+                            void* outer) override;
   HRESULT SetCooperativeLevel(HWND window, DWORD level) override;
 
  private:

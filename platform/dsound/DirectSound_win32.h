@@ -5,8 +5,8 @@
 
 #include "platform/win32/WinTypes.h"
 
-#include <mmreg.h>
 #include <dsound.h>
+#include <mmreg.h>
 
 // The size the program writes into DSBUFFERDESC::dwSize: this system's own record. The 32-bit
 // layout's 36 is refused by 64-bit DirectSound, which would fail every start with the device

@@ -40,7 +40,9 @@ HRESULT PrimaryBuffer::GetFrequency(DWORD* /*frequency*/) { return DSERR_CONTROL
 HRESULT PrimaryBuffer::SetFrequency(DWORD /*frequency*/) { return DSERR_CONTROLUNAVAIL; }
 
 // At the normal cooperative level the primary buffer cannot be written.
-HRESULT PrimaryBuffer::Lock(DWORD, DWORD, LPVOID*, DWORD*, LPVOID*, DWORD*, DWORD) { return DSERR_INVALIDCALL; }
+HRESULT PrimaryBuffer::Lock(DWORD, DWORD, LPVOID*, DWORD*, LPVOID*, DWORD*, DWORD) {
+  return DSERR_INVALIDCALL;
+}
 HRESULT PrimaryBuffer::Unlock(LPVOID, DWORD, LPVOID, DWORD) { return DSERR_INVALIDCALL; }
 HRESULT PrimaryBuffer::SetCurrentPosition(DWORD) { return DSERR_INVALIDCALL; }
 

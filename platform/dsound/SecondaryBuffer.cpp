@@ -4,10 +4,12 @@
 
 #include "platform/mixer/SoftwareMixer.h"
 
-SecondaryBuffer* SecondaryBuffer::Create(std::shared_ptr<SoftwareMixer> mixer, const DSBUFFERDESC& desc) {
+SecondaryBuffer* SecondaryBuffer::Create(std::shared_ptr<SoftwareMixer> mixer,
+                                         const DSBUFFERDESC& desc) {
   const WAVEFORMATEX& format = *desc.lpwfxFormat;
-  auto voice = MixerVoice::Create(std::move(mixer), SampleFormat{format.nChannels, format.wBitsPerSample},
-                                  desc.dwBufferBytes / format.nBlockAlign, format.nSamplesPerSec);
+  auto voice =
+      MixerVoice::Create(std::move(mixer), SampleFormat{format.nChannels, format.wBitsPerSample},
+                         desc.dwBufferBytes / format.nBlockAlign, format.nSamplesPerSec);
   if (!voice) return nullptr;
   return new SecondaryBuffer(desc, std::move(voice));
 }
@@ -65,8 +67,8 @@ HRESULT SecondaryBuffer::GetFrequency(DWORD* frequency) {
   return DS_OK;
 }
 
-HRESULT SecondaryBuffer::Lock(DWORD offset, DWORD bytes, LPVOID* part1, DWORD* bytes1, LPVOID* part2, DWORD* bytes2,
-                              DWORD flags) {
+HRESULT SecondaryBuffer::Lock(DWORD offset, DWORD bytes, LPVOID* part1, DWORD* bytes1,
+                              LPVOID* part2, DWORD* bytes2, DWORD flags) {
   if (part1 == nullptr || bytes1 == nullptr) return DSERR_INVALIDPARAM;
   const auto size = static_cast<DWORD>(m_bytes.size());
   if ((flags & DSBLOCK_FROMWRITECURSOR) != 0) GetCurrentPosition(nullptr, &offset);
@@ -87,7 +89,8 @@ HRESULT SecondaryBuffer::Lock(DWORD offset, DWORD bytes, LPVOID* part1, DWORD* b
   return DS_OK;
 }
 
-HRESULT SecondaryBuffer::Unlock(LPVOID part1, DWORD /*bytes1*/, LPVOID /*part2*/, DWORD /*bytes2*/) {
+HRESULT SecondaryBuffer::Unlock(LPVOID part1, DWORD /*bytes1*/, LPVOID /*part2*/,
+                                DWORD /*bytes2*/) {
   std::lock_guard guard(m_lockMutex);
   if (!m_locked || part1 != m_lockedPart1) return DSERR_INVALIDPARAM;
   m_locked = false;

@@ -24,8 +24,8 @@ class SecondaryBuffer final : public IDirectSoundBuffer {
   HRESULT GetVolume(LONG* volume) override;
   HRESULT GetPan(LONG* pan) override;
   HRESULT GetFrequency(DWORD* frequency) override;
-  HRESULT Lock(DWORD offset, DWORD bytes, LPVOID* part1, DWORD* bytes1, LPVOID* part2, DWORD* bytes2,
-               DWORD flags) override;
+  HRESULT Lock(DWORD offset, DWORD bytes, LPVOID* part1, DWORD* bytes1, LPVOID* part2,
+               DWORD* bytes2, DWORD flags) override;
   HRESULT Unlock(LPVOID part1, DWORD bytes1, LPVOID part2, DWORD bytes2) override;
   HRESULT Play(DWORD reserved, DWORD priority, DWORD flags) override;
   HRESULT SetCurrentPosition(DWORD position) override;

@@ -21,7 +21,8 @@ BOOL CFile::Open(LPCSTR name, UINT flags) {
   const DWORD share = (flags & shareExclusive) != 0 ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE;
   // CREATE_ALWAYS empties an existing file only once the sharing check has let us in.
   const DWORD creation = (flags & modeCreate) != 0 ? CREATE_ALWAYS : OPEN_EXISTING;
-  HANDLE file = CreateFileA(name, AccessFor(flags), share, nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileA(name, AccessFor(flags), share, nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return FALSE;
   // Directories cannot be opened this way; pipes and devices are refused as on the other systems.
   if (GetFileType(file) != FILE_TYPE_DISK) {
@@ -57,7 +58,8 @@ bool CFile::Write(const void* buffer, UINT count) {
   UINT done = 0;
   while (done < count) {
     DWORD put = 0;
-    if (!WriteFile(HandleOf(m_handle), in + done, count - done, &put, nullptr) || put == 0) return false;
+    if (!WriteFile(HandleOf(m_handle), in + done, count - done, &put, nullptr) || put == 0)
+      return false;
     done += put;
   }
   return true;

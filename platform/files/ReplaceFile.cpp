@@ -69,7 +69,8 @@ bool FollowLinks(std::string path, std::string& target) {
 // A name that no other program can guess: twelve letters and digits from the kernel's random
 // source (72 bits).
 bool RandomSuffix(std::string& suffix) {
-  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  static constexpr char kAlphabet[] =
+      "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
   unsigned char bytes[12];
   std::size_t got = 0;
   while (got < sizeof bytes) {
@@ -128,7 +129,8 @@ bool FileReplacement::Begin(const std::string& path) {
   if (m_existing) {
     if (::fstat(m_existing.Get(), &old) != 0) return Fail(errno);
     if (!S_ISREG(old.st_mode)) return Fail(S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
-    if (Faulted(ReplaceStep::lock) || ::flock(m_existing.Get(), LOCK_EX | LOCK_NB) != 0) return Fail(errno);
+    if (Faulted(ReplaceStep::lock) || ::flock(m_existing.Get(), LOCK_EX | LOCK_NB) != 0)
+      return Fail(errno);
   }
 
   const std::string prefix = DirectoryOf(m_target) + "/." + NameOf(m_target) + ".";
@@ -140,10 +142,12 @@ bool FileReplacement::Begin(const std::string& path) {
     // Exclusive and not through a link: nothing planted under that name is ever written to.
     // 0666 lets the umask decide a new file's permissions, as for any file the program creates.
     if (Faulted(ReplaceStep::create)) return Fail(errno);
-    m_temporary.Reset(
-        ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666));
-    if (m_temporary) m_temporaryPath = candidate;
-    else if (errno != EEXIST) return Fail(errno);
+    m_temporary.Reset(::open(candidate.c_str(),
+                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666));
+    if (m_temporary)
+      m_temporaryPath = candidate;
+    else if (errno != EEXIST)
+      return Fail(errno);
   }
   if (!m_temporary) return Fail(EEXIST);
 
@@ -151,11 +155,13 @@ bool FileReplacement::Begin(const std::string& path) {
     // Only a privileged writer may give the file back to another owner; otherwise it is ours.
     // Owner first: a change of owner clears the set-user and set-group bits.
     struct stat made {};
-    if (::fstat(m_temporary.Get(), &made) == 0 && (made.st_uid != old.st_uid || made.st_gid != old.st_gid)) {
+    if (::fstat(m_temporary.Get(), &made) == 0 &&
+        (made.st_uid != old.st_uid || made.st_gid != old.st_gid)) {
       [[maybe_unused]] const int refused = ::fchown(m_temporary.Get(), old.st_uid, old.st_gid);
     }
     // Before any byte is written: the new content is never more open than the old was.
-    if (Faulted(ReplaceStep::chmod) || ::fchmod(m_temporary.Get(), old.st_mode & 07777) != 0) return Fail(errno);
+    if (Faulted(ReplaceStep::chmod) || ::fchmod(m_temporary.Get(), old.st_mode & 07777) != 0)
+      return Fail(errno);
   }
   return true;
 }
@@ -178,7 +184,8 @@ bool FileReplacement::Commit() {
   if (!m_temporary) return Fail(EBADF);
   if (Faulted(ReplaceStep::sync) || ::fsync(m_temporary.Get()) != 0) return Fail(errno);
   if (Faulted(ReplaceStep::close) || !m_temporary.Close()) return Fail(errno);
-  if (Faulted(ReplaceStep::rename) || ::rename(m_temporaryPath.c_str(), m_target.c_str()) != 0) return Fail(errno);
+  if (Faulted(ReplaceStep::rename) || ::rename(m_temporaryPath.c_str(), m_target.c_str()) != 0)
+    return Fail(errno);
   m_temporaryPath.clear();
   SyncDirectory(DirectoryOf(m_target));
   m_existing.Reset();

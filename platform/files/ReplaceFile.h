@@ -43,7 +43,7 @@ class FileReplacement {
  private:
   bool Fail(int error);
 
-  UniqueFd m_existing;   // the old file, locked until it has been replaced
+  UniqueFd m_existing;  // the old file, locked until it has been replaced
   UniqueFd m_temporary;
   std::string m_target;  // the file replaced: the path with its symbolic links followed
   std::string m_temporaryPath;

@@ -95,10 +95,10 @@ bool ReplaceFileWhole(const std::string& name, std::string_view bytes) {
     }
   }
   // If another opener took the file since the check, the replacement fails and leaves it.
-  const BOOL replaced =
-      exists ? ReplaceFileW(path.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                            nullptr, nullptr)
-             : MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH);
+  const BOOL replaced = exists
+                            ? ReplaceFileW(path.c_str(), temporary.c_str(), nullptr,
+                                           REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                            : MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH);
   if (!replaced) {
     const DWORD error = GetLastError();
     DeleteFileW(temporary.c_str());

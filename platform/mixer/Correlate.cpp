@@ -9,7 +9,8 @@ namespace {
 // partial sums (even and odd taps), so that a sum waits on half as many steps and its rounding
 // grows more slowly.
 template <bool Add>
-[[gnu::always_inline]] inline void CorrelateLoop(const float* in, const float* taps, std::size_t tapCount, float* out,
+[[gnu::always_inline]] inline void CorrelateLoop(const float* in, const float* taps,
+                                                 std::size_t tapCount, float* out,
                                                  std::size_t count) {
   std::size_t m = 0;
   for (; m + 32 <= count; m += 32) {
@@ -63,20 +64,23 @@ template <bool Add>
 }
 
 template <bool Add>
-void CorrelatePlain(const float* in, const float* taps, std::size_t tapCount, float* out, std::size_t count) {
+void CorrelatePlain(const float* in, const float* taps, std::size_t tapCount, float* out,
+                    std::size_t count) {
   CorrelateLoop<Add>(in, taps, tapCount, out, count);
 }
 
 #if defined(__x86_64__)
 template <bool Add>
-[[gnu::target("arch=x86-64-v3")]] void CorrelateAvx(const float* in, const float* taps, std::size_t tapCount,
-                                                    float* out, std::size_t count) {
+[[gnu::target("arch=x86-64-v3")]] void CorrelateAvx(const float* in, const float* taps,
+                                                    std::size_t tapCount, float* out,
+                                                    std::size_t count) {
   CorrelateLoop<Add>(in, taps, tapCount, out, count);
 }
 #endif
 
 template <bool Add>
-void Dispatch(const float* in, const float* taps, std::size_t tapCount, float* out, std::size_t count) {
+void Dispatch(const float* in, const float* taps, std::size_t tapCount, float* out,
+              std::size_t count) {
 #if defined(__x86_64__)
   if (UseAvx2Fma()) return CorrelateAvx<Add>(in, taps, tapCount, out, count);
 #endif
@@ -85,10 +89,12 @@ void Dispatch(const float* in, const float* taps, std::size_t tapCount, float* o
 
 }  // namespace
 
-void Correlate(const float* in, const float* taps, std::size_t tapCount, float* out, std::size_t count) {
+void Correlate(const float* in, const float* taps, std::size_t tapCount, float* out,
+               std::size_t count) {
   Dispatch<false>(in, taps, tapCount, out, count);
 }
 
-void CorrelateAdd(const float* in, const float* taps, std::size_t tapCount, float* out, std::size_t count) {
+void CorrelateAdd(const float* in, const float* taps, std::size_t tapCount, float* out,
+                  std::size_t count) {
   Dispatch<true>(in, taps, tapCount, out, count);
 }

@@ -4,6 +4,8 @@
 // output rate are all this. tapCount is a multiple of 8; in[0 .. count + tapCount - 1] is read.
 #include <cstddef>
 
-void Correlate(const float* in, const float* taps, std::size_t tapCount, float* out, std::size_t count);
+void Correlate(const float* in, const float* taps, std::size_t tapCount, float* out,
+               std::size_t count);
 // The same added to out.
-void CorrelateAdd(const float* in, const float* taps, std::size_t tapCount, float* out, std::size_t count);
+void CorrelateAdd(const float* in, const float* taps, std::size_t tapCount, float* out,
+                  std::size_t count);

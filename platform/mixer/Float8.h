@@ -28,7 +28,9 @@ template <int... Lanes>
   return v;
 }
 
-[[gnu::always_inline]] inline void Store8(float* p, const Float8& v) { std::memcpy(p, &v, sizeof v); }
+[[gnu::always_inline]] inline void Store8(float* p, const Float8& v) {
+  std::memcpy(p, &v, sizeof v);
+}
 
 [[gnu::always_inline]] inline Float8 Splat8(float x) { return Float8{x, x, x, x, x, x, x, x}; }
 

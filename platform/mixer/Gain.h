@@ -4,7 +4,9 @@
 #include <cstdint>
 
 // Volume v (-10000..0, 0 is full level) gives 10^(v/2000).
-inline float VolumeGain(std::int32_t volume) { return static_cast<float>(std::pow(10.0, volume / 2000.0)); }
+inline float VolumeGain(std::int32_t volume) {
+  return static_cast<float>(std::pow(10.0, volume / 2000.0));
+}
 
 struct StereoGain {
   float left;

@@ -5,16 +5,17 @@
 #include "platform/mixer/Gain.h"
 #include "platform/mixer/SoftwareMixer.h"
 
-std::unique_ptr<MixerVoice> MixerVoice::Create(std::shared_ptr<SoftwareMixer> mixer, SampleFormat format,
-                                               std::uint64_t frames, std::uint32_t frequency) {
+std::unique_ptr<MixerVoice> MixerVoice::Create(std::shared_ptr<SoftwareMixer> mixer,
+                                               SampleFormat format, std::uint64_t frames,
+                                               std::uint32_t frequency) {
   SoftwareMixer& target = *mixer;
   std::unique_ptr<MixerVoice> voice(new MixerVoice(std::move(mixer), format, frames, frequency));
   if (!target.Attach(voice.get())) return nullptr;
   return voice;
 }
 
-MixerVoice::MixerVoice(std::shared_ptr<SoftwareMixer> mixer, SampleFormat format, std::uint64_t frames,
-                       std::uint32_t frequency)
+MixerVoice::MixerVoice(std::shared_ptr<SoftwareMixer> mixer, SampleFormat format,
+                       std::uint64_t frames, std::uint32_t frequency)
     : m_mixer(std::move(mixer)), m_format(format), m_frames(frames) {
   m_state.frequency = frequency;
 }
@@ -123,8 +124,8 @@ void MixerVoice::MixInto(MixBuses& buses, std::uint32_t outputRate) {
   const VoiceParameters params{state.frequency, outputRate, state.looping,
                                StereoGain{pan.left * volume, pan.right * volume}};
   PlayCursor cursor = state.cursor;
-  const bool stillPlaying =
-      levels ? RenderVoice(*levels, cursor, params, buses) : AdvanceSilently(cursor, m_frames, params, buses.frames);
+  const bool stillPlaying = levels ? RenderVoice(*levels, cursor, params, buses)
+                                   : AdvanceSilently(cursor, m_frames, params, buses.frames);
 
   std::lock_guard guard(m_stateLock);
   if (m_state.epoch != state.epoch) return;

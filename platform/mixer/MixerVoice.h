@@ -19,8 +19,9 @@ class MixerVoice {
  public:
   // A silent voice of `frames` frames in this format, stopped at its first frame, playing at
   // `frequency` frames per second, full volume, centred. Null when the mixer has no room left.
-  static std::unique_ptr<MixerVoice> Create(std::shared_ptr<SoftwareMixer> mixer, SampleFormat format,
-                                            std::uint64_t frames, std::uint32_t frequency);
+  static std::unique_ptr<MixerVoice> Create(std::shared_ptr<SoftwareMixer> mixer,
+                                            SampleFormat format, std::uint64_t frames,
+                                            std::uint32_t frequency);
   // Out of the mix first: once the destructor has begun, no new pass reads this voice, and it
   // waits out the pass that may still be reading it.
   ~MixerVoice();
@@ -44,7 +45,8 @@ class MixerVoice {
   void SetFrequency(std::uint32_t frequency);
   // Hundredths of a decibel, -10000 (silence) to 0 (full level).
   void SetVolume(std::int32_t volume);
-  // Hundredths of a decibel taken off the left side (pan > 0) or the right (pan < 0), -10000..10000.
+  // Hundredths of a decibel taken off the left side (pan > 0) or the right (pan < 0),
+  // -10000..10000.
   void SetPan(std::int32_t pan);
 
   struct Status {
@@ -64,7 +66,8 @@ class MixerVoice {
   void MixInto(MixBuses& buses, std::uint32_t outputRate);
 
  private:
-  MixerVoice(std::shared_ptr<SoftwareMixer> mixer, SampleFormat format, std::uint64_t frames, std::uint32_t frequency);
+  MixerVoice(std::shared_ptr<SoftwareMixer> mixer, SampleFormat format, std::uint64_t frames,
+             std::uint32_t frequency);
 
   struct PlayState {
     bool playing = false;

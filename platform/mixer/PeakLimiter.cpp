@@ -89,7 +89,8 @@ void PeakLimiter::Process(const float* left, const float* right, std::size_t fra
     highest = std::max(highest, m_peaks[n]);
   }
 
-  const bool quiet = m_needsCount == 0 && m_deficit == 0.0 && m_firstSum == 0.0 && m_secondSum == 0.0;
+  const bool quiet =
+      m_needsCount == 0 && m_deficit == 0.0 && m_firstSum == 0.0 && m_secondSum == 0.0;
   if (highest <= kCeiling && quiet) {
     // Nothing to limit in the look-ahead nor coming in: the gain stays one.
     for (std::size_t n = 0; n < frames; ++n) {

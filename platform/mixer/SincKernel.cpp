@@ -92,7 +92,8 @@ SincKernels::SincKernels() {
       const double w = m < gridSize - 1 ? window[static_cast<std::size_t>(m)] / windowNorm : 0.0;
       const double t = static_cast<double>(m) / kPhases;
       values[static_cast<std::size_t>(m)] =
-          m == 0 ? 2.0 * cutOff * w : std::sin(2.0 * std::numbers::pi * cutOff * t) / (std::numbers::pi * t) * w;
+          m == 0 ? 2.0 * cutOff * w
+                 : std::sin(2.0 * std::numbers::pi * cutOff * t) / (std::numbers::pi * t) * w;
     }
 
     // kPhases + 1 rows of plain coefficients; the last one only feeds the differences.
@@ -111,7 +112,8 @@ SincKernels::SincKernels() {
 
     for (int phase = 0; phase < kPhases; ++phase) {
       float* out =
-          m_tables.data() + (static_cast<std::size_t>(index) * kPhases + static_cast<std::size_t>(phase)) * 2 * kTaps;
+          m_tables.data() +
+          (static_cast<std::size_t>(index) * kPhases + static_cast<std::size_t>(phase)) * 2 * kTaps;
       const double* row = rows.data() + static_cast<std::size_t>(phase) * kTaps;
       const double* next = row + kTaps;
       for (int j = 0; j < kTaps; ++j) {

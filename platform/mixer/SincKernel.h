@@ -27,7 +27,8 @@ class SincKernels {
     double stop;
     double beta;
   };
-  static constexpr std::array<Design, kKernelCount> kDesigns{Design{0.318, 0.75, 10.2}, Design{0.45, 1.061, 12.0}};
+  static constexpr std::array<Design, kKernelCount> kDesigns{Design{0.318, 0.75, 10.2},
+                                                             Design{0.45, 1.061, 12.0}};
   // The read rate (in input samples per sample of the bus) at and above which kernel 0 serves.
   static constexpr double kWideReadRatio = 0.7072;
 
@@ -46,7 +47,9 @@ class SincKernels {
   // Row for phase p in [0, kPhases): kTaps coefficients, then kTaps differences to row p + 1.
   // Coefficient j weighs the input sample at offset j - kTaps/2 + 1 from the integer position.
   const float* Row(int index, int phase) const {
-    return m_tables.data() + (static_cast<std::size_t>(index) * kPhases + static_cast<std::size_t>(phase)) * 2 * kTaps;
+    return m_tables.data() +
+           (static_cast<std::size_t>(index) * kPhases + static_cast<std::size_t>(phase)) * 2 *
+               kTaps;
   }
 
  private:

@@ -99,7 +99,8 @@ void SoftwareMixer::MixBlock(float* out, std::size_t frames) {
       for (std::size_t n = 0; n < frames; ++n) sum[n] += fast[n];
     }
   }
-  for (FastPlane& plane : m_fast) std::memmove(plane.data(), plane.data() + frames, kFastHistory * sizeof(float));
+  for (FastPlane& plane : m_fast)
+    std::memmove(plane.data(), plane.data() + frames, kFastHistory * sizeof(float));
   std::memmove(m_left.data(), m_left.data() + frames, kDelay * sizeof(float));
   std::memmove(m_right.data(), m_right.data() + frames, kDelay * sizeof(float));
 

@@ -85,7 +85,7 @@ class SoftwareMixer {
   std::atomic<std::uint64_t> m_passes{0};
   std::atomic<StartObserver*> m_startObserver{nullptr};
   std::atomic<int> m_playingVoices{0};  // kept by the voices as they start and stop
-  std::atomic<int> m_startCalls{0};  // calls of the observer under way
+  std::atomic<int> m_startCalls{0};     // calls of the observer under way
 
   // The fast bus's planes keep the samples its filter still reaches back to before the block.
   static constexpr std::size_t kFastHistory = 2 * kFastDelayFrames;

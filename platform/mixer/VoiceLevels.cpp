@@ -40,7 +40,8 @@ void InterpolateRange(const Source& x, std::int64_t first, std::size_t count, fl
   const Filter& filter = Filter::Get();
   const std::size_t size = count + static_cast<std::size_t>(kRun) + 1;
   std::vector<float> window(size), even(count), odd(count);
-  for (std::size_t i = 0; i < size; ++i) window[i] = x(first - kHalfReach + static_cast<std::int64_t>(i));
+  for (std::size_t i = 0; i < size; ++i)
+    window[i] = x(first - kHalfReach + static_cast<std::int64_t>(i));
   Correlate(window.data(), filter.interpolateEven.data(), Filter::kRunLength, even.data(), count);
   Correlate(window.data() + 1, filter.interpolateOdd.data(), Filter::kRunLength, odd.data(), count);
   for (std::size_t m = 0; m < count; ++m) {
@@ -51,7 +52,8 @@ void InterpolateRange(const Source& x, std::int64_t first, std::size_t count, fl
 
 }  // namespace
 
-VoiceLevels::VoiceLevels(std::span<const std::uint8_t> bytes, SampleFormat format, double maxRatio) : m_format(format) {
+VoiceLevels::VoiceLevels(std::span<const std::uint8_t> bytes, SampleFormat format, double maxRatio)
+    : m_format(format) {
   m_source.assign(bytes.begin(), bytes.end());
   const int bits = format.bits;
   const std::size_t block = format.BytesPerFrame();
@@ -61,7 +63,8 @@ VoiceLevels::VoiceLevels(std::span<const std::uint8_t> bytes, SampleFormat forma
   base.data.assign(base.stride * static_cast<std::size_t>(Channels()), 0.0f);
   // Channel by channel, with the sample size fixed per loop: simple enough to vectorise.
   for (int c = 0; c < Channels(); ++c) {
-    const std::uint8_t* p = bytes.data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(bits / 8);
+    const std::uint8_t* p =
+        bytes.data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(bits / 8);
     float* out = base.data.data() + static_cast<std::size_t>(c) * base.stride + kPad;
     if (bits == 8) {
       for (std::uint64_t i = 0; i < base.frames; ++i) out[i] = DecodeSample(p + i * block, 8);
@@ -71,13 +74,15 @@ VoiceLevels::VoiceLevels(std::span<const std::uint8_t> bytes, SampleFormat forma
   }
   m_levels.push_back(std::move(base));
   MakeUpsampled();
-  for (double ratio = maxRatio; ratio > 2.0 && LevelCount() < kMaxLevels && m_levels.back().frames > 1; ratio /= 2.0) {
+  for (double ratio = maxRatio;
+       ratio > 2.0 && LevelCount() < kMaxLevels && m_levels.back().frames > 1; ratio /= 2.0) {
     AddDecimatedLevel();
   }
 }
 
 bool VoiceLevels::Holds(std::span<const std::uint8_t> bytes, SampleFormat format) const {
-  return format == m_format && std::equal(bytes.begin(), bytes.end(), m_source.begin(), m_source.end());
+  return format == m_format &&
+         std::equal(bytes.begin(), bytes.end(), m_source.begin(), m_source.end());
 }
 
 float VoiceLevels::LoopedAt(int level, int channel, std::int64_t i) const {
@@ -108,7 +113,8 @@ void VoiceLevels::MakeUpsampled() {
 
   // The ends again, as a looping voice hears them: output 2m reads x[m - kHalfReach ..
   // m + kHalfReach + 1], so only outputs within 2 kHalfReach + 4 of an end differ.
-  dst.edge = std::min<std::size_t>(static_cast<std::size_t>(2 * kHalfReach + 4), static_cast<std::size_t>(dst.frames));
+  dst.edge = std::min<std::size_t>(static_cast<std::size_t>(2 * kHalfReach + 4),
+                                   static_cast<std::size_t>(dst.frames));
   const std::size_t edge = dst.edge;
   dst.loopEdges.assign(static_cast<std::size_t>(Channels()) * 2 * edge, 0.0f);
   // Whole input frames covering the edge, from the first one at or before it.
@@ -146,8 +152,9 @@ void VoiceLevels::AddDecimatedLevel() {
 
   // The ends again, as a looping voice hears them: output m reads the level above from
   // 2m - kReach to 2m + kReach, and that level differs near its ends by its own edge.
-  const std::size_t edge = std::min<std::size_t>((src.edge + static_cast<std::size_t>(Filter::kReach)) / 2 + 2,
-                                                 static_cast<std::size_t>(dst.frames));
+  const std::size_t edge =
+      std::min<std::size_t>((src.edge + static_cast<std::size_t>(Filter::kReach)) / 2 + 2,
+                            static_cast<std::size_t>(dst.frames));
   dst.edge = edge;
   dst.loopEdges.assign(static_cast<std::size_t>(Channels()) * 2 * edge, 0.0f);
   for (int c = 0; c < Channels(); ++c) {

@@ -45,7 +45,9 @@ class VoiceLevels {
     const Level& l = At(level);
     return l.loopEdges.data() + static_cast<std::size_t>(channel) * 2 * l.edge;
   }
-  const float* LoopTail(int level, int channel) const { return LoopHead(level, channel) + At(level).edge; }
+  const float* LoopTail(int level, int channel) const {
+    return LoopHead(level, channel) + At(level).edge;
+  }
 
   // Sample 0 of a channel at a level; indices -kPad .. Frames(level) + kPad - 1 may be read.
   const float* Samples(int level, int channel) const {
@@ -65,7 +67,8 @@ class VoiceLevels {
   const Level& At(int level) const {
     return level == kUpsampled ? m_upsampled : m_levels[static_cast<std::size_t>(level)];
   }
-  // Frame i (any integer, taken modulo the level's length) of a channel as a looping voice hears it.
+  // Frame i (any integer, taken modulo the level's length) of a channel as a looping voice hears
+  // it.
   float LoopedAt(int level, int channel, std::int64_t i) const;
 
   void AddDecimatedLevel();

@@ -23,7 +23,8 @@ std::uint64_t Hash(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-std::shared_ptr<const VoiceLevels> VoiceLevelsCache::Get(std::span<const std::uint8_t> bytes, SampleFormat format) {
+std::shared_ptr<const VoiceLevels> VoiceLevelsCache::Get(std::span<const std::uint8_t> bytes,
+                                                         SampleFormat format) {
   const std::uint64_t hash = Hash(bytes);
   std::lock_guard guard(m_mutex);
   std::erase_if(m_entries, [](const Entry& e) { return e.levels.expired(); });

@@ -50,13 +50,15 @@ template <int Taps>
 [[gnu::always_inline]] inline Float8 SumEach(const Float8 (&a)[8]) {
   const Float8 low = SumQuads(SumPairs(a[0], a[1]), SumPairs(a[2], a[3]));
   const Float8 high = SumQuads(SumPairs(a[4], a[5]), SumPairs(a[6], a[7]));
-  return Shuffle8<0, 1, 2, 3, 8, 9, 10, 11>(low, high) + Shuffle8<4, 5, 6, 7, 12, 13, 14, 15>(low, high);
+  return Shuffle8<0, 1, 2, 3, 8, 9, 10, 11>(low, high) +
+         Shuffle8<4, 5, 6, 7, 12, 13, 14, 15>(low, high);
 }
 
 // The taps of a looping voice whose window reaches either end of the level: wrapped around,
 // with the level's ends as a looping voice hears them.
-[[gnu::always_inline]] inline void GatherWrapped(const float* samples, const float* head, const float* tail,
-                                                 std::int64_t edge, std::int64_t frames, std::int64_t start, int taps,
+[[gnu::always_inline]] inline void GatherWrapped(const float* samples, const float* head,
+                                                 const float* tail, std::int64_t edge,
+                                                 std::int64_t frames, std::int64_t start, int taps,
                                                  float* window) {
   for (int j = 0; j < taps; ++j) {
     std::int64_t i = (start + j) % frames;
@@ -82,12 +84,14 @@ struct BlockSetup {
 
 // One sample of the voice at a position: eight partial sums per channel.
 template <int Taps, int Channels, bool Looping>
-[[gnu::always_inline]] inline void ConvolveAt(const BlockSetup& b, const SincKernels& kernels, std::uint64_t position,
-                                              float* window, Float8 (&partial)[2]) {
+[[gnu::always_inline]] inline void ConvolveAt(const BlockSetup& b, const SincKernels& kernels,
+                                              std::uint64_t position, float* window,
+                                              Float8 (&partial)[2]) {
   const std::uint64_t atLevel = b.shift >= 0 ? position >> b.shift : position << 1;
   const auto phase = static_cast<std::uint32_t>(atLevel);
   const auto row = static_cast<int>(phase >> 24);
-  const float t = static_cast<float>(static_cast<std::int32_t>(phase & 0xFFFFFFu)) * (1.0f / 16777216.0f);
+  const float t =
+      static_cast<float>(static_cast<std::int32_t>(phase & 0xFFFFFFu)) * (1.0f / 16777216.0f);
   const float* coefficients = kernels.Row(b.kernel, row);
   const std::int64_t start = static_cast<std::int64_t>(atLevel >> 32) - Taps / 2 + 1;
   // A plain voice reads its zero padding past the ends; a looping one wraps instead.
@@ -96,7 +100,8 @@ template <int Taps, int Channels, bool Looping>
   for (int c = 0; c < Channels; ++c) {
     const float* x = b.samples[c] + start;
     if (wraps) {
-      GatherWrapped(b.samples[c], b.loopHead[c], b.loopTail[c], b.loopEdge, b.levelFrames, start, Taps, window);
+      GatherWrapped(b.samples[c], b.loopHead[c], b.loopTail[c], b.loopEdge, b.levelFrames, start,
+                    Taps, window);
       x = window;
     }
     partial[c] = Convolve<Taps>(x, coefficients, t);
@@ -108,8 +113,9 @@ template <int Taps, int Channels, bool Looping>
 // to block by the caller, so the rounding of the step never accumulates. Samples go eight at a
 // time while the voice cannot end among them, then one at a time. A mono voice feeds both sides.
 template <int Taps, int Channels, bool Looping>
-[[gnu::always_inline]] inline bool RenderBlock(const BlockSetup& b, std::uint64_t frames0, std::uint64_t position,
-                                               StereoGain gain, float* left, float* right, std::size_t count) {
+[[gnu::always_inline]] inline bool RenderBlock(const BlockSetup& b, std::uint64_t frames0,
+                                               std::uint64_t position, StereoGain gain, float* left,
+                                               float* right, std::size_t count) {
   const SincKernels& kernels = SincKernels::Get();
   std::array<float, SincKernels::kMaxTaps> window{};
   const std::uint64_t end = frames0 << 32;
@@ -152,12 +158,12 @@ template <int Taps, int Channels, bool Looping>
   return true;
 }
 
-using RenderBlockFunction = bool (*)(const BlockSetup&, std::uint64_t, std::uint64_t, StereoGain, float*, float*,
-                                     std::size_t);
+using RenderBlockFunction = bool (*)(const BlockSetup&, std::uint64_t, std::uint64_t, StereoGain,
+                                     float*, float*, std::size_t);
 
 template <int Taps, int Channels, bool Looping>
-bool RenderBlockPlain(const BlockSetup& b, std::uint64_t frames0, std::uint64_t position, StereoGain gain, float* left,
-                      float* right, std::size_t count) {
+bool RenderBlockPlain(const BlockSetup& b, std::uint64_t frames0, std::uint64_t position,
+                      StereoGain gain, float* left, float* right, std::size_t count) {
   return RenderBlock<Taps, Channels, Looping>(b, frames0, position, gain, left, right, count);
 }
 
@@ -165,8 +171,9 @@ bool RenderBlockPlain(const BlockSetup& b, std::uint64_t frames0, std::uint64_t 
 // The same loop compiled for processors with AVX2 and FMA, picked at run time.
 template <int Taps, int Channels, bool Looping>
 [[gnu::target("arch=x86-64-v3")]] bool RenderBlockAvx(const BlockSetup& b, std::uint64_t frames0,
-                                                      std::uint64_t position, StereoGain gain, float* left,
-                                                      float* right, std::size_t count) {
+                                                      std::uint64_t position, StereoGain gain,
+                                                      float* left, float* right,
+                                                      std::size_t count) {
   return RenderBlock<Taps, Channels, Looping>(b, frames0, position, gain, left, right, count);
 }
 #endif
@@ -179,13 +186,14 @@ RenderBlockFunction RenderBlockFor(bool stereo, bool looping) {
     return looping ? &RenderBlockAvx<kTaps, 1, true> : &RenderBlockAvx<kTaps, 1, false>;
   }
 #endif
-  if (stereo) return looping ? &RenderBlockPlain<kTaps, 2, true> : &RenderBlockPlain<kTaps, 2, false>;
+  if (stereo)
+    return looping ? &RenderBlockPlain<kTaps, 2, true> : &RenderBlockPlain<kTaps, 2, false>;
   return looping ? &RenderBlockPlain<kTaps, 1, true> : &RenderBlockPlain<kTaps, 1, false>;
 }
 
 // A voice at the output rate on a whole frame: its samples as they are, with the gains.
-bool CopyBlock(const VoiceLevels& voice, std::uint64_t frame, bool looping, StereoGain gain, float* left, float* right,
-               std::size_t count) {
+bool CopyBlock(const VoiceLevels& voice, std::uint64_t frame, bool looping, StereoGain gain,
+               float* left, float* right, std::size_t count) {
   const std::uint64_t frames = voice.Frames();
   const float* l = voice.Samples(0, 0);
   const float* r = voice.Samples(0, voice.Channels() - 1);
@@ -213,15 +221,18 @@ void SetUpLevel(BlockSetup& b, const VoiceLevels& voice, int level) {
 
 }  // namespace
 
-bool RenderVoice(const VoiceLevels& voice, PlayCursor& cursor, const VoiceParameters& params, MixBuses& buses) {
+bool RenderVoice(const VoiceLevels& voice, PlayCursor& cursor, const VoiceParameters& params,
+                 MixBuses& buses) {
   const std::uint32_t outRate = params.outputRate;
   const std::uint64_t frames0 = voice.Frames();
   const std::size_t count = buses.frames;
   bool playing = true;
   if (params.frequency == outRate && cursor.fraction == 0) {
-    playing = CopyBlock(voice, cursor.frame, params.looping, params.gain, buses.left, buses.right, count);
+    playing =
+        CopyBlock(voice, cursor.frame, params.looping, params.gain, buses.left, buses.right, count);
   } else {
-    const std::uint64_t position = (cursor.frame << 32) + (std::uint64_t{cursor.fraction} << 32) / outRate;
+    const std::uint64_t position =
+        (cursor.frame << 32) + (std::uint64_t{cursor.fraction} << 32) / outRate;
     BlockSetup b{};
     b.step = (std::uint64_t{params.frequency} << 32) / outRate;
     const RenderBlockFunction render = RenderBlockFor(voice.Channels() == 2, params.looping);
@@ -239,13 +250,14 @@ bool RenderVoice(const VoiceLevels& voice, PlayCursor& cursor, const VoiceParame
       if (level < voice.LevelCount()) {
         SetUpLevel(b, voice, level);
         b.shift = level;
-        b.kernel =
-            SincKernels::IndexForRatio(static_cast<double>(params.frequency) / static_cast<double>(fastRate << level));
+        b.kernel = SincKernels::IndexForRatio(static_cast<double>(params.frequency) /
+                                              static_cast<double>(fastRate << level));
         // The odd samples of the fast bus lie half an output frame after the even ones.
         const std::uint64_t halfFrame = (std::uint64_t{params.frequency} << 32) / fastRate;
-        const bool even = render(b, frames0, position, params.gain, buses.fastEvenLeft, buses.fastEvenRight, count);
-        const bool odd =
-            render(b, frames0, position + halfFrame, params.gain, buses.fastOddLeft, buses.fastOddRight, count);
+        const bool even = render(b, frames0, position, params.gain, buses.fastEvenLeft,
+                                 buses.fastEvenRight, count);
+        const bool odd = render(b, frames0, position + halfFrame, params.gain, buses.fastOddLeft,
+                                buses.fastOddRight, count);
         playing = even && odd;
         buses.fastUsed = true;
       }
@@ -262,9 +274,10 @@ bool AdvanceEnd(PlayCursor& cursor, std::uint64_t frames, bool looping) {
   return true;
 }
 
-bool AdvanceSilently(PlayCursor& cursor, std::uint64_t frames, const VoiceParameters& params, std::size_t outFrames) {
-  const std::uint64_t total =
-      static_cast<std::uint64_t>(cursor.fraction) + static_cast<std::uint64_t>(params.frequency) * outFrames;
+bool AdvanceSilently(PlayCursor& cursor, std::uint64_t frames, const VoiceParameters& params,
+                     std::size_t outFrames) {
+  const std::uint64_t total = static_cast<std::uint64_t>(cursor.fraction) +
+                              static_cast<std::uint64_t>(params.frequency) * outFrames;
   cursor.frame += total / params.outputRate;
   cursor.fraction = static_cast<std::uint32_t>(total % params.outputRate);
   return AdvanceEnd(cursor, frames, params.looping);

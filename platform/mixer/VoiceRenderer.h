@@ -45,10 +45,12 @@ struct MixBuses {
 
 // Adds the voice to the buses and advances cursor by buses.frames output frames. Returns false
 // when a non-looping voice ran past its end (it then adds nothing further).
-bool RenderVoice(const VoiceLevels& voice, PlayCursor& cursor, const VoiceParameters& params, MixBuses& buses);
+bool RenderVoice(const VoiceLevels& voice, PlayCursor& cursor, const VoiceParameters& params,
+                 MixBuses& buses);
 
 // Moves the cursor as RenderVoice would without adding anything (a voice never given samples).
-bool AdvanceSilently(PlayCursor& cursor, std::uint64_t frames, const VoiceParameters& params, std::size_t outFrames);
+bool AdvanceSilently(PlayCursor& cursor, std::uint64_t frames, const VoiceParameters& params,
+                     std::size_t outFrames);
 
 // At or past the end: false for a plain voice, the cursor wrapped for a looping one.
 bool AdvanceEnd(PlayCursor& cursor, std::uint64_t frames, bool looping);

@@ -9,7 +9,8 @@ namespace {
 std::atomic<MmTimerBackend*> g_installedBackend{nullptr};
 
 MmTimerBackend& Backend() {
-  if (MmTimerBackend* installed = g_installedBackend.load(std::memory_order_acquire)) return *installed;
+  if (MmTimerBackend* installed = g_installedBackend.load(std::memory_order_acquire))
+    return *installed;
   static ThreadTimerBackend threadBackend;
   return threadBackend;
 }

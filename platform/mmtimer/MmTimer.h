@@ -38,7 +38,8 @@ MMRESULT timeGetDevCaps(TIMECAPS* caps, UINT size);
 // Counted requests for a timer resolution; an end without a matching begin is TIMERR_NOCANDO.
 MMRESULT timeBeginPeriod(UINT period);
 MMRESULT timeEndPeriod(UINT period);
-// Returns the new timer's id (never 0), or 0 for a delay outside the capabilities or a null callback.
+// Returns the new timer's id (never 0), or 0 for a delay outside the capabilities or a null
+// callback.
 MMRESULT timeSetEvent(UINT delay, UINT resolution, LPTIMECALLBACK callback, DWORD_PTR user,
                       UINT event);
 // TIMERR_NOERROR, or MMSYSERR_INVALPARAM for an id that names no live timer.

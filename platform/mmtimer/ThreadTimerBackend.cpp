@@ -196,7 +196,8 @@ void ThreadTimerBackend::Run(Timer& timer) {
     // rather than fired back to back.
     deadline += timer.period;
     const auto now = Clock::now();
-    if (now - deadline >= timer.period) deadline += ((now - deadline) / timer.period) * timer.period;
+    if (now - deadline >= timer.period)
+      deadline += ((now - deadline) / timer.period) * timer.period;
   }
   timer.finished = true;
 }

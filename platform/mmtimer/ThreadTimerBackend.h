@@ -1,5 +1,6 @@
 #pragma once
-// The multimedia timer on std::thread: one thread per timer, absolute deadlines on the steady clock.
+// The multimedia timer on std::thread: one thread per timer, absolute deadlines on the steady
+// clock.
 #include <map>
 #include <memory>
 #include <mutex>

@@ -91,7 +91,8 @@ void IniDocument::Parse() {
         if (value.size >= 2) {
           const char first = text[value.pos];
           const char last = text[value.pos + value.size - 1];
-          if ((first == '"' || first == '\'') && first == last) value = {value.pos + 1, value.size - 2};
+          if ((first == '"' || first == '\'') && first == last)
+            value = {value.pos + 1, value.size - 2};
         }
         if (key.size > 0) {
           line.kind = Kind::Entry;
@@ -117,11 +118,13 @@ std::size_t IniDocument::SectionEnd(std::size_t header) const {
   return i;
 }
 
-std::optional<std::string_view> IniDocument::Value(std::string_view section, std::string_view key) const {
+std::optional<std::string_view> IniDocument::Value(std::string_view section,
+                                                   std::string_view key) const {
   const std::size_t header = FindSection(section);
   if (header == npos) return std::nullopt;
   for (std::size_t i = header + 1, end = SectionEnd(header); i < end; ++i)
-    if (m_lines[i].kind == Kind::Entry && SameName(View(m_lines[i].name), key)) return View(m_lines[i].value);
+    if (m_lines[i].kind == Kind::Entry && SameName(View(m_lines[i].name), key))
+      return View(m_lines[i].value);
   return std::nullopt;
 }
 

@@ -49,7 +49,9 @@ class IniDocument {
   };
 
   void Parse();
-  std::string_view View(Span span) const { return std::string_view(m_bytes).substr(span.pos, span.size); }
+  std::string_view View(Span span) const {
+    return std::string_view(m_bytes).substr(span.pos, span.size);
+  }
   // Index of the first section header of that name, or npos.
   std::size_t FindSection(std::string_view section) const;
   // One past the last line of the section whose header is at index header.

@@ -13,7 +13,9 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 // Leading blanks, an optional sign, decimal digits; the rest is ignored. The digits accumulate
 // modulo 2^32 and a minus sign negates modulo 2^32, so overflow wraps as in 32-bit arithmetic.
@@ -86,12 +88,13 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR 
   return ParseProfileInt(*value);
 }
 
-DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out, DWORD size,
-                               LPCSTR file) {
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out,
+                               DWORD size, LPCSTR file) {
   if (out == nullptr || size == 0) return 0;
   ProfileFileContent content;
   if (file != nullptr) content = ReadProfileFile(NativePath(file));
-  const IniDocument document(content.state == ProfileFileContent::State::Read ? content.bytes : std::string());
+  const IniDocument document(content.state == ProfileFileContent::State::Read ? content.bytes
+                                                                              : std::string());
 
   if (section == nullptr) return CopyNameList(document.SectionNames(), out, size);
   if (key == nullptr) return CopyNameList(document.KeyNames(Name(section)), out, size);
@@ -112,11 +115,15 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     return FALSE;
   }
   const bool deleting = key == nullptr || value == nullptr;
-  if (deleting && content.state == ProfileFileContent::State::Missing) return TRUE;  // nothing to delete
+  if (deleting && content.state == ProfileFileContent::State::Missing)
+    return TRUE;  // nothing to delete
 
   IniDocument document(std::move(content.bytes));
-  if (key == nullptr) document.DeleteSection(Name(section));
-  else if (value == nullptr) document.DeleteKey(Name(section), Name(key));
-  else document.SetValue(Name(section), Name(key), value);
+  if (key == nullptr)
+    document.DeleteSection(Name(section));
+  else if (value == nullptr)
+    document.DeleteKey(Name(section), Name(key));
+  else
+    document.SetValue(Name(section), Name(key), value);
   return ReplaceFileWhole(path, document.Bytes()) ? TRUE : FALSE;
 }

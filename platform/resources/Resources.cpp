@@ -16,9 +16,7 @@ struct ResourceKey {
 };
 
 // Not constexpr: a pointer looked at as a number is no constant expression.
-bool IsIntResource(LPCSTR value) {
-  return (reinterpret_cast<std::uintptr_t>(value) >> 16) == 0;
-}
+bool IsIntResource(LPCSTR value) { return (reinterpret_cast<std::uintptr_t>(value) >> 16) == 0; }
 
 // "#123" means the number 123, as the resource functions of Windows read it.
 bool ParseNumber(std::string_view text, std::uint32_t& number) {
@@ -41,7 +39,9 @@ ResourceKey KeyOf(LPCSTR value) {
   return key;
 }
 
-constexpr char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char UpperAscii(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -59,7 +59,9 @@ bool Matches(const ResourceKey& wanted, const char* stored) {
   return EqualIgnoringCase(wanted.text, have.text);
 }
 
-const ResourceEntry* EntryOf(HRSRC resource) { return reinterpret_cast<const ResourceEntry*>(resource); }
+const ResourceEntry* EntryOf(HRSRC resource) {
+  return reinterpret_cast<const ResourceEntry*>(resource);
+}
 
 }  // namespace
 

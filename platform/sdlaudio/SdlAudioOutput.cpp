@@ -73,7 +73,8 @@ void SdlAudioOutput::VoiceStarted() noexcept {
 void SdlAudioOutput::Supervise() {
   std::uint64_t starts = m_starts.load();
   Clock::time_point lastActive = Clock::now();
-  const auto idleFor = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kIdleSeconds));
+  const auto idleFor =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kIdleSeconds));
   while (!m_stopping) {
     if (m_open) {
       if (m_wake.try_acquire_for(kLook)) m_wakePending = false;
@@ -102,6 +103,7 @@ void SdlAudioOutput::Supervise() {
 
 void SdlAudioOutput::Callback(void* self, std::uint8_t* stream, int length) {
   auto* output = static_cast<SdlAudioOutput*>(self);
-  const std::span<float> samples(reinterpret_cast<float*>(stream), static_cast<std::size_t>(length) / sizeof(float));
+  const std::span<float> samples(reinterpret_cast<float*>(stream),
+                                 static_cast<std::size_t>(length) / sizeof(float));
   output->m_mixer->Mix(samples);
 }

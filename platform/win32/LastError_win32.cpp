@@ -8,12 +8,15 @@ std::string SystemErrorText(DWORD error) {
   if (length == 0 || text == nullptr) return "error " + std::to_string(error);
   // The system ends its texts with a line break; the callers add their own.
   DWORD end = length;
-  while (end > 0 && (text[end - 1] == L'\r' || text[end - 1] == L'\n' || text[end - 1] == L' ')) --end;
+  while (end > 0 && (text[end - 1] == L'\r' || text[end - 1] == L'\n' || text[end - 1] == L' '))
+    --end;
   // UTF-8, so the text survives whatever the system's language is.
-  const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(end), nullptr, 0, nullptr, nullptr);
+  const int bytes =
+      WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(end), nullptr, 0, nullptr, nullptr);
   std::string result(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
   if (bytes > 0) {
-    WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(end), result.data(), bytes, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(end), result.data(), bytes, nullptr,
+                        nullptr);
   }
   LocalFree(text);
   return result;

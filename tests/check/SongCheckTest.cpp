@@ -50,10 +50,10 @@ TEST(SongCheckTest, PlacesCountLinesAndEditorCharacters) {
       {"ab\ncd", 3, 2, 1},
       {"ab\r\ncd", 2, 1, 3},  // the CR of a CR LF is where the line ends
       {"ab\r\ncd", 5, 2, 2},
-      {"\x82\xa0\x82\xa2;", 4, 1, 3},       // two double-byte characters, one column each
-      {"\xb1;", 1, 1, 2},                   // a half-width katakana is one byte
-      {"\x82\x0a;", 2, 2, 1},               // 0x82 before a line feed is no character
-      {"\x80\x41;", 2, 1, 3},               // nor is 0x80 with anything
+      {"\x82\xa0\x82\xa2;", 4, 1, 3},  // two double-byte characters, one column each
+      {"\xb1;", 1, 1, 2},              // a half-width katakana is one byte
+      {"\x82\x0a;", 2, 2, 1},          // 0x82 before a line feed is no character
+      {"\x80\x41;", 2, 1, 3},          // nor is 0x80 with anything
       {"x\n\x81\x40\x81\x40y", 6, 2, 3},
   };
   for (const Case& c : cases) {
@@ -97,7 +97,8 @@ TEST(SongCheckTest, TextEndsAtItsFirstNul) {
 
 // Bytes weighted toward MML, with the bytes that go wrong most: separators, signs, lead bytes.
 std::string RandomSong(std::mt19937& random, bool finiteLoopsOnly) {
-  static constexpr std::string_view kMml = "CDEFGABRcdefgabrOKLQVPTolqvpt<>[]:=+-#.0123456789;&^@/xH  \r\n";
+  static constexpr std::string_view kMml =
+      "CDEFGABRcdefgabrOKLQVPTolqvpt<>[]:=+-#.0123456789;&^@/xH  \r\n";
   std::uniform_int_distribution<int> length(0, 300);
   std::uniform_int_distribution<int> pick(0, 99);
   std::uniform_int_distribution<int> anyByte(1, 255);
@@ -144,7 +145,8 @@ class IgnoredBytesRecorder : public orvel::sequencer::NoObserver {
   IgnoredBytesRecorder(std::string_view song, int32_t base) : m_song(song), m_base(base) {}
   void Ignored(const MmlChannel& channel, int32_t start) { Keep(start, channel.position); }
   void DoubleByte(const MmlChannel& channel, int32_t start) {
-    if (Cp932CharacterLength(m_song, static_cast<std::size_t>(m_base + start)) == 1) Keep(start, channel.position);
+    if (Cp932CharacterLength(m_song, static_cast<std::size_t>(m_base + start)) == 1)
+      Keep(start, channel.position);
   }
   std::set<int32_t> bytes;
 

@@ -38,20 +38,22 @@ TEST_P(CodePage932Text, DecodesAndEncodesBothWays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, CodePage932Text,
-    testing::Values(
-        TextCase{"empty", "", u""},
-        TextCase{"ascii with CR LF", "L4 O=2\r\nCrDr:\r\n", u"L4 O=2\r\nCrDr:\r\n"},
-        TextCase{"backslash and tilde stay ASCII", "\\~", u"\\~"},
-        TextCase{"half-width katakana", "\xB1\xB2\xB3\xDE\xA1", u"ｱｲｳﾞ｡"},
-        TextCase{"panel title", "\x81\xA1\x83\x52\x83\x7D\x83\x93\x83\x68\x88\xEA\x97\x97", u"■コマンド一覧"},
-        TextCase{"panel heading", "\x81\x9D\x89\xB9\x8A\x4B", u"◎音階"},
-        TextCase{"middle dot and reference mark", "\x81\x45\x81\xA6", u"・※"},
-        TextCase{"fullwidth tilde", "\x81\x60", u"\uFF5E"},
-        TextCase{"panel line with range", "O=0\x81\x60O=5 \x92\xBC\x90\xDA\x90\x94\x92\x6C",
-                 u"O=0～O=5 直接数値"},
-        TextCase{"user-defined area", "\xF0\x40", u"\uE000"},
-        TextCase{"IBM extension is the character", "\xFA\x5C", u"\u7E8A"},
-        TextCase{"NEC row 13 roman numeral", "\x87\x54", u"\u2160"}),
+    testing::Values(TextCase{"empty", "", u""},
+                    TextCase{"ascii with CR LF", "L4 O=2\r\nCrDr:\r\n", u"L4 O=2\r\nCrDr:\r\n"},
+                    TextCase{"backslash and tilde stay ASCII", "\\~", u"\\~"},
+                    TextCase{"half-width katakana", "\xB1\xB2\xB3\xDE\xA1", u"ｱｲｳﾞ｡"},
+                    TextCase{"panel title",
+                             "\x81\xA1\x83\x52\x83\x7D\x83\x93\x83\x68\x88\xEA\x97\x97",
+                             u"■コマンド一覧"},
+                    TextCase{"panel heading", "\x81\x9D\x89\xB9\x8A\x4B", u"◎音階"},
+                    TextCase{"middle dot and reference mark", "\x81\x45\x81\xA6", u"・※"},
+                    TextCase{"fullwidth tilde", "\x81\x60", u"\uFF5E"},
+                    TextCase{"panel line with range",
+                             "O=0\x81\x60O=5 \x92\xBC\x90\xDA\x90\x94\x92\x6C",
+                             u"O=0～O=5 直接数値"},
+                    TextCase{"user-defined area", "\xF0\x40", u"\uE000"},
+                    TextCase{"IBM extension is the character", "\xFA\x5C", u"\u7E8A"},
+                    TextCase{"NEC row 13 roman numeral", "\x87\x54", u"\u2160"}),
     [](const testing::TestParamInfo<TextCase>& param) {
       std::string name;
       for (const char* p = param.param.what; *p != '\0'; ++p)
@@ -92,7 +94,10 @@ TEST(CodePage932Encode, CharactersOutsideTheCodePageBecomeQuestionMarks) {
   const Case cases[] = {
       {"latin letter", u"caf\u00E9", "caf?"},
       {"character beyond the BMP is one mark", u"a\U0001F600b", "a?b"},
-      {"lone high surrogate", u"a\xD800" u"b", "a?b"},
+      {"lone high surrogate",
+       u"a\xD800"
+       u"b",
+       "a?b"},
       {"low surrogate outside the escapes", u"\xDE00", "?"},
   };
   for (const Case& c : cases) EXPECT_EQ(EncodeCp932(c.text), c.bytes) << c.what;
@@ -113,7 +118,7 @@ TEST(CodePage932Encode, NineCharactersAreWrittenAsTheirLookAlikes) {
       {u"\u00AC", "\x81\xCA", u"\uFFE2"},  // not sign
       {u"\u2014", "\x81\x5C", u"\u2015"},  // em dash as the horizontal bar
       {u"\u2016", "\x81\x61", u"\u2225"},  // double vertical line as parallel to
-      {u"\u203E", "\x7E", u"~"},             // overline as the tilde byte
+      {u"\u203E", "\x7E", u"~"},           // overline as the tilde byte
       {u"\u2212", "\x81\x7C", u"\uFF0D"},  // minus sign as the full-width hyphen-minus
       {u"\u301C", "\x81\x60", u"\uFF5E"},  // wave dash as the full-width tilde
   };
@@ -182,11 +187,13 @@ TEST(CodePage932Encode, EveryCharacterIsWrittenAsTheSystemConverterWritesIt) {
     std::size_t inLeft = 2;
     std::size_t outLeft = sizeof out;
     iconv(converter, nullptr, nullptr, nullptr, nullptr);
-    const bool taken = iconv(converter, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1);
+    const bool taken =
+        iconv(converter, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1);
     const std::string expected = taken ? std::string(out, sizeof out - outLeft) : std::string("?");
     const std::string actual = EncodeCp932(std::u16string(1, static_cast<char16_t>(unit)));
     if (actual != expected) {
-      ADD_FAILURE() << std::hex << "U+" << unit << ": " << HexOf(actual) << "instead of " << HexOf(expected);
+      ADD_FAILURE() << std::hex << "U+" << unit << ": " << HexOf(actual) << "instead of "
+                    << HexOf(expected);
       if (++differences > 10) break;
     }
   }

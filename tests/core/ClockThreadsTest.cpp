@@ -19,9 +19,10 @@ class ClockThreadsTest : public ::testing::Test {
   void SetUp() override {
     FakeSoundDevice::Install();
     for (int c = 0; c < 4; ++c) WriteBytes("v" + std::to_string(c) + ".wav", MakeWave(256));
-    WriteBytes("Orvel.ini", "[STATUS]\r\nTOTAL_CH=4\r\n[VOICE0]\r\n00=v0.wav\r\n"
-                            "[VOICE1]\r\n00=v1.wav\r\n[VOICE2]\r\n00=v2.wav\r\n"
-                            "[VOICE3]\r\n00=v3.wav\r\n");
+    WriteBytes("Orvel.ini",
+               "[STATUS]\r\nTOTAL_CH=4\r\n[VOICE0]\r\n00=v0.wav\r\n"
+               "[VOICE1]\r\n00=v1.wav\r\n[VOICE2]\r\n00=v2.wav\r\n"
+               "[VOICE3]\r\n00=v3.wav\r\n");
     g_mainDialog = &m_core;
   }
   void TearDown() override {

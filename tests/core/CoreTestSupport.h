@@ -74,12 +74,13 @@ inline std::string MakeWave(std::uint32_t sampleCount, std::uint16_t bits = 16) 
 inline std::string Utf8ToCp932(std::string_view utf8) {
   const int size = static_cast<int>(utf8.size());
   std::wstring wide(utf8.size() + 1, L'\0');
-  wide.resize(static_cast<std::size_t>(
-      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(), size + 1)));
+  wide.resize(static_cast<std::size_t>(MultiByteToWideChar(
+      CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(), size + 1)));
   std::string bytes(wide.size() * 2 + 1, '\0');
   BOOL lossy = FALSE;
-  bytes.resize(static_cast<std::size_t>(WideCharToMultiByte(
-      932, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(), static_cast<int>(bytes.size()), nullptr, &lossy)));
+  bytes.resize(static_cast<std::size_t>(
+      WideCharToMultiByte(932, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(),
+                          static_cast<int>(bytes.size()), nullptr, &lossy)));
   if (lossy) throw std::runtime_error("not in code page 932");
   return bytes;
 }
@@ -100,5 +101,7 @@ inline std::string IconvConvert(const char* to, const char* from, std::string_vi
   return output;
 }
 
-inline std::string Utf8ToCp932(std::string_view utf8) { return IconvConvert("CP932", "UTF-8", utf8); }
+inline std::string Utf8ToCp932(std::string_view utf8) {
+  return IconvConvert("CP932", "UTF-8", utf8);
+}
 #endif

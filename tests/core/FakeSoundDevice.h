@@ -103,7 +103,8 @@ class FakeSoundDevice final : public FakeDeviceBase {
     const WAVEFORMATEX* format = desc->lpwfxFormat;
     WAVEFORMATEX copy{};
     std::memcpy(&copy, format, sizeof(WAVEFORMATEX) - sizeof(WORD));
-    if (copy.wFormatTag != WAVE_FORMAT_PCM || (copy.wBitsPerSample != 8 && copy.wBitsPerSample != 16)) {
+    if (copy.wFormatTag != WAVE_FORMAT_PCM ||
+        (copy.wBitsPerSample != 8 && copy.wBitsPerSample != 16)) {
       *buffer = nullptr;
       return DSERR_BADFORMAT;
     }

@@ -113,8 +113,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NoTimerCase{"CapabilitiesFail", TIMERR_NOCANDO, 1, 7, {"caps 8"}, {0, 0}},
         NoTimerCase{"MinPeriodAbove16", TIMERR_NOERROR, 17, 7, {"caps 8"}, {17, 1000}},
-        NoTimerCase{"MinPeriodHuge", TIMERR_NOERROR, 0x80000000u, 7, {"caps 8"}, {0x80000000u, 1000}},
-        NoTimerCase{"TimerRefused", TIMERR_NOERROR, 16, 0, {"caps 8", "begin 16", "set 16 16 1"},
+        NoTimerCase{
+            "MinPeriodHuge", TIMERR_NOERROR, 0x80000000u, 7, {"caps 8"}, {0x80000000u, 1000}},
+        NoTimerCase{"TimerRefused",
+                    TIMERR_NOERROR,
+                    16,
+                    0,
+                    {"caps 8", "begin 16", "set 16 16 1"},
                     {16, 1000}}),
     [](const auto& testInfo) { return std::string(testInfo.param.label); });
 

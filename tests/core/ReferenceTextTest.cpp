@@ -108,11 +108,12 @@ TEST_F(ReferenceTextTest, LinesReadAsTheirUnicodeTexts) {
 
 TEST_F(ReferenceTextTest, EndsWithTheDevelopmentBlockAndOneLineEnd) {
   const std::string text = Build();
-  const std::string tail = "--------------------------------------\r\n"
-                           "Orvel - MML tune player\r\n"
-                           "orvel@example.org\r\n"
-                           "Copyright (C) 2026 the Orvel developers\r\n"
-                           "https://orvel.example.org/\r\n";
+  const std::string tail =
+      "--------------------------------------\r\n"
+      "Orvel - MML tune player\r\n"
+      "orvel@example.org\r\n"
+      "Copyright (C) 2026 the Orvel developers\r\n"
+      "https://orvel.example.org/\r\n";
   ASSERT_GE(text.size(), tail.size());
   EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
 }

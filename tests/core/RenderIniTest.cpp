@@ -19,11 +19,11 @@ struct RenderRun {
 };
 
 RenderRun RunRender(const std::string& arguments) {
-  const std::string command = std::string("'") + ORVEL_RENDER_PATH + "' " + arguments +
-                              " >render.out 2>render.err";
+  const std::string command =
+      std::string("'") + ORVEL_RENDER_PATH + "' " + arguments + " >render.out 2>render.err";
   const int status = std::system(command.c_str());
   RenderRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes("render.out"),
-          ReadBytes("render.err")};
+                ReadBytes("render.err")};
   fs::remove("render.out");
   fs::remove("render.err");
   return run;
@@ -53,8 +53,8 @@ TEST_P(RenderIniCountTest, TraceDrivesTheChannelsTheFileGives) {
   const CountCase& c = GetParam();
   WriteBytes("song.mml", kSixteenChannelSong);
   WriteBytes("settings.ini", c.ini);
-  const RenderRun run = RunRender(std::string("--trace --calls 4 --ini settings.ini ") + c.extra +
-                            " song.mml");
+  const RenderRun run =
+      RunRender(std::string("--trace --calls 4 --ini settings.ini ") + c.extra + " song.mml");
   ASSERT_EQ(run.exitCode, 0) << run.err;
   if (c.lastPlayedSlot >= 0) {
     EXPECT_TRUE(PlaysSlot(run.out, c.lastPlayedSlot)) << run.out;

@@ -5,8 +5,8 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -121,24 +121,26 @@ TEST_P(ChannelCountTest, BoundsAndWritesBackTheCount) {
   EXPECT_EQ(ReadBytes("Orvel.ini"), IniWithEmptyVoices(c.writtenBack));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TotalChannels, ChannelCountTest,
-    ::testing::Values(ChannelCountCase{"Sixteen", "16", 16, "16"},
-                      ChannelCountCase{"Seventeen", "17", 15, "15"},
-                      ChannelCountCase{"Thousand", "1000", 15, "15"},
-                      ChannelCountCase{"One", "1", 1, "1"}, ChannelCountCase{"Zero", "0", 0, "0"},
-                      ChannelCountCase{"MinusThree", "-3", -3, "-3"},
-                      ChannelCountCase{"NotANumber", "abc", 0, "0"},
-                      ChannelCountCase{"DigitsThenText", "7x", 7, "7"}),
-    [](const auto& testInfo) { return std::string(testInfo.param.label); });
+INSTANTIATE_TEST_SUITE_P(TotalChannels, ChannelCountTest,
+                         ::testing::Values(ChannelCountCase{"Sixteen", "16", 16, "16"},
+                                           ChannelCountCase{"Seventeen", "17", 15, "15"},
+                                           ChannelCountCase{"Thousand", "1000", 15, "15"},
+                                           ChannelCountCase{"One", "1", 1, "1"},
+                                           ChannelCountCase{"Zero", "0", 0, "0"},
+                                           ChannelCountCase{"MinusThree", "-3", -3, "-3"},
+                                           ChannelCountCase{"NotANumber", "abc", 0, "0"},
+                                           ChannelCountCase{"DigitsThenText", "7x", 7, "7"}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.label); });
 
 TEST_F(SettingsTest, MissingVoiceFilesGetTheBuiltInVoiceOfTheirPosition) {
   const std::string tooLong(260, 'v');
-  WriteBytes("Orvel.ini", "[STATUS]\r\nTOTAL_CH=3\r\n[VOICE0]\r\n00=missing.wav\r\n"
-                          "[VOICE1]\r\n00=WAVE_NOISE1\r\n[VOICE2]\r\n00=" + tooLong + "\r\n");
+  WriteBytes("Orvel.ini",
+             "[STATUS]\r\nTOTAL_CH=3\r\n[VOICE0]\r\n00=missing.wav\r\n"
+             "[VOICE1]\r\n00=WAVE_NOISE1\r\n[VOICE2]\r\n00=" +
+                 tooLong + "\r\n");
   Load();
-  EXPECT_EQ(Panel(), VoiceLine(0, "WAVE_PSG1") + VoiceLine(1, "WAVE_PSG1") +
-                         VoiceLine(2, "WAVE_NOISE1"));
+  EXPECT_EQ(Panel(),
+            VoiceLine(0, "WAVE_PSG1") + VoiceLine(1, "WAVE_PSG1") + VoiceLine(2, "WAVE_NOISE1"));
   ExpectSlot(0, "WAVE_PSG1");
   ExpectSlot(1, "WAVE_PSG1");
   ExpectSlot(2, "WAVE_NOISE1");
@@ -176,11 +178,12 @@ class BadVoiceTest : public SettingsTest, public ::testing::WithParamInterface<B
 TEST_P(BadVoiceTest, FailedLoadShiftsTheLaterVoicesDown) {
   WriteBytes("bad.wav", GetParam().bytes);
   WriteBytes("good.wav", MakeWave(300));
-  WriteBytes("Orvel.ini", "[STATUS]\r\nTOTAL_CH=3\r\n[VOICE0]\r\n00=bad.wav\r\n"
-                          "[VOICE1]\r\n00=good.wav\r\n");
+  WriteBytes("Orvel.ini",
+             "[STATUS]\r\nTOTAL_CH=3\r\n[VOICE0]\r\n00=bad.wav\r\n"
+             "[VOICE1]\r\n00=good.wav\r\n");
   Load();
-  EXPECT_EQ(Panel(), VoiceLine(0, "bad.wav") + VoiceLine(1, "good.wav") +
-                         VoiceLine(2, "WAVE_NOISE1"));
+  EXPECT_EQ(Panel(),
+            VoiceLine(0, "bad.wav") + VoiceLine(1, "good.wav") + VoiceLine(2, "WAVE_NOISE1"));
   ExpectSlot(0, "good.wav");
   ExpectSlot(1, "WAVE_NOISE1");
   EXPECT_EQ(m_core.m_sound.SlotBuffer(2), nullptr);
@@ -195,12 +198,12 @@ std::string WaveWithoutData() {
   return bytes;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    VoiceFiles, BadVoiceTest,
-    ::testing::Values(BadVoiceCase{"NotRiff", "this is not a wave file\r\n"},
-                      BadVoiceCase{"Empty", ""}, BadVoiceCase{"NoDataChunk", WaveWithoutData()},
-                      BadVoiceCase{"FormatRefused", MakeWave(30, 24)}),
-    [](const auto& testInfo) { return std::string(testInfo.param.label); });
+INSTANTIATE_TEST_SUITE_P(VoiceFiles, BadVoiceTest,
+                         ::testing::Values(BadVoiceCase{"NotRiff", "this is not a wave file\r\n"},
+                                           BadVoiceCase{"Empty", ""},
+                                           BadVoiceCase{"NoDataChunk", WaveWithoutData()},
+                                           BadVoiceCase{"FormatRefused", MakeWave(30, 24)}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.label); });
 
 TEST_F(SettingsTest, BassExampleKeepsTheFileApartFromNewEmptyEntries) {
   WriteBytes("bass.wav", MakeWave(100));
@@ -321,9 +324,7 @@ TEST_F(SettingsTest, SongFileInADirectoryWithoutWriteAccessIsLeftAsItWas) {
 }
 
 TEST_F(SettingsTest, TooLargeSongFileIsNeitherReadNorReplaced) {
-  {
-    std::ofstream sparse("Orvel.mml", std::ios::binary);
-  }
+  { std::ofstream sparse("Orvel.mml", std::ios::binary); }
   fs::resize_file("Orvel.mml", 64u * 1024u * 1024u + 1u);
   Load();
   EXPECT_EQ(Song(), kDemoSongBytes);
@@ -364,15 +365,17 @@ TEST_F(SettingsTest, SaveReportsEachFileItCouldNotWriteWithTheReason) {
   };
   CFile holder;
   const std::vector<Case> cases = {
-      {"song file is a directory", [] { fs::create_directory("Orvel.mml"); },
+      {"song file is a directory",
+       [] { fs::create_directory("Orvel.mml"); },
        {{"Orvel.mml", EISDIR}}},
-      {"settings file is a directory", [] { fs::create_directory("Orvel.ini"); },
+      {"settings file is a directory",
+       [] { fs::create_directory("Orvel.ini"); },
        {{".\\Orvel.ini", EISDIR}}},
       {"song file locked by another copy",
        [&] {
          WriteBytes("Orvel.mml", "old song");
-         ASSERT_TRUE(holder.Open("Orvel.mml",
-                                 CFile::modeRead | CFile::shareExclusive | CFile::typeBinary));
+         ASSERT_TRUE(
+             holder.Open("Orvel.mml", CFile::modeRead | CFile::shareExclusive | CFile::typeBinary));
        },
        {{"Orvel.mml", EWOULDBLOCK}}},
       {"both are directories",
@@ -395,15 +398,14 @@ TEST_F(SettingsTest, SaveReportsEachFileItCouldNotWriteWithTheReason) {
     holder.Close();
     // A directory stays one; a locked song file keeps its old bytes.
     if (fs::is_regular_file("Orvel.mml")) {
-      EXPECT_EQ(ReadBytes("Orvel.mml"), c.expected.back().file == "Orvel.mml" ? "old song" : "new song");
+      EXPECT_EQ(ReadBytes("Orvel.mml"),
+                c.expected.back().file == "Orvel.mml" ? "old song" : "new song");
     }
   }
 }
 
 TEST_F(SettingsTest, SongFileKeptBecauseItCouldNotBeReadIsReported) {
-  {
-    std::ofstream sparse("Orvel.mml", std::ios::binary);
-  }
+  { std::ofstream sparse("Orvel.mml", std::ios::binary); }
   fs::resize_file("Orvel.mml", 64u * 1024u * 1024u + 1u);
   Load();
   EXPECT_EQ(m_core.SaveSettings(), (std::vector<SaveFailure>{{"Orvel.mml", EFBIG}}));

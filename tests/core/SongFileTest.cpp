@@ -97,7 +97,9 @@ TEST_P(SongFileFault, TheOldSongStaysNoTemporaryIsLeftAndTheErrorIsKept) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, SongFileFault, testing::ValuesIn(ReplaceFaults()),
-                         [](const testing::TestParamInfo<ReplaceFault>& param) { return FaultName(param.param); });
+                         [](const testing::TestParamInfo<ReplaceFault>& param) {
+                           return FaultName(param.param);
+                         });
 
 TEST(SongFile, AFullDiskLeavesTheOldSongAndNoTemporary) {
   SmallDisk disk;

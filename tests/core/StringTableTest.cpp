@@ -13,9 +13,9 @@ struct StringCase {
 
 TEST(StringTable, HoldsTheFileNamesAndSettingsVocabulary) {
   const StringCase cases[] = {
-      {102, ".\\Orvel.ini"}, {103, "Orvel.mml"}, {104, "VOICE0"},  {105, "VOICE1"},
-      {113, "VOICE9"},       {114, "VOICE10"},   {119, "VOICE15"}, {120, "STATUS"},
-      {121, "TOTAL_CH"},
+      {102, ".\\Orvel.ini"}, {103, "Orvel.mml"}, {104, "VOICE0"},
+      {105, "VOICE1"},       {113, "VOICE9"},    {114, "VOICE10"},
+      {119, "VOICE15"},      {120, "STATUS"},    {121, "TOTAL_CH"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);

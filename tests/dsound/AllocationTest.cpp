@@ -56,14 +56,16 @@ TEST_F(OfflineFixture, PlayingAllocatesNothing) {
 // (sixteen voices at full volume sum far over full scale).
 TEST_F(OfflineFixture, PlayingAtEveryRateAllocatesNothing) {
   std::vector<IDirectSoundBuffer*> voices;
-  for (int i = 0; i < 16; ++i) voices.push_back(MakeBuffer(Sine(300.0, 44100, 44100, 0.9), 1, 44100));
+  for (int i = 0; i < 16; ++i)
+    voices.push_back(MakeBuffer(Sine(300.0, 44100, 44100, 0.9), 1, 44100));
   std::vector<float> out(2 * 768);
   const long before = g_allocations.load();
   for (int call = 0; call < 120; ++call) {
     for (std::size_t i = 0; i < voices.size(); ++i) {
       IDirectSoundBuffer* v = voices[i];
       const auto step = static_cast<DWORD>(call) + static_cast<DWORD>(i);
-      v->SetFrequency(step % 9 == 0 ? 48000 : std::min<DWORD>(2792u << (step % 12), DSBFREQUENCY_MAX));
+      v->SetFrequency(step % 9 == 0 ? 48000
+                                    : std::min<DWORD>(2792u << (step % 12), DSBFREQUENCY_MAX));
       v->SetCurrentPosition(0);
       v->Play(0, 0, DSBPLAY_LOOPING);
     }

@@ -21,7 +21,8 @@ class FormatTest : public OfflineFixture, public ::testing::WithParamInterface<F
 TEST_P(FormatTest, CreateSoundBufferAcceptsOnlyPlayablePcm) {
   const FormatCase& c = GetParam();
   const DSBUFFERDESC desc = SecondaryDesc(c.format, c.bytes);
-  IDirectSoundBuffer* buffer = reinterpret_cast<IDirectSoundBuffer*>(static_cast<std::uintptr_t>(1));
+  IDirectSoundBuffer* buffer =
+      reinterpret_cast<IDirectSoundBuffer*>(static_cast<std::uintptr_t>(1));
   EXPECT_EQ(m_device->CreateSoundBuffer(&desc, &buffer, nullptr), c.expected);
   if (c.expected == DS_OK) {
     ASSERT_NE(buffer, nullptr);
@@ -40,31 +41,32 @@ WAVEFORMATEX WithTag(WAVEFORMATEX f, WORD tag) {
   return f;
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, FormatTest,
-                         ::testing::Values(FormatCase{"Mono16", PcmFormat(1, 44100, 16), 1000, DS_OK},
-                                           FormatCase{"Stereo16", PcmFormat(2, 44100, 16), 1000, DS_OK},
-                                           FormatCase{"Mono8", PcmFormat(1, 22050, 8), 7, DS_OK},
-                                           FormatCase{"Stereo8", PcmFormat(2, 8000, 8), 10, DS_OK},
-                                           FormatCase{"LowestRate", PcmFormat(1, 100, 16), 2, DS_OK},
-                                           FormatCase{"HighestRate", PcmFormat(1, 200000, 16), 2, DS_OK},
-                                           FormatCase{"RateTooLow", PcmFormat(1, 99, 16), 2, DSERR_BADFORMAT},
-                                           FormatCase{"RateTooHigh", PcmFormat(1, 200001, 16), 2, DSERR_BADFORMAT},
-                                           FormatCase{"ThreeChannels", PcmFormat(3, 44100, 16), 6, DSERR_BADFORMAT},
-                                           FormatCase{"NoChannels", PcmFormat(0, 44100, 16), 2, DSERR_BADFORMAT},
-                                           FormatCase{"Bits24", PcmFormat(1, 44100, 24), 3, DSERR_BADFORMAT},
-                                           FormatCase{"Bits12", PcmFormat(1, 44100, 12), 2, DSERR_BADFORMAT},
-                                           FormatCase{"NotPcm", WithTag(PcmFormat(1, 44100, 16), 3), 4,
-                                                      DSERR_BADFORMAT},
-                                           FormatCase{"InconsistentBlockAlign",
-                                                      WithBlockAlign(PcmFormat(1, 44100, 16), 4), 4, DSERR_BADFORMAT},
-                                           FormatCase{"EmptyBuffer", PcmFormat(1, 44100, 16), 0, DSERR_INVALIDPARAM},
-                                           FormatCase{"PartialBlock", PcmFormat(2, 44100, 16), 6, DSERR_INVALIDPARAM},
-                                           FormatCase{"OddBytes16", PcmFormat(1, 44100, 16), 3, DSERR_INVALIDPARAM}),
-                         [](const auto& test) { return test.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Formats, FormatTest,
+    ::testing::Values(FormatCase{"Mono16", PcmFormat(1, 44100, 16), 1000, DS_OK},
+                      FormatCase{"Stereo16", PcmFormat(2, 44100, 16), 1000, DS_OK},
+                      FormatCase{"Mono8", PcmFormat(1, 22050, 8), 7, DS_OK},
+                      FormatCase{"Stereo8", PcmFormat(2, 8000, 8), 10, DS_OK},
+                      FormatCase{"LowestRate", PcmFormat(1, 100, 16), 2, DS_OK},
+                      FormatCase{"HighestRate", PcmFormat(1, 200000, 16), 2, DS_OK},
+                      FormatCase{"RateTooLow", PcmFormat(1, 99, 16), 2, DSERR_BADFORMAT},
+                      FormatCase{"RateTooHigh", PcmFormat(1, 200001, 16), 2, DSERR_BADFORMAT},
+                      FormatCase{"ThreeChannels", PcmFormat(3, 44100, 16), 6, DSERR_BADFORMAT},
+                      FormatCase{"NoChannels", PcmFormat(0, 44100, 16), 2, DSERR_BADFORMAT},
+                      FormatCase{"Bits24", PcmFormat(1, 44100, 24), 3, DSERR_BADFORMAT},
+                      FormatCase{"Bits12", PcmFormat(1, 44100, 12), 2, DSERR_BADFORMAT},
+                      FormatCase{"NotPcm", WithTag(PcmFormat(1, 44100, 16), 3), 4, DSERR_BADFORMAT},
+                      FormatCase{"InconsistentBlockAlign",
+                                 WithBlockAlign(PcmFormat(1, 44100, 16), 4), 4, DSERR_BADFORMAT},
+                      FormatCase{"EmptyBuffer", PcmFormat(1, 44100, 16), 0, DSERR_INVALIDPARAM},
+                      FormatCase{"PartialBlock", PcmFormat(2, 44100, 16), 6, DSERR_INVALIDPARAM},
+                      FormatCase{"OddBytes16", PcmFormat(1, 44100, 16), 3, DSERR_INVALIDPARAM}),
+    [](const auto& test) { return test.param.name; });
 
 TEST_F(OfflineFixture, DescriptionSizeMustBe36OrTheRecordSize) {
   const WAVEFORMATEX format = PcmFormat(1, 44100, 16);
-  for (const DWORD size : {DWORD{36}, static_cast<DWORD>(sizeof(DSBUFFERDESC)), DWORD{0}, DWORD{20}, DWORD{37}}) {
+  for (const DWORD size :
+       {DWORD{36}, static_cast<DWORD>(sizeof(DSBUFFERDESC)), DWORD{0}, DWORD{20}, DWORD{37}}) {
     DSBUFFERDESC desc = SecondaryDesc(format, 4);
     desc.dwSize = size;
     IDirectSoundBuffer* buffer = nullptr;
@@ -133,8 +135,10 @@ TEST_P(VolumeRangeTest, RefusedVolumeKeepsThePreviousValue) {
   EXPECT_EQ(volume, GetParam().accepted ? GetParam().value : -1234);
 }
 INSTANTIATE_TEST_SUITE_P(Volumes, VolumeRangeTest,
-                         ::testing::Values(ControlCase{"Full", 0, true}, ControlCase{"Silence", -10000, true},
-                                           ControlCase{"Middle", -600, true}, ControlCase{"AboveFull", 1, false},
+                         ::testing::Values(ControlCase{"Full", 0, true},
+                                           ControlCase{"Silence", -10000, true},
+                                           ControlCase{"Middle", -600, true},
+                                           ControlCase{"AboveFull", 1, false},
                                            ControlCase{"BelowSilence", -10001, false}),
                          [](const auto& test) { return test.param.name; });
 
@@ -148,13 +152,16 @@ TEST_P(PanRangeTest, RefusedPanKeepsThePreviousValue) {
   EXPECT_EQ(pan, GetParam().accepted ? GetParam().value : 777);
 }
 INSTANTIATE_TEST_SUITE_P(Pans, PanRangeTest,
-                         ::testing::Values(ControlCase{"Left", -10000, true}, ControlCase{"Right", 10000, true},
-                                           ControlCase{"Centre", 0, true}, ControlCase{"PastRight", 10001, false},
+                         ::testing::Values(ControlCase{"Left", -10000, true},
+                                           ControlCase{"Right", 10000, true},
+                                           ControlCase{"Centre", 0, true},
+                                           ControlCase{"PastRight", 10001, false},
                                            ControlCase{"PastLeft", -10001, false},
                                            ControlCase{"SequencerOverflow", 15800, false}),
                          [](const auto& test) { return test.param.name; });
 
-class FrequencyRangeTest : public OfflineFixture, public ::testing::WithParamInterface<ControlCase> {};
+class FrequencyRangeTest : public OfflineFixture,
+                           public ::testing::WithParamInterface<ControlCase> {};
 TEST_P(FrequencyRangeTest, RefusedFrequencyKeepsThePreviousValue) {
   IDirectSoundBuffer* buffer = MakeBuffer({0, 0}, 1, 44100);
   ASSERT_EQ(buffer->SetFrequency(22050), DS_OK);
@@ -165,13 +172,14 @@ TEST_P(FrequencyRangeTest, RefusedFrequencyKeepsThePreviousValue) {
   const DWORD expected = !GetParam().accepted ? 22050 : value == 0 ? 44100 : value;
   EXPECT_EQ(frequency, expected);
 }
-INSTANTIATE_TEST_SUITE_P(Frequencies, FrequencyRangeTest,
-                         ::testing::Values(ControlCase{"Original", 0, true}, ControlCase{"Lowest", 100, true},
-                                           ControlCase{"DirectSoundsHighest", 200000, true},
-                                           ControlCase{"O6D", 200448, true}, ControlCase{"O8BSharp", 1429504, true},
-                                           ControlCase{"Highest", 7208960, true}, ControlCase{"TooLow", 99, false},
-                                           ControlCase{"TooHigh", 7208961, false}),
-                         [](const auto& test) { return test.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Frequencies, FrequencyRangeTest,
+    ::testing::Values(ControlCase{"Original", 0, true}, ControlCase{"Lowest", 100, true},
+                      ControlCase{"DirectSoundsHighest", 200000, true},
+                      ControlCase{"O6D", 200448, true}, ControlCase{"O8BSharp", 1429504, true},
+                      ControlCase{"Highest", 7208960, true}, ControlCase{"TooLow", 99, false},
+                      ControlCase{"TooHigh", 7208961, false}),
+    [](const auto& test) { return test.param.name; });
 
 TEST_F(OfflineFixture, ControlsNotRequestedAreUnavailable) {
   IDirectSoundBuffer* buffer = MakeBuffer({0, 0}, 1, 44100, DSBCAPS_STATIC);

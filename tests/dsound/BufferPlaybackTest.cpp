@@ -43,7 +43,8 @@ TEST_P(BufferGainTest, VolumeAndPanScaleEachSideExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, BufferGainTest,
-                         ::testing::Values(GainCase{"Full", 0, 0, 1.0, 1.0}, GainCase{"Minus6dB", -600, 0, 1.0, 1.0},
+                         ::testing::Values(GainCase{"Full", 0, 0, 1.0, 1.0},
+                                           GainCase{"Minus6dB", -600, 0, 1.0, 1.0},
                                            GainCase{"Minus20dB", -2000, 0, 1.0, 1.0},
                                            GainCase{"PanRight20dB", 0, 2000, 0.1, 1.0},
                                            GainCase{"PanLeft6dB", -300, -600, 1.0, 0.501187},
@@ -90,7 +91,8 @@ TEST_F(OfflineFixture, LoopingVoiceWrapsToItsFirstFrame) {
   IDirectSoundBuffer* buffer = MakeBuffer(samples, 1, 48000);
   ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
   const auto out = RenderHeard(1000);
-  for (std::size_t i = 0; i < 1000; ++i) ASSERT_EQ(out[2 * i], static_cast<float>((i % 100) * 100) / 32768.0f) << i;
+  for (std::size_t i = 0; i < 1000; ++i)
+    ASSERT_EQ(out[2 * i], static_cast<float>((i % 100) * 100) / 32768.0f) << i;
   EXPECT_TRUE(m_offline.AnyPlaying());
 }
 

@@ -15,10 +15,11 @@ inline WAVEFORMATEX PcmFormat(WORD channels, DWORD rate, WORD bits) {
   return WAVEFORMATEX{WAVE_FORMAT_PCM, channels, rate, rate * block, block, bits, 0};
 }
 
-inline constexpr DWORD kAllControls =
-    DSBCAPS_STATIC | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME | DSBCAPS_GLOBALFOCUS;
+inline constexpr DWORD kAllControls = DSBCAPS_STATIC | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN |
+                                      DSBCAPS_CTRLVOLUME | DSBCAPS_GLOBALFOCUS;
 
-inline DSBUFFERDESC SecondaryDesc(const WAVEFORMATEX& format, DWORD bytes, DWORD flags = kAllControls) {
+inline DSBUFFERDESC SecondaryDesc(const WAVEFORMATEX& format, DWORD bytes,
+                                  DWORD flags = kAllControls) {
   return DSBUFFERDESC{DSBUFFERDESC_SIZE, flags, bytes, 0, &format, GUID_NULL};
 }
 
@@ -26,15 +27,17 @@ using test_support::Sine;
 
 class OfflineFixture : public ::testing::Test {
  protected:
-  explicit OfflineFixture(std::uint32_t rate = 48000) : m_offline(rate) { m_device = m_offline.CreateDevice(); }
+  explicit OfflineFixture(std::uint32_t rate = 48000) : m_offline(rate) {
+    m_device = m_offline.CreateDevice();
+  }
   ~OfflineFixture() override {
     for (IDirectSoundBuffer* buffer : m_buffers) buffer->Release();
     m_device->Release();
   }
 
   // A buffer holding the given interleaved 16-bit samples, written through Lock/Unlock.
-  IDirectSoundBuffer* MakeBuffer(const std::vector<std::int16_t>& samples, WORD channels, DWORD rate,
-                                 DWORD flags = kAllControls) {
+  IDirectSoundBuffer* MakeBuffer(const std::vector<std::int16_t>& samples, WORD channels,
+                                 DWORD rate, DWORD flags = kAllControls) {
     const WAVEFORMATEX format = PcmFormat(channels, rate, 16);
     const auto bytes = static_cast<DWORD>(samples.size() * 2);
     const DSBUFFERDESC desc = SecondaryDesc(format, bytes, flags);

@@ -25,8 +25,8 @@ using Clock = std::chrono::steady_clock;
 // Waits until `done` holds or `seconds` pass; whether it held.
 template <class Condition>
 bool WaitFor(Condition done, double seconds) {
-  const auto deadline =
-      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double>(seconds));
   while (!done()) {
     if (Clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -96,7 +96,8 @@ TEST_F(IdleStream, ShortNotesWithGapsKeepItOpen) {
 // it stays open.
 TEST_F(IdleStream, TheDiskDriverStaysOpen) {
   std::random_device seed;
-  const fs::path file = fs::temp_directory_path() / ("orvel-sdl-idle-" + std::to_string(seed()) + ".raw");
+  const fs::path file =
+      fs::temp_directory_path() / ("orvel-sdl-idle-" + std::to_string(seed()) + ".raw");
   {
     ScopedEnv disk("SDL_AUDIODRIVER", "disk");
     ScopedEnv out("SDL_DISKAUDIOFILE", file.string());

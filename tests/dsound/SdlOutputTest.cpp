@@ -32,7 +32,8 @@ TEST_F(SdlOutput, OpensWithTheDummyDriver) {
   IDirectSound* ds = nullptr;
   ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
   ASSERT_NE(ds, nullptr);
-  const DSBUFFERDESC primaryDesc{DSBUFFERDESC_SIZE, DSBCAPS_PRIMARYBUFFER, 0, 0, nullptr, GUID_NULL};
+  const DSBUFFERDESC primaryDesc{DSBUFFERDESC_SIZE, DSBCAPS_PRIMARYBUFFER, 0, 0, nullptr,
+                                 GUID_NULL};
   IDirectSoundBuffer* primary = nullptr;
   EXPECT_EQ(ds->CreateSoundBuffer(&primaryDesc, &primary, nullptr), DS_OK);
   if (primary) primary->Release();
@@ -66,7 +67,8 @@ TEST_F(SdlOutput, RefusesADeviceIdentifierOrAnOuterObject) {
 // The disk driver records what the callback produced: 48 kHz interleaved stereo float32.
 TEST_F(SdlOutput, DiskDriverRecordsTheMixAsFloatStereo) {
   std::random_device seed;
-  const fs::path file = fs::temp_directory_path() / ("orvel-sdl-disk-" + std::to_string(seed()) + ".raw");
+  const fs::path file =
+      fs::temp_directory_path() / ("orvel-sdl-disk-" + std::to_string(seed()) + ".raw");
   {
     ScopedEnv driver("SDL_AUDIODRIVER", "disk");
     ScopedEnv out("SDL_DISKAUDIOFILE", file.string());
@@ -97,7 +99,8 @@ TEST_F(SdlOutput, DiskDriverRecordsTheMixAsFloatStereo) {
   }
   std::ifstream in(file, std::ios::binary);
   std::vector<float> recorded(fs::file_size(file) / sizeof(float));
-  in.read(reinterpret_cast<char*>(recorded.data()), static_cast<std::streamsize>(recorded.size() * sizeof(float)));
+  in.read(reinterpret_cast<char*>(recorded.data()),
+          static_cast<std::streamsize>(recorded.size() * sizeof(float)));
   in.close();
   std::error_code ignored;
   fs::remove(file, ignored);

@@ -40,7 +40,8 @@ class MixWhileControlling : public OfflineFixture {
 
 TEST_F(MixWhileControlling, RestartsAndStopsFromAnotherThreadAreRaceFree) {
   std::vector<IDirectSoundBuffer*> voices;
-  for (int i = 0; i < 16; ++i) voices.push_back(MakeBuffer(Sine(200.0 + 50 * i, 44100, 4410), 1, 44100));
+  for (int i = 0; i < 16; ++i)
+    voices.push_back(MakeBuffer(Sine(200.0 + 50 * i, 44100, 4410), 1, 44100));
   StartMixing();
   for (int round = 0; round < 400; ++round) {
     for (std::size_t i = 0; i < voices.size(); ++i) {

@@ -54,7 +54,9 @@ QProcessEnvironment WithDisplay(const QString& display) {
 
 }  // namespace
 
-QString FindTool(const char* name) { return QStandardPaths::findExecutable(QString::fromLatin1(name)); }
+QString FindTool(const char* name) {
+  return QStandardPaths::findExecutable(QString::fromLatin1(name));
+}
 
 QString MissingTool(const QStringList& names) {
   for (const QString& name : names) {
@@ -148,14 +150,15 @@ std::optional<QString> SoundServer::Start() {
   }
   // -n leaves out the system's default.pa, so only these modules load: no hardware, no D-Bus,
   // no suspending of the idle sink (its monitor must keep delivering silence to the recorder).
-  const QByteArray script =
-      "load-module module-null-sink sink_name=" + QByteArray(kSink) +
-      " rate=48000 format=float32le channels=2\n"
-      "load-module module-native-protocol-unix auth-anonymous=1 socket=" +
-      QFile::encodeName(dir.filePath("native")) +
-      "\n"
-      "set-default-sink " + QByteArray(kSink) + "\n";
-  if (!WriteFile(dir.filePath("default.pa"), script)) return QStringLiteral("cannot write default.pa");
+  const QByteArray script = "load-module module-null-sink sink_name=" + QByteArray(kSink) +
+                            " rate=48000 format=float32le channels=2\n"
+                            "load-module module-native-protocol-unix auth-anonymous=1 socket=" +
+                            QFile::encodeName(dir.filePath("native")) +
+                            "\n"
+                            "set-default-sink " +
+                            QByteArray(kSink) + "\n";
+  if (!WriteFile(dir.filePath("default.pa"), script))
+    return QStringLiteral("cannot write default.pa");
 
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("HOME", dir.filePath("home"));
@@ -199,7 +202,8 @@ void SoundServer::AddClientEnvironment(QProcessEnvironment& environment) const {
 }
 
 QString SoundServer::Log() const {
-  return QString::fromLocal8Bit(ReadAll(QDir(m_dir ? m_dir->path() : QString()).filePath("pulseaudio.log")).right(4000));
+  return QString::fromLocal8Bit(
+      ReadAll(QDir(m_dir ? m_dir->path() : QString()).filePath("pulseaudio.log")).right(4000));
 }
 
 std::optional<QString> MonitorRecorder::Start(const SoundServer& server, const QString& file) {
@@ -208,10 +212,11 @@ std::optional<QString> MonitorRecorder::Start(const SoundServer& server, const Q
   server.AddClientEnvironment(environment);
   m_parec.Process().setStandardErrorFile(QProcess::nullDevice());
   // Small fragments, so the file keeps up with the sink and its length tells the time.
-  if (!m_parec.Start(FindTool("parec"),
-                     {"-d", QString::fromLatin1(SoundServer::kSink) + ".monitor", "--format=float32le",
-                      "--rate=48000", "--channels=2", "--raw", "--latency-msec=10"},
-                     environment, {}, file)) {
+  if (!m_parec.Start(
+          FindTool("parec"),
+          {"-d", QString::fromLatin1(SoundServer::kSink) + ".monitor", "--format=float32le",
+           "--rate=48000", "--channels=2", "--raw", "--latency-msec=10"},
+          environment, {}, file)) {
     return QStringLiteral("parec did not start");
   }
   QElapsedTimer waited;
@@ -244,7 +249,8 @@ void MonitorRecorder::Stop() {
   m_parec.Stop();
 }
 
-Xdo::Xdo(const QString& display) : m_tool(FindTool("xdotool")), m_environment(WithDisplay(display)) {}
+Xdo::Xdo(const QString& display)
+    : m_tool(FindTool("xdotool")), m_environment(WithDisplay(display)) {}
 
 std::optional<QByteArray> Xdo::Run(const QStringList& arguments, int timeoutMs) const {
   return e2e::Run(m_tool, arguments, m_environment, timeoutMs);
@@ -274,7 +280,8 @@ bool Xdo::Focus(const QString& window) const {
 }
 
 QStringList Xdo::WindowsOf(qint64 pid) const {
-  const std::optional<QByteArray> found = Run({"search", "--onlyvisible", "--pid", QString::number(pid)});
+  const std::optional<QByteArray> found =
+      Run({"search", "--onlyvisible", "--pid", QString::number(pid)});
   QStringList windows;
   if (!found) return windows;
   for (const QByteArray& line : found->split('\n')) {
@@ -299,7 +306,9 @@ std::optional<QRect> Xdo::Geometry(const QString& window) const {
   return QRect(x, y, width, height);
 }
 
-QByteArray Xdo::Name(const QString& window) const { return Run({"getwindowname", window}).value_or(QByteArray()); }
+QByteArray Xdo::Name(const QString& window) const {
+  return Run({"getwindowname", window}).value_or(QByteArray());
+}
 
 MainWindowLayout LayoutOfMainWindow() {
   // The program's own window object, built but never started: no clock, no sound device.
@@ -312,7 +321,8 @@ MainWindowLayout LayoutOfMainWindow() {
           rectOf(res::IDC_SONG)};
 }
 
-bool Orvel::Start(const VirtualDisplay& display, const SoundServer& sound, const QString& workingDirectory) {
+bool Orvel::Start(const VirtualDisplay& display, const SoundServer& sound,
+                  const QString& workingDirectory) {
   QProcessEnvironment environment = WithDisplay(display.Display());
   environment.insert("QT_QPA_PLATFORM", "xcb");
   // SDL picks its audio driver itself, as on a desktop: the test runner's dummy driver goes, and
@@ -363,15 +373,16 @@ double RmsDb(const std::vector<float>& interleaved, std::size_t startFrame, std:
   return 10.0 * std::log10(sum / static_cast<double>(count));
 }
 
-std::optional<std::size_t> FirstLoudFrame(const std::vector<float>& interleaved, std::size_t startFrame,
-                                          float threshold) {
+std::optional<std::size_t> FirstLoudFrame(const std::vector<float>& interleaved,
+                                          std::size_t startFrame, float threshold) {
   for (std::size_t i = startFrame * 2; i < interleaved.size(); ++i) {
     if (std::fabs(interleaved[i]) > threshold) return i / 2;
   }
   return std::nullopt;
 }
 
-double LoudestWindowDb(const std::vector<float>& interleaved, std::size_t startFrame, std::size_t* where) {
+double LoudestWindowDb(const std::vector<float>& interleaved, std::size_t startFrame,
+                       std::size_t* where) {
   constexpr std::size_t kWindow = kRate / 50;
   const std::size_t frames = interleaved.size() / 2;
   double loudest = -std::numeric_limits<double>::infinity();

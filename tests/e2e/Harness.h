@@ -130,7 +130,8 @@ MainWindowLayout LayoutOfMainWindow();
 // One run of the real program in a working folder, its sound going to the test's server.
 class Orvel {
  public:
-  bool Start(const VirtualDisplay& display, const SoundServer& sound, const QString& workingDirectory);
+  bool Start(const VirtualDisplay& display, const SoundServer& sound,
+             const QString& workingDirectory);
   // Polls until the main window shows; then its id and on-screen client rectangle are known.
   bool WaitForMainWindow(const Xdo& xdo, int timeoutMs = 40000);
   const QString& Window() const { return m_window; }
@@ -155,8 +156,8 @@ class Orvel {
 // Sound measures on interleaved stereo.
 double RmsDb(const std::vector<float>& interleaved, std::size_t startFrame, std::size_t frames);
 // The first frame from startFrame on with a sample above the threshold in either channel.
-std::optional<std::size_t> FirstLoudFrame(const std::vector<float>& interleaved, std::size_t startFrame,
-                                          float threshold = 1e-3f);
+std::optional<std::size_t> FirstLoudFrame(const std::vector<float>& interleaved,
+                                          std::size_t startFrame, float threshold = 1e-3f);
 // The loudest 20 ms window from startFrame to the end, in dBFS; -inf when none fits.
 double LoudestWindowDb(const std::vector<float>& interleaved, std::size_t startFrame,
                        std::size_t* where = nullptr);

@@ -35,7 +35,9 @@ constexpr std::size_t kQuarterFrames = kRate * 576 / 1000;
 constexpr std::size_t kStopAllowanceFrames = kRate / 10;
 constexpr double kSilenceDb = -60.0;
 
-constexpr std::size_t Frames(int ms) { return static_cast<std::size_t>(kRate) * static_cast<std::size_t>(ms) / 1000; }
+constexpr std::size_t Frames(int ms) {
+  return static_cast<std::size_t>(kRate) * static_cast<std::size_t>(ms) / 1000;
+}
 int Ms(std::size_t frames) { return static_cast<int>(frames * 1000 / kRate); }
 
 QByteArray SettingsOfAFirstRun() {
@@ -100,7 +102,8 @@ class PersonAtTheWindow : public ::testing::Test {
     const qint64 deadline = NowMs() + timeoutMs;
     while (NowMs() < deadline) {
       m_recorder.Update();
-      if (const std::optional<std::size_t> loud = FirstLoudFrame(m_recorder.Samples(), from)) return loud;
+      if (const std::optional<std::size_t> loud = FirstLoudFrame(m_recorder.Samples(), from))
+        return loud;
       QThread::msleep(2);
     }
     return std::nullopt;
@@ -109,7 +112,8 @@ class PersonAtTheWindow : public ::testing::Test {
   // Nothing sounds from the window's start-up until now.
   void ExpectSilentSoFar() {
     RecordUntil(m_recorder.Frames() + Frames(200));
-    EXPECT_LT(LoudestWindowDb(m_recorder.Samples(), 0), kSilenceDb) << "sound before anything was played";
+    EXPECT_LT(LoudestWindowDb(m_recorder.Samples(), 0), kSilenceDb)
+        << "sound before anything was played";
   }
 
   // Clicks a control and returns the recording's length just before the click.
@@ -132,9 +136,10 @@ class PersonAtTheWindow : public ::testing::Test {
   void ExpectSilenceAfter(std::size_t stoppedAt, int forMs, const char* what) {
     ASSERT_NO_FATAL_FAILURE(RecordUntil(stoppedAt + kStopAllowanceFrames + Frames(forMs)));
     std::size_t where = 0;
-    const double loudest = LoudestWindowDb(m_recorder.Samples(), stoppedAt + kStopAllowanceFrames, &where);
-    EXPECT_LT(loudest, kSilenceDb) << what << ": still " << loudest << " dBFS " << Ms(where - stoppedAt)
-                                   << " ms after it";
+    const double loudest =
+        LoudestWindowDb(m_recorder.Samples(), stoppedAt + kStopAllowanceFrames, &where);
+    EXPECT_LT(loudest, kSilenceDb)
+        << what << ": still " << loudest << " dBFS " << Ms(where - stoppedAt) << " ms after it";
     if (const std::optional<std::size_t> last = LastLoud(stoppedAt)) {
       RecordProperty(std::string(what) + "_to_silence_ms", Ms(*last - stoppedAt));
     }
@@ -203,13 +208,15 @@ TEST_F(PersonAtTheWindow, PlayClickedWithTheMouseSoundsTheDemoSongFromItsFirstNo
 // CPU); Play opens it again, and the first note still sounds whole, promptly, at its pitch.
 TEST_F(PersonAtTheWindow, PlayClickedAfterAQuietSpellStillSoundsTheFirstNoteWhole) {
   ASSERT_NO_FATAL_FAILURE(Launch());
-  ASSERT_NO_FATAL_FAILURE(RecordUntil(m_recorder.Frames() + Frames(3000)));  // the stream has closed
+  ASSERT_NO_FATAL_FAILURE(
+      RecordUntil(m_recorder.Frames() + Frames(3000)));  // the stream has closed
   ASSERT_NO_FATAL_FAILURE(ExpectSilentSoFar());
 
   const std::size_t clicked = ClickOn(m_layout.play);
   const std::optional<std::size_t> first = WaitForSound(clicked);
   ASSERT_TRUE(first) << "the click on Play sounded nothing";
-  RecordProperty("play_click_after_quiet_spell_to_first_sound_ms", Ms(*first > clicked ? *first - clicked : 0));
+  RecordProperty("play_click_after_quiet_spell_to_first_sound_ms",
+                 Ms(*first > clicked ? *first - clicked : 0));
   ASSERT_NO_FATAL_FAILURE(RecordUntil(*first + kQuarterFrames));
   const double pitch = PitchOf(m_recorder.Samples(), *first + Frames(40), Frames(400), 40.0, 120.0);
   EXPECT_NEAR(pitch, kFirstNoteHz, kFirstNoteHz * 0.01) << "measured " << pitch << " Hz";
@@ -224,8 +231,10 @@ TEST_F(PersonAtTheWindow, StopClickedDuringARestSilencesEveryVoice) {
   ASSERT_TRUE(m_xdo->MoveTo(m_orvel.CentreOf(m_layout.stop)));
   ASSERT_NO_FATAL_FAILURE(RecordUntil(first + kQuarterFrames + Frames(150)));
   const std::size_t clicked = ClickOn(m_layout.stop);
-  ASSERT_LT(clicked, first + 2 * kQuarterFrames - kStopAllowanceFrames) << "too late: the rest was over";
-  EXPECT_GT(RmsDb(m_recorder.Samples(), first + kQuarterFrames, clicked - first - kQuarterFrames), -40.0)
+  ASSERT_LT(clicked, first + 2 * kQuarterFrames - kStopAllowanceFrames)
+      << "too late: the rest was over";
+  EXPECT_GT(RmsDb(m_recorder.Samples(), first + kQuarterFrames, clicked - first - kQuarterFrames),
+            -40.0)
       << "the song was not sounding when Stop was clicked";
   RecordProperty("stop_clicked_after_first_sound_ms", Ms(clicked - first));
   ExpectSilenceAfter(clicked, 1500, "stop_click");

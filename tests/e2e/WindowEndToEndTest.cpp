@@ -49,7 +49,6 @@ std::vector<float> Samples(const QByteArray& raw) {
 }
 
 TEST(WindowEndToEnd, PlayFromTheKeyboardSoundsTheSongAndCloseSavesTheFiles) {
-
   if (const QString missing = MissingTool({"Xvfb", "xdotool"}); !missing.isEmpty()) {
     GTEST_SKIP() << "needs " << missing.toStdString();
   }
@@ -98,7 +97,8 @@ TEST(WindowEndToEnd, PlayFromTheKeyboardSoundsTheSongAndCloseSavesTheFiles) {
   // The device records silence from start-up on; wait until it does, then press Play.
   QElapsedTimer waited;
   waited.start();
-  while (QFileInfo(recording).size() < kRate * 8 / 10 && waited.elapsed() < 10000) QThread::msleep(10);
+  while (QFileInfo(recording).size() < kRate * 8 / 10 && waited.elapsed() < 10000)
+    QThread::msleep(10);
   const qint64 framesBeforePlay = QFileInfo(recording).size() / 8;
   ASSERT_GT(framesBeforePlay, 0);
   ASSERT_TRUE(xdo.Key(QStringLiteral("Return")));
@@ -121,8 +121,9 @@ TEST(WindowEndToEnd, PlayFromTheKeyboardSoundsTheSongAndCloseSavesTheFiles) {
   // Nothing sounds before Play: the first sample follows the key press (the file may lag the
   // device by one buffer, hence the small allowance).
   EXPECT_GE(static_cast<qint64>(firstFrame), framesBeforePlay - kRate / 10);
-  RecordProperty("play_to_first_sample_ms",
-                 static_cast<int>((static_cast<qint64>(firstFrame) - framesBeforePlay) * 1000 / kRate));
+  RecordProperty(
+      "play_to_first_sample_ms",
+      static_cast<int>((static_cast<qint64>(firstFrame) - framesBeforePlay) * 1000 / kRate));
 
   const std::size_t analysisStart = firstFrame + kRate / 20;
   const std::size_t analysisLength = kRate * 4 / 10;

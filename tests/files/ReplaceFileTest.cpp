@@ -62,14 +62,15 @@ TEST(ReplaceFile, AnotherOwnersFileKeepsItsOwnerAndEveryPermissionBit) {
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_uid, 65534u);
   EXPECT_EQ(info.st_gid, 65534u);
-  EXPECT_EQ(info.st_mode & 07777, 06750u);  // the set-user and set-group bits survive the change of owner
+  EXPECT_EQ(info.st_mode & 07777,
+            06750u);  // the set-user and set-group bits survive the change of owner
 }
 
 struct LinkCase {
   const char* what;
-  const char* link;     // the name written to
-  const char* points;   // what the link holds
-  const char* target;   // the file that must end up with the new bytes
+  const char* link;    // the name written to
+  const char* points;  // what the link holds
+  const char* target;  // the file that must end up with the new bytes
   bool targetExists;
 };
 
@@ -87,19 +88,22 @@ TEST_P(ReplaceFileLinks, TheLinkIsKeptAndTheFileItNamesReplaced) {
   EXPECT_EQ(ReadAll(dir.File(c.target)), "new");
   EXPECT_TRUE(S_ISREG(ModeOf(dir.File(c.target))));
   // Nothing else appeared: the temporary went beside the target and was renamed away.
-  EXPECT_EQ(EntriesOf(dir.Path() / "sub").size(), std::string_view(c.target).starts_with("sub/") ? 1u : 0u);
+  EXPECT_EQ(EntriesOf(dir.Path() / "sub").size(),
+            std::string_view(c.target).starts_with("sub/") ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ReplaceFileLinks,
-    testing::Values(LinkCase{"relative link", "f", "real", "real", true},
-                    LinkCase{"into a subfolder", "f", "sub/real", "sub/real", true},
-                    LinkCase{"dangling link creates its target", "f", "sub/made", "sub/made", false}),
-    [](const testing::TestParamInfo<LinkCase>& param) {
-      std::string name = param.param.what;
-      for (char& ch : name) if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, ReplaceFileLinks,
+                         testing::Values(LinkCase{"relative link", "f", "real", "real", true},
+                                         LinkCase{"into a subfolder", "f", "sub/real", "sub/real",
+                                                  true},
+                                         LinkCase{"dangling link creates its target", "f",
+                                                  "sub/made", "sub/made", false}),
+                         [](const testing::TestParamInfo<LinkCase>& param) {
+                           std::string name = param.param.what;
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
 
 TEST(ReplaceFile, LinkChainsAndAbsoluteLinksAreFollowed) {
   TempDir dir;
@@ -139,7 +143,8 @@ TEST(ReplaceFile, TheTemporaryIsBesideTheTargetUnderANameNoOneCanGuess) {
     names.insert(name);
   }
   EXPECT_EQ(names.size(), 4u);
-  EXPECT_EQ(EntriesOf(dir.Path() / "sub"), std::vector<std::string>{"real"});  // abandoned ones removed
+  EXPECT_EQ(EntriesOf(dir.Path() / "sub"),
+            std::vector<std::string>{"real"});  // abandoned ones removed
 }
 
 TEST(ReplaceFile, PlantedLinksInTheFolderAreNeverWrittenThrough) {
@@ -147,9 +152,10 @@ TEST(ReplaceFile, PlantedLinksInTheFolderAreNeverWrittenThrough) {
   const std::string victim = dir.Write("victim", "untouched");
   const std::string path = dir.Write("Orvel.mml", "old");
   // Names an attacker could have guessed, each a link to the victim.
-  const std::string planted[] = {"Orvel.mml." + std::to_string(::getpid()) + ".tmp", ".Orvel.mml.tmp",
-                                 "Orvel.mml.tmp", ".Orvel.mml.XXXXXX"};
-  for (const std::string& name : planted) ASSERT_EQ(::symlink(victim.c_str(), dir.File(name).c_str()), 0);
+  const std::string planted[] = {"Orvel.mml." + std::to_string(::getpid()) + ".tmp",
+                                 ".Orvel.mml.tmp", "Orvel.mml.tmp", ".Orvel.mml.XXXXXX"};
+  for (const std::string& name : planted)
+    ASSERT_EQ(::symlink(victim.c_str(), dir.File(name).c_str()), 0);
   for (int i = 0; i < 20; ++i) ASSERT_TRUE(ReplaceFileWhole(path, "new " + std::to_string(i)));
   EXPECT_EQ(ReadAll(victim), "untouched");
   for (const std::string& name : planted) EXPECT_TRUE(fs::is_symlink(dir.File(name))) << name;
@@ -256,7 +262,9 @@ TEST_P(ReplaceFileFault, TheOldFileStaysAndNoTemporaryIsLeft) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, ReplaceFileFault, testing::ValuesIn(ReplaceFaults()),
-                         [](const testing::TestParamInfo<ReplaceFault>& param) { return FaultName(param.param); });
+                         [](const testing::TestParamInfo<ReplaceFault>& param) {
+                           return FaultName(param.param);
+                         });
 
 TEST(ReplaceFile, AFullDiskLeavesTheOldFileAndNoTemporary) {
   SmallDisk disk;

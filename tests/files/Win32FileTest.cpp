@@ -136,7 +136,8 @@ TEST(Win32File, SharedReaderIsRefusedWhileAFileIsHeldExclusively) {
   TempDir dir;
   const std::string path = dir.Write("held.wav", "data");
   CFile holder;
-  ASSERT_TRUE(holder.Open(path.c_str(), CFile::modeRead | CFile::shareExclusive | CFile::typeBinary));
+  ASSERT_TRUE(
+      holder.Open(path.c_str(), CFile::modeRead | CFile::shareExclusive | CFile::typeBinary));
   EXPECT_EQ(OpenForReading(path), INVALID_HANDLE_VALUE);
 }
 

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view song = bytes.substr(0, bytes.find('\0'));
   int32_t previous = 0;
   for (const SongDiagnostic& d : CheckSong(bytes, channelCount)) {
-    if (d.begin < previous || d.end <= d.begin || static_cast<std::size_t>(d.end) > song.size()) std::abort();
+    if (d.begin < previous || d.end <= d.begin || static_cast<std::size_t>(d.end) > song.size())
+      std::abort();
     const TextPlace place = PlaceOfOffset(song, static_cast<std::size_t>(d.begin));
     if (place.line != d.line || place.column != d.column || d.message.empty()) std::abort();
     previous = d.begin;

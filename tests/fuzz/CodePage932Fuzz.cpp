@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // The same input as UTF-16 text, whatever it holds: what it encodes to decodes to text that
   // encodes to the same bytes again.
   std::u16string units(size / 2, u'\0');
-  for (std::size_t i = 0; i + 1 < size; i += 2) units[i / 2] = static_cast<char16_t>(data[i] | data[i + 1] << 8);
+  for (std::size_t i = 0; i + 1 < size; i += 2)
+    units[i / 2] = static_cast<char16_t>(data[i] | data[i + 1] << 8);
   const std::string encoded = EncodeCp932(units);
   if (EncodeCp932(DecodeCp932(encoded)) != encoded) std::abort();
   return 0;

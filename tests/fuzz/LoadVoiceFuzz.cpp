@@ -23,7 +23,8 @@ struct Engine {
   Engine() {
     device.Install();
     if (!sound.InitDevice(reinterpret_cast<HWND>(std::uintptr_t{1}))) std::abort();
-    path = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/orvel-voice-fuzz-XXXXXX";
+    path = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+           "/orvel-voice-fuzz-XXXXXX";
     const int fd = ::mkstemp(path.data());
     if (fd < 0) std::abort();
     ::close(fd);
@@ -41,7 +42,8 @@ Engine& TheEngine() {
 
 void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
   FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0) std::abort();
+  if (file == nullptr || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0)
+    std::abort();
 }
 
 }  // namespace
@@ -64,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   IDirectSoundBuffer* buffer = engine.sound.SlotBuffer(0);
   LPVOID part1 = nullptr, part2 = nullptr;
   DWORD bytes1 = 0, bytes2 = 0;
-  if (buffer->Lock(0, 0, &part1, &bytes1, &part2, &bytes2, DSBLOCK_ENTIREBUFFER) != DS_OK) std::abort();
+  if (buffer->Lock(0, 0, &part1, &bytes1, &part2, &bytes2, DSBLOCK_ENTIREBUFFER) != DS_OK)
+    std::abort();
   if (bytes1 > layout->dataBytes || bytes2 != 0) std::abort();
   if (std::memcmp(part1, voice + layout->dataOffset, bytes1) != 0) std::abort();
   buffer->Unlock(part1, bytes1, part2, bytes2);

@@ -22,7 +22,8 @@ namespace {
 struct ScratchFile {
   ScratchFile() {
     // In memory where there is a tmpfs: every write flushes the file to the disk.
-    path = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/orvel-profile-fuzz-XXXXXX";
+    path = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+           "/orvel-profile-fuzz-XXXXXX";
     const int fd = ::mkstemp(path.data());
     if (fd < 0) std::abort();
     ::close(fd);
@@ -47,7 +48,9 @@ void WriteFile(const std::string& path, std::string_view bytes) {
   if (!out) std::abort();
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\x1A'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\x1A';
+}
 
 bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
@@ -64,8 +67,10 @@ bool EndsInLoneLeadByte(std::string_view name) {
   for (std::size_t i = 0; i < name.size(); ++i) {
     lone = false;
     if (IsLeadByte(static_cast<unsigned char>(name[i]))) {
-      if (i + 1 == name.size()) lone = true;
-      else ++i;
+      if (i + 1 == name.size())
+        lone = true;
+      else
+        ++i;
     }
   }
   return lone;
@@ -79,7 +84,8 @@ bool Usable(std::string_view section, std::string_view key, std::string_view val
   const std::string_view s = Trimmed(section);
   const std::string_view k = Trimmed(key);
   if (s.find(']') != std::string_view::npos || EndsInLoneLeadByte(s)) return false;
-  if (k.empty() || k.find('=') != std::string_view::npos || k.front() == ';' || k.front() == '[') return false;
+  if (k.empty() || k.find('=') != std::string_view::npos || k.front() == ';' || k.front() == '[')
+    return false;
   if (EndsInLoneLeadByte(k)) return false;
   return true;
 }
@@ -87,7 +93,8 @@ bool Usable(std::string_view section, std::string_view key, std::string_view val
 // The value as a read gives it: blanks around it dropped, then one pair of matching quotes.
 std::string Expected(std::string_view value) {
   std::string_view v = Trimmed(value);
-  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.front() == v.back()) v = v.substr(1, v.size() - 2);
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.front() == v.back())
+    v = v.substr(1, v.size() - 2);
   return std::string(v);
 }
 
@@ -104,7 +111,8 @@ std::vector<std::string_view> Lines(std::string_view text) {
 
 // after is before with one line rewritten, or one or two lines inserted, or nothing changed; the
 // line before an insertion may gain the break it lacked.
-bool OnlyTheEntryChanged(std::string_view before, std::string_view after, std::string_view entryEnd) {
+bool OnlyTheEntryChanged(std::string_view before, std::string_view after,
+                         std::string_view entryEnd) {
   const std::vector<std::string_view> b = Lines(before);
   const std::vector<std::string_view> a = Lines(after);
   std::size_t prefix = 0;
@@ -142,20 +150,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string section(p, sectionSize);
   const std::string key(p + sectionSize, keySize);
   const std::string value(p + sectionSize + keySize, valueSize);
-  const std::string before(p + sectionSize + keySize + valueSize, size - 3 - sectionSize - keySize - valueSize);
+  const std::string before(p + sectionSize + keySize + valueSize,
+                           size - 3 - sectionSize - keySize - valueSize);
   if (!Usable(section, key, value)) return 0;
 
   const std::string& path = FilePath();
   WriteFile(path, before);
-  if (!WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), path.c_str())) std::abort();
+  if (!WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), path.c_str()))
+    std::abort();
   const std::string after = ReadFile(path);
 
   char out[64];
-  const DWORD got = GetPrivateProfileStringA(section.c_str(), key.c_str(), "\x01", out, sizeof out, path.c_str());
+  const DWORD got =
+      GetPrivateProfileStringA(section.c_str(), key.c_str(), "\x01", out, sizeof out, path.c_str());
   if (std::string_view(out, got) != Expected(value)) std::abort();
   if (!OnlyTheEntryChanged(before, after, "=" + value + "\r\n")) std::abort();
 
-  if (!WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), path.c_str())) std::abort();
+  if (!WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), path.c_str()))
+    std::abort();
   if (ReadFile(path) != after) std::abort();
   return 0;
 }

@@ -27,11 +27,12 @@ TEST_P(AliasTest, AliasAndImagingProductsAreAtLeast70dBDown) {
   EXPECT_LT(unwantedDb, -70.0) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(FourTimes, AliasTest,
-                         ::testing::Values(AliasCase{"Up", 176400, 4000.0}, AliasCase{"Down", 11025, 250.0},
-                                           AliasCase{"HighestFrequency", 200000, 1000.0 * 200000 / 44100},
-                                           AliasCase{"Unpitched", 44100, 1000.0}),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    FourTimes, AliasTest,
+    ::testing::Values(AliasCase{"Up", 176400, 4000.0}, AliasCase{"Down", 11025, 250.0},
+                      AliasCase{"HighestFrequency", 200000, 1000.0 * 200000 / 44100},
+                      AliasCase{"Unpitched", 44100, 1000.0}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 // A buffer full of content near its own Nyquist, pitched up: nothing may fold back below the
 // output's Nyquist frequency.

@@ -18,9 +18,11 @@ std::atomic<int> g_passes{0};
 [[noreturn]] void ExitWhileMixing() {
   // Never freed, as by a program that exits with its device open; still reachable from here, so
   // the leak checker does not count them.
-  static auto* const mixer = new std::shared_ptr<SoftwareMixer>(std::make_shared<SoftwareMixer>(48000, 200000));
+  static auto* const mixer =
+      new std::shared_ptr<SoftwareMixer>(std::make_shared<SoftwareMixer>(48000, 200000));
   static const auto samples = Sine(440.0, 44100, 4410, 0.5);
-  static MixerVoice* const voice = MixerVoice::Create(*mixer, SampleFormat{1, 16}, samples.size(), 44100).release();
+  static MixerVoice* const voice =
+      MixerVoice::Create(*mixer, SampleFormat{1, 16}, samples.size(), 44100).release();
   voice->SetSamples(BytesOf(samples));
   voice->SetFrequency(75136);  // pitched: every frame reads the kernel tables
   voice->Play(true);

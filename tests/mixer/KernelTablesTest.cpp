@@ -22,10 +22,13 @@ double SeriesBesselI0(double x) {
 }
 
 double Kaiser(double u, double beta) {
-  return std::abs(u) < 1.0 ? SeriesBesselI0(beta * std::sqrt(1.0 - u * u)) / SeriesBesselI0(beta) : 0.0;
+  return std::abs(u) < 1.0 ? SeriesBesselI0(beta * std::sqrt(1.0 - u * u)) / SeriesBesselI0(beta)
+                           : 0.0;
 }
 
-double Sinc(double x) { return x == 0.0 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x); }
+double Sinc(double x) {
+  return x == 0.0 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
+}
 
 TEST(BesselI0, MatchesItsSeries) {
   for (double x = 0.0; x <= 12.0; x += 0.37)
@@ -51,7 +54,8 @@ TEST(SincKernels, RowsAreTheWindowedSincAtTheirPhase) {
       }
       const float* row = kernels.Row(index, phase);
       for (int j = 0; j < taps; ++j) {
-        ASSERT_NEAR(row[j], expected[j] / sum, 2e-7) << "kernel " << index << " phase " << phase << " tap " << j;
+        ASSERT_NEAR(row[j], expected[j] / sum, 2e-7)
+            << "kernel " << index << " phase " << phase << " tap " << j;
       }
     }
   }
@@ -111,7 +115,8 @@ TEST(SincKernels, EachPassesItsBandAndStopsBeyondIt) {
       }
       return std::abs(sum) / (SincKernels::kPhases * kSubPhases);
     };
-    for (double f = 0.0; f <= design.pass; f += 0.01) EXPECT_NEAR(response(f), 1.0, 6e-5) << index << " " << f;
+    for (double f = 0.0; f <= design.pass; f += 0.01)
+      EXPECT_NEAR(response(f), 1.0, 6e-5) << index << " " << f;
     for (double f = design.stop; f <= 6.0; f += 0.0137) {
       EXPECT_LT(20.0 * std::log10(response(f)), -98.0) << index << " " << f;
     }
@@ -128,8 +133,8 @@ TEST(SharpHalfFilter, TapsAreTheWindowedSinc) {
   std::vector<double> expected(2 * kReach + 1);
   double sum = 0.0;
   for (int k = -kReach; k <= kReach; ++k) {
-    expected[k + kReach] =
-        2.0 * kCutOff * Sinc(2.0 * kCutOff * k) * Kaiser(static_cast<double>(k) / (kReach + 1), 10.0);
+    expected[k + kReach] = 2.0 * kCutOff * Sinc(2.0 * kCutOff * k) *
+                           Kaiser(static_cast<double>(k) / (kReach + 1), 10.0);
     sum += expected[k + kReach];
   }
   double evenSum = 0.0, oddSum = 0.0;
@@ -144,7 +149,8 @@ TEST(SharpHalfFilter, TapsAreTheWindowedSinc) {
   }
   for (int i = 0; i < SharpHalfFilter::kOddTaps; ++i) {
     EXPECT_EQ(filter.decimateOdd[i], static_cast<float>(expected[2 * i + 1])) << i;
-    EXPECT_FLOAT_EQ(filter.interpolateOdd[i], static_cast<float>(expected[2 * i + 1] / oddSum)) << i;
+    EXPECT_FLOAT_EQ(filter.interpolateOdd[i], static_cast<float>(expected[2 * i + 1] / oddSum))
+        << i;
   }
   // The padding of the runs is zero.
   for (std::size_t i = SharpHalfFilter::kEvenTaps; i < SharpHalfFilter::kRunLength; ++i) {
@@ -181,8 +187,11 @@ TEST(SharpHalfFilter, PassesToPointTwoTwoFiveAndStopsFromAQuarter) {
     EXPECT_NEAR(response(filter.interpolateEven, filter.interpolateOdd, f, 0.5), 1.0, 4e-4) << f;
   }
   for (double f = 0.25; f <= 0.5; f += 0.0005) {
-    EXPECT_LT(20.0 * std::log10(response(filter.decimateEven, filter.decimateOdd, f, 1.0)), -100.0) << f;
-    EXPECT_LT(20.0 * std::log10(response(filter.interpolateEven, filter.interpolateOdd, f, 0.5)), -100.0) << f;
+    EXPECT_LT(20.0 * std::log10(response(filter.decimateEven, filter.decimateOdd, f, 1.0)), -100.0)
+        << f;
+    EXPECT_LT(20.0 * std::log10(response(filter.interpolateEven, filter.interpolateOdd, f, 0.5)),
+              -100.0)
+        << f;
   }
 }
 

@@ -20,7 +20,8 @@ constexpr std::size_t kBlock = 256;
 
 // Planar left and right through a limiter in blocks of the given sizes, taken in turn; the output
 // interleaved, as long as the input.
-std::vector<float> Limit(PeakLimiter& limiter, const std::vector<float>& left, const std::vector<float>& right,
+std::vector<float> Limit(PeakLimiter& limiter, const std::vector<float>& left,
+                         const std::vector<float>& right,
                          std::initializer_list<std::size_t> blocks = {kBlock}) {
   std::vector<float> out(2 * left.size());
   std::size_t done = 0;
@@ -36,8 +37,8 @@ std::vector<float> Limit(PeakLimiter& limiter, const std::vector<float>& left, c
 std::vector<float> SineWave(double hz, double amplitude, std::size_t frames, double phase = 0.0) {
   std::vector<float> out(frames);
   for (std::size_t i = 0; i < frames; ++i) {
-    out[i] =
-        static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / kRate + phase));
+    out[i] = static_cast<float>(
+        amplitude * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / kRate + phase));
   }
   return out;
 }
@@ -119,7 +120,8 @@ TEST(PeakLimiter, GainComesDownAheadOfThePeakAndRecovers) {
   EXPECT_LT(at(0.02), 0.7);                     // still recovering
   EXPECT_GT(20.0 * std::log10(at(0.3)), -1.0);  // within 1 dB
   EXPECT_EQ(at(2.0), 1.0);                      // exactly back
-  for (std::size_t i = kLoudTo + 2 * kRate; i + late < kFrames; ++i) ASSERT_EQ(out[2 * (i + late)], left[i]) << i;
+  for (std::size_t i = kLoudTo + 2 * kRate; i + late < kFrames; ++i)
+    ASSERT_EQ(out[2 * (i + late)], left[i]) << i;
 }
 
 // Both sides share one gain: the image stays where it was.

@@ -45,7 +45,8 @@ TEST_P(GainTest, VolumeAndPanScaleEachSideExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Law, GainTest,
-                         ::testing::Values(GainCase{"Full", 0, 0, 1.0, 1.0}, GainCase{"Minus6dB", -600, 0, 1.0, 1.0},
+                         ::testing::Values(GainCase{"Full", 0, 0, 1.0, 1.0},
+                                           GainCase{"Minus6dB", -600, 0, 1.0, 1.0},
                                            GainCase{"Minus20dB", -2000, 0, 1.0, 1.0},
                                            GainCase{"PanRight20dB", 0, 2000, 0.1, 1.0},
                                            GainCase{"PanLeft6dB", -300, -600, 1.0, 0.501187},
@@ -57,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(Law, GainTest,
 // Every value down to -32768, so 6 dB down: at full scale the limiter would take it to its ceiling.
 TEST_F(MixerFixture, UnpitchedVoiceIsCopiedSampleForSample) {
   std::vector<std::int16_t> samples(960);
-  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>((i * 7919) % 65536 - 32768);
+  for (std::size_t i = 0; i < samples.size(); ++i)
+    samples[i] = static_cast<std::int16_t>((i * 7919) % 65536 - 32768);
   MixerVoice& voice = MakeVoice(samples, 1, 48000);
   voice.SetVolume(-600);
   voice.Play(false);
@@ -119,7 +121,8 @@ TEST_F(MixerFixture, LoopingVoiceWrapsToItsFirstFrame) {
   MixerVoice& voice = MakeVoice(samples, 1, 48000);
   voice.Play(true);
   const auto out = RenderHeard(1000);
-  for (std::size_t i = 0; i < 1000; ++i) ASSERT_EQ(out[2 * i], static_cast<float>((i % 100) * 100) / 32768.0f) << i;
+  for (std::size_t i = 0; i < 1000; ++i)
+    ASSERT_EQ(out[2 * i], static_cast<float>((i % 100) * 100) / 32768.0f) << i;
   EXPECT_TRUE(voice.GetStatus().looping);
   EXPECT_TRUE(m_mixer->AnyPlaying());
 }
@@ -203,10 +206,11 @@ TEST_P(PitchTest, VoiceSoundsAtItsPitchTimesFrequencyOverRate) {
   EXPECT_NEAR(ToneAmplitude(left, expected, 48000), 0.5, 0.01) << expected;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, PitchTest,
-                         ::testing::Values(PitchCase{44100, 262.96, 11168}, PitchCase{44100, 262.96, 44672},
-                                           PitchCase{44100, 262.96, 75136}, PitchCase{44100, 500.0, 200000},
-                                           PitchCase{22050, 440.0, 22050}, PitchCase{8000, 3000.0, 100},
-                                           PitchCase{8000, 1000.0, 96000}));
+INSTANTIATE_TEST_SUITE_P(
+    Rates, PitchTest,
+    ::testing::Values(PitchCase{44100, 262.96, 11168}, PitchCase{44100, 262.96, 44672},
+                      PitchCase{44100, 262.96, 75136}, PitchCase{44100, 500.0, 200000},
+                      PitchCase{22050, 440.0, 22050}, PitchCase{8000, 3000.0, 100},
+                      PitchCase{8000, 1000.0, 96000}));
 
 }  // namespace

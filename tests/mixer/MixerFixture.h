@@ -18,7 +18,8 @@ using test_support::Sine;
 inline constexpr std::uint32_t kHighestFrequency = 7208960;
 
 inline std::span<const std::uint8_t> BytesOf(const std::vector<std::int16_t>& samples) {
-  return {reinterpret_cast<const std::uint8_t*>(samples.data()), samples.size() * sizeof(std::int16_t)};
+  return {reinterpret_cast<const std::uint8_t*>(samples.data()),
+          samples.size() * sizeof(std::int16_t)};
 }
 
 class MixerFixture : public ::testing::Test {
@@ -27,7 +28,8 @@ class MixerFixture : public ::testing::Test {
       : m_mixer(std::make_shared<SoftwareMixer>(rate, kHighestFrequency)) {}
 
   // A voice of these bytes in this format, its own rate `rate`, stopped at its first frame.
-  MixerVoice& MakeVoice(std::span<const std::uint8_t> bytes, SampleFormat format, std::uint32_t rate) {
+  MixerVoice& MakeVoice(std::span<const std::uint8_t> bytes, SampleFormat format,
+                        std::uint32_t rate) {
     auto voice = MixerVoice::Create(m_mixer, format, bytes.size() / format.BytesPerFrame(), rate);
     EXPECT_NE(voice, nullptr);
     voice->SetSamples(bytes);
@@ -35,7 +37,8 @@ class MixerFixture : public ::testing::Test {
     return *m_voices.back();
   }
   // The same for interleaved 16-bit samples.
-  MixerVoice& MakeVoice(const std::vector<std::int16_t>& samples, int channels, std::uint32_t rate) {
+  MixerVoice& MakeVoice(const std::vector<std::int16_t>& samples, int channels,
+                        std::uint32_t rate) {
     return MakeVoice(BytesOf(samples), SampleFormat{channels, 16}, rate);
   }
 

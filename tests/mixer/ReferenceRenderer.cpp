@@ -49,7 +49,8 @@ Signal Interpolate(const Signal& x, bool looping) {
   for (std::size_t m = 0; m < x.size(); ++m) {
     const auto at = static_cast<std::int64_t>(m);
     double even = 0.0, odd = 0.0;
-    for (int i = 0; i < Filter::kEvenTaps; ++i) even += filter.interpolateEven[i] * At(x, at + i - kHalfReach, looping);
+    for (int i = 0; i < Filter::kEvenTaps; ++i)
+      even += filter.interpolateEven[i] * At(x, at + i - kHalfReach, looping);
     for (int i = 0; i < Filter::kOddTaps; ++i)
       odd += filter.interpolateOdd[i] * At(x, at + 1 + i - kHalfReach, looping);
     y[2 * m] = even;
@@ -62,7 +63,8 @@ double Decibels(std::int32_t hundredths) { return std::pow(10.0, hundredths / 20
 
 // The value of one channel of a level at a position in frames of the level (whole part and
 // fraction), by kernel `kernel`: the blend of the two table rows around the phase.
-double Interpolated(const Signal& level, std::int64_t whole, double fraction, int kernel, bool looping) {
+double Interpolated(const Signal& level, std::int64_t whole, double fraction, int kernel,
+                    bool looping) {
   const SincKernels& kernels = SincKernels::Get();
   const int taps = kernels.Taps(kernel);
   const double scaled = fraction * SincKernels::kPhases;
@@ -96,7 +98,8 @@ std::vector<double> RenderReference(const ReferenceVoice& voice, std::uint32_t o
   // As many levels as the highest frequency needs: each halves the rate until it is within twice
   // the output rate.
   for (double ratio = static_cast<double>(highestFrequency) / outputRate;
-       ratio > 2.0 && levels.size() < VoiceLevels::kMaxLevels && levels.back()[0].size() > 1; ratio /= 2.0) {
+       ratio > 2.0 && levels.size() < VoiceLevels::kMaxLevels && levels.back()[0].size() > 1;
+       ratio /= 2.0) {
     std::vector<Signal> next;
     for (const Signal& x : levels.back()) next.push_back(Decimate(x, looping));
     levels.push_back(std::move(next));
@@ -108,9 +111,11 @@ std::vector<double> RenderReference(const ReferenceVoice& voice, std::uint32_t o
   // Where the voice is at `time` output frames after its start (a multiple of a half): the
   // frame and the fraction of one, or nothing once a voice played once has ended.
   const auto positionAt = [&](std::uint64_t halfFrames, std::uint64_t& whole, double& fraction) {
-    const std::uint64_t numerator = voice.startFrame * 2 * outputRate + halfFrames * std::uint64_t{voice.frequency};
+    const std::uint64_t numerator =
+        voice.startFrame * 2 * outputRate + halfFrames * std::uint64_t{voice.frequency};
     whole = numerator / (2 * std::uint64_t{outputRate});
-    fraction = static_cast<double>(numerator % (2 * std::uint64_t{outputRate})) / (2.0 * outputRate);
+    fraction =
+        static_cast<double>(numerator % (2 * std::uint64_t{outputRate})) / (2.0 * outputRate);
     if (whole >= length) {
       if (!looping) return false;
       whole %= length;
@@ -134,7 +139,8 @@ std::vector<double> RenderReference(const ReferenceVoice& voice, std::uint32_t o
         const int c = std::min(side, channels - 1);
         const double value =
             copied ? levels[0][c][whole]
-                   : Interpolated(upsampled[c], static_cast<std::int64_t>(2 * whole + (fraction >= 0.5 ? 1 : 0)),
+                   : Interpolated(upsampled[c],
+                                  static_cast<std::int64_t>(2 * whole + (fraction >= 0.5 ? 1 : 0)),
                                   2.0 * fraction - (fraction >= 0.5 ? 1.0 : 0.0), 0, looping);
         out[2 * n + side] = value * gains[side];
       }
@@ -148,8 +154,8 @@ std::vector<double> RenderReference(const ReferenceVoice& voice, std::uint32_t o
   int level = 0;
   while ((fastRate << level) < voice.frequency) ++level;
   if (level >= static_cast<int>(levels.size())) return out;
-  const int kernel =
-      SincKernels::IndexForRatio(static_cast<double>(voice.frequency) / static_cast<double>(fastRate << level));
+  const int kernel = SincKernels::IndexForRatio(static_cast<double>(voice.frequency) /
+                                                static_cast<double>(fastRate << level));
   const std::uint64_t scale = std::uint64_t{1} << level;
   const std::size_t fastSamples = 2 * frames + Filter::kReach + 1;
   std::vector<Signal> fast(2, Signal(fastSamples, 0.0));
@@ -159,10 +165,12 @@ std::vector<double> RenderReference(const ReferenceVoice& voice, std::uint32_t o
     if (!positionAt(q, whole, fraction)) break;
     // At the level: frame whole / 2^level, and what is left over as a fraction of one frame.
     const auto index = static_cast<std::int64_t>(whole / scale);
-    const double phase = (static_cast<double>(whole % scale) + fraction) / static_cast<double>(scale);
+    const double phase =
+        (static_cast<double>(whole % scale) + fraction) / static_cast<double>(scale);
     for (int side = 0; side < 2; ++side) {
       fast[side][q] =
-          Interpolated(levels[level][std::min(side, channels - 1)], index, phase, kernel, looping) * gains[side];
+          Interpolated(levels[level][std::min(side, channels - 1)], index, phase, kernel, looping) *
+          gains[side];
     }
   }
   const Filter& filter = Filter::Get();

@@ -44,7 +44,8 @@ std::vector<std::uint8_t> Noise(std::size_t bytes, int bits, std::uint32_t seed)
     if (bits == 8) {
       out[i] = static_cast<std::uint8_t>(std::lround(128.0 + 127.0 * x));
     } else {
-      const auto v = static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(32767.0 * x)));
+      const auto v =
+          static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(32767.0 * x)));
       out[i] = static_cast<std::uint8_t>(v & 0xFF);
       out[i + 1] = static_cast<std::uint8_t>(v >> 8);
     }
@@ -57,8 +58,8 @@ class ReferenceTest : public MixerFixture, public ::testing::WithParamInterface<
 TEST_P(ReferenceTest, VoiceMatchesTheReferenceRenderer) {
   const ReferenceCase& c = GetParam();
   const SampleFormat format{c.channels, c.bits};
-  const auto bytes =
-      Noise(c.length * format.BytesPerFrame(), c.bits, c.frequency + static_cast<std::uint32_t>(c.length));
+  const auto bytes = Noise(c.length * format.BytesPerFrame(), c.bits,
+                           c.frequency + static_cast<std::uint32_t>(c.length));
   MixerVoice& voice = MakeVoice(bytes, format, 44100);
   voice.SetFrequency(c.frequency);
   voice.SetVolume(c.volume);
@@ -76,8 +77,9 @@ TEST_P(ReferenceTest, VoiceMatchesTheReferenceRenderer) {
 
   // The mix as heard: from the frame at which the voice's start arrives.
   const std::size_t heard = kFrames - Latency();
-  const auto expected = RenderReference(ReferenceVoice{bytes, format, c.frequency, c.looping, c.volume, c.pan, c.start},
-                                        48000, kHighestFrequency, heard);
+  const auto expected = RenderReference(
+      ReferenceVoice{bytes, format, c.frequency, c.looping, c.volume, c.pan, c.start}, 48000,
+      kHighestFrequency, heard);
   double worst = 0.0;
   std::size_t worstAt = 0;
   double energy = 0.0, peak = 0.0;
@@ -102,31 +104,36 @@ TEST_P(ReferenceTest, VoiceMatchesTheReferenceRenderer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReferenceTest,
-    ::testing::Values(ReferenceCase{"FourTimesDown", 16, 1, 3001, 11025, false, -300, 0, 0},
-                      ReferenceCase{"TwiceDown8BitStereoLooping", 8, 2, 2000, 22050, true, -600, 2000, 1234},
-                      ReferenceCase{"SlightlyDownStereo", 16, 2, 3001, 44100, false, -300, -1500, 17},
-                      ReferenceCase{"UnpitchedLoopingFromTheMiddle", 16, 1, 777, 48000, true, 0, 0, 500},
-                      ReferenceCase{"UpAQuarter", 16, 1, 3001, 60000, true, -1200, 9954, 2000},
-                      ReferenceCase{"UpNearlyTwice8Bit", 8, 1, 3001, 91200, false, 0, -10000, 100},
-                      ReferenceCase{"UpExactlyTwiceStereo", 16, 2, 3001, 96000, true, -150, 700, 5},
-                      ReferenceCase{"JustPastTwiceFirstLevel", 16, 1, 3001, 96010, true, 0, 0, 0},
-                      ReferenceCase{"FourTimesUpStereoLoopingNearTheEnd", 16, 2, 4410, 176400, true, -600, 0, 4000},
-                      ReferenceCase{"UpFirstLevelEndsWhilePlaying", 16, 1, 3001, 120000, false, 0, 0, 2500},
-                      ReferenceCase{"PastFourTimesLooping", 16, 1, 3001, 200000, true, 0, 0, 0},
-                      ReferenceCase{"PastFourTimes8BitStereoPlayedOnce", 8, 2, 5001, 200000, false, -2000, 300, 1000},
-                      ReferenceCase{"JustBelowTheOutputRate", 16, 1, 3001, 47999, false, 0, 0, 0},
-                      ReferenceCase{"OutputRateFromTheMiddleLooping", 16, 2, 3001, 48000, true, -100, 100, 1500},
-                      ReferenceCase{"JustAboveTheOutputRateStereo", 16, 2, 3001, 48001, false, -300, 0, 0},
-                      ReferenceCase{"ExactlyTwiceTheOutputRate", 16, 1, 3001, 96000, false, 0, 0, 0},
-                      ReferenceCase{"JustBelowTheKernelSwitchLooping", 16, 1, 6001, 135780, true, 0, 2000, 0},
-                      ReferenceCase{"JustAboveTheKernelSwitch", 16, 1, 6001, 135790, false, 0, -2000, 0},
-                      ReferenceCase{"O8CLooping", 16, 1, 20001, 714752, true, 0, 0, 0},
-                      ReferenceCase{"HighestFrequencyPlayedOnce8BitStereo", 8, 2, 60001, 7208960, false, -600, 0, 77},
-                      ReferenceCase{"HighestFrequencyLoopingShort", 16, 1, 3001, 7208960, true, 0, 0, 100},
-                      ReferenceCase{"LowestFrequency", 16, 1, 500, 100, true, 0, 0, 250},
-                      ReferenceCase{"LoopShorterThanTheKernel", 16, 1, 20, 30000, true, 0, -400, 3},
-                      ReferenceCase{"ShortLoopOnTheFirstLevel", 16, 1, 60, 150000, true, 0, 0, 59},
-                      ReferenceCase{"ShortStereo8BitOnTheSecondLevelPlayedOnce", 8, 2, 600, 190000, false, 0, 0, 0}),
+    ::testing::Values(
+        ReferenceCase{"FourTimesDown", 16, 1, 3001, 11025, false, -300, 0, 0},
+        ReferenceCase{"TwiceDown8BitStereoLooping", 8, 2, 2000, 22050, true, -600, 2000, 1234},
+        ReferenceCase{"SlightlyDownStereo", 16, 2, 3001, 44100, false, -300, -1500, 17},
+        ReferenceCase{"UnpitchedLoopingFromTheMiddle", 16, 1, 777, 48000, true, 0, 0, 500},
+        ReferenceCase{"UpAQuarter", 16, 1, 3001, 60000, true, -1200, 9954, 2000},
+        ReferenceCase{"UpNearlyTwice8Bit", 8, 1, 3001, 91200, false, 0, -10000, 100},
+        ReferenceCase{"UpExactlyTwiceStereo", 16, 2, 3001, 96000, true, -150, 700, 5},
+        ReferenceCase{"JustPastTwiceFirstLevel", 16, 1, 3001, 96010, true, 0, 0, 0},
+        ReferenceCase{"FourTimesUpStereoLoopingNearTheEnd", 16, 2, 4410, 176400, true, -600, 0,
+                      4000},
+        ReferenceCase{"UpFirstLevelEndsWhilePlaying", 16, 1, 3001, 120000, false, 0, 0, 2500},
+        ReferenceCase{"PastFourTimesLooping", 16, 1, 3001, 200000, true, 0, 0, 0},
+        ReferenceCase{"PastFourTimes8BitStereoPlayedOnce", 8, 2, 5001, 200000, false, -2000, 300,
+                      1000},
+        ReferenceCase{"JustBelowTheOutputRate", 16, 1, 3001, 47999, false, 0, 0, 0},
+        ReferenceCase{"OutputRateFromTheMiddleLooping", 16, 2, 3001, 48000, true, -100, 100, 1500},
+        ReferenceCase{"JustAboveTheOutputRateStereo", 16, 2, 3001, 48001, false, -300, 0, 0},
+        ReferenceCase{"ExactlyTwiceTheOutputRate", 16, 1, 3001, 96000, false, 0, 0, 0},
+        ReferenceCase{"JustBelowTheKernelSwitchLooping", 16, 1, 6001, 135780, true, 0, 2000, 0},
+        ReferenceCase{"JustAboveTheKernelSwitch", 16, 1, 6001, 135790, false, 0, -2000, 0},
+        ReferenceCase{"O8CLooping", 16, 1, 20001, 714752, true, 0, 0, 0},
+        ReferenceCase{"HighestFrequencyPlayedOnce8BitStereo", 8, 2, 60001, 7208960, false, -600, 0,
+                      77},
+        ReferenceCase{"HighestFrequencyLoopingShort", 16, 1, 3001, 7208960, true, 0, 0, 100},
+        ReferenceCase{"LowestFrequency", 16, 1, 500, 100, true, 0, 0, 250},
+        ReferenceCase{"LoopShorterThanTheKernel", 16, 1, 20, 30000, true, 0, -400, 3},
+        ReferenceCase{"ShortLoopOnTheFirstLevel", 16, 1, 60, 150000, true, 0, 0, 59},
+        ReferenceCase{"ShortStereo8BitOnTheSecondLevelPlayedOnce", 8, 2, 600, 190000, false, 0, 0,
+                      0}),
     [](const auto& test) { return test.param.name; });
 
 }  // namespace

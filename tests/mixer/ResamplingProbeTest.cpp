@@ -56,7 +56,8 @@ TEST_P(ProbeTest, ImagesAndAliasesStayFarBelowAndThePassBandIsFlat) {
   if (heardHz <= 0.9 * lowerNyquist) {
     const double wanted[] = {heardHz};
     const double unwantedDb = test_support::UnwantedDb(left, kOutputRate, wanted);
-    const double levelDb = 20.0 * std::log10(ToneAmplitude(left, heardHz, kOutputRate) / (kAmplitude * 32767 / 32768));
+    const double levelDb =
+        20.0 * std::log10(ToneAmplitude(left, heardHz, kOutputRate) / (kAmplitude * 32767 / 32768));
     RecordProperty("unwanted_db", std::to_string(unwantedDb));
     RecordProperty("level_db", std::to_string(levelDb));
     EXPECT_LT(unwantedDb, -80.0) << heardHz << " Hz";
@@ -65,7 +66,8 @@ TEST_P(ProbeTest, ImagesAndAliasesStayFarBelowAndThePassBandIsFlat) {
     // Above what the output can carry: it must vanish, not come back folded below it.
     double power = 0.0;
     for (const float s : left) power += static_cast<double>(s) * s;
-    const double leftDb = 10.0 * std::log10(power / static_cast<double>(left.size()) / (kAmplitude * kAmplitude / 2));
+    const double leftDb =
+        10.0 * std::log10(power / static_cast<double>(left.size()) / (kAmplitude * kAmplitude / 2));
     RecordProperty("left_db", std::to_string(leftDb));
     EXPECT_LT(leftDb, -80.0) << heardHz << " Hz";
   }
@@ -75,8 +77,9 @@ std::vector<ProbeCase> ProbeCases() {
   // From an eighth of the output rate up to the highest frequency: the upsampled copy (down to
   // just below the output rate, and the copy at it), the fast bus from just above it, each
   // level, either side of where kernel 1 gives way to kernel 0, and K28 O8 B+.
-  const std::uint32_t rates[] = {6000,  12000, 24000,  43200,  47999,  48000,  48001,   52800,   67000,   69000,
-                                 96000, 96001, 144000, 190000, 384000, 768000, 1536000, 3072000, 4000000, 7208960};
+  const std::uint32_t rates[] = {6000,   12000,  24000,   43200,   47999,   48000,  48001,
+                                 52800,  67000,  69000,   96000,   96001,   144000, 190000,
+                                 384000, 768000, 1536000, 3072000, 4000000, 7208960};
   std::vector<ProbeCase> cases;
   for (const double ofNyquist : {0.5, 0.85, 0.9}) {
     for (const std::uint32_t rate : rates) cases.push_back(ProbeCase{ofNyquist, rate});
@@ -91,14 +94,16 @@ INSTANTIATE_TEST_SUITE_P(Probes, ProbeTest, ::testing::ValuesIn(ProbeCases()),
 std::span<const std::uint8_t> PulseVoice() {
   HRSRC resource = FindResourceA(nullptr, "WAVE_PSG1", "WAVE");
   if (resource == nullptr) return {};
-  const auto* bytes = static_cast<const std::uint8_t*>(LockResource(LoadResource(nullptr, resource)));
+  const auto* bytes =
+      static_cast<const std::uint8_t*>(LockResource(LoadResource(nullptr, resource)));
   const DWORD size = SizeofResource(nullptr, resource);
   std::uint32_t formatSize = 0;
   std::memcpy(&formatSize, bytes + 16, 4);
   for (std::size_t at = 20 + formatSize; at + 8 <= size;) {
     std::uint32_t chunk = 0;
     std::memcpy(&chunk, bytes + at + 4, 4);
-    if (std::memcmp(bytes + at, "data", 4) == 0) return {bytes + at + 8, std::min<std::size_t>(chunk, size - at - 8)};
+    if (std::memcmp(bytes + at, "data", 4) == 0)
+      return {bytes + at + 8, std::min<std::size_t>(chunk, size - at - 8)};
     at += 8 + chunk;
   }
   return {};
@@ -117,7 +122,8 @@ TEST_P(PulseVoiceTest, OnlyItsHarmonicsSoundAtEveryOctave) {
   MixerVoice& voice = MakeVoice(bytes, SampleFormat{1, 16}, kVoiceRate);
   voice.SetFrequency(played);
   voice.Play(false);
-  const auto frames = static_cast<std::size_t>(bytes.size() / 2 * std::uint64_t{kOutputRate} / played);
+  const auto frames =
+      static_cast<std::size_t>(bytes.size() / 2 * std::uint64_t{kOutputRate} / played);
   const auto left = Channel(RenderHeard(frames), 0);
   std::size_t n = 1;
   while (2 * n <= std::min<std::size_t>(65536, frames - 2048)) n *= 2;

@@ -14,7 +14,8 @@ std::vector<double> Windowed(const std::vector<float>& signal) {
   std::vector<double> out(n);
   for (std::size_t i = 0; i < n; ++i) {
     const double x = 2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n - 1);
-    const double w = 0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
+    const double w =
+        0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
     out[i] = signal[i] * w;
   }
   return out;

@@ -95,11 +95,11 @@ TEST(MmTimerPeriod, BeginAndEndAreCountedPerPeriod) {
   };
   const Step steps[] = {
       {false, 16, TIMERR_NOCANDO},  // nothing begun yet
-      {true, 16, TIMERR_NOERROR},   {true, 16, TIMERR_NOERROR},  {false, 16, TIMERR_NOERROR},
-      {false, 5, TIMERR_NOCANDO},  // a period never begun
-      {false, 16, TIMERR_NOERROR},  {false, 16, TIMERR_NOCANDO},  // one end too many
-      {true, 0, TIMERR_NOCANDO},    {true, 1000001, TIMERR_NOCANDO},
-      {true, 1, TIMERR_NOERROR},    {false, 1, TIMERR_NOERROR},
+      {true, 16, TIMERR_NOERROR},  {true, 16, TIMERR_NOERROR},
+      {false, 16, TIMERR_NOERROR}, {false, 5, TIMERR_NOCANDO},   // a period never begun
+      {false, 16, TIMERR_NOERROR}, {false, 16, TIMERR_NOCANDO},  // one end too many
+      {true, 0, TIMERR_NOCANDO},   {true, 1000001, TIMERR_NOCANDO},
+      {true, 1, TIMERR_NOERROR},   {false, 1, TIMERR_NOERROR},
   };
   int index = 0;
   for (const Step& step : steps) {
@@ -235,8 +235,10 @@ TEST(MmTimerKill, ManyCreateKillCycles) {
     if (cycle % 10 == 0) std::this_thread::sleep_for(2ms);  // let some calls happen
     const MMRESULT result = timeKillEvent(id);
     // A one-shot timer may already have fired and retired.
-    if (kind == TIME_PERIODIC) EXPECT_EQ(result, TIMERR_NOERROR) << "cycle " << cycle;
-    else EXPECT_TRUE(result == TIMERR_NOERROR || result == MMSYSERR_INVALPARAM);
+    if (kind == TIME_PERIODIC)
+      EXPECT_EQ(result, TIMERR_NOERROR) << "cycle " << cycle;
+    else
+      EXPECT_TRUE(result == TIMERR_NOERROR || result == MMSYSERR_INVALPARAM);
   }
   const int calls = recorder.Calls();
   EXPECT_GT(calls, 0);

@@ -24,8 +24,8 @@ TEST_P(ProfileStringRead, GivesTheValueOrTheDefault) {
   const std::string path = PathOf("Orvel.ini");
   WriteBytes(path, c.file);
   char buffer[4096];
-  const DWORD count = GetPrivateProfileStringA(c.section, c.key, c.defaultValue, buffer, sizeof buffer,
-                                               path.c_str());
+  const DWORD count = GetPrivateProfileStringA(c.section, c.key, c.defaultValue, buffer,
+                                               sizeof buffer, path.c_str());
   EXPECT_EQ(std::string(buffer, count), c.expected);
   EXPECT_EQ(buffer[count], '\0');
 }
@@ -34,10 +34,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ProfileStringRead,
     testing::Values(
         StringCase{"plain", "[STATUS]\r\nTOTAL_CH=4\r\n", "STATUS", "TOTAL_CH", "d", "4"},
-        StringCase{"names in other case", "[status]\r\nTotal_Ch=7\r\n", "STATUS", "TOTAL_CH", "d", "7"},
+        StringCase{"names in other case", "[status]\r\nTotal_Ch=7\r\n", "STATUS", "TOTAL_CH", "d",
+                   "7"},
         StringCase{"blanks around names and value", "  [ STATUS ]  \r\n\t TOTAL_CH \t=  8 x  \r\n",
                    "STATUS", "TOTAL_CH", "d", "8 x"},
-        StringCase{"double quotes removed", "[V]\r\n00=\" a b.wav \"\r\n", "V", "00", "d", " a b.wav "},
+        StringCase{"double quotes removed", "[V]\r\n00=\" a b.wav \"\r\n", "V", "00", "d",
+                   " a b.wav "},
         StringCase{"single quotes removed", "[V]\r\n00='x'\r\n", "V", "00", "d", "x"},
         StringCase{"only one pair removed", "[V]\r\n00=\"\"x\"\"\r\n", "V", "00", "d", "\"x\""},
         StringCase{"unmatched quotes kept", "[V]\r\n00=\"x'\r\n", "V", "00", "d", "\"x'"},
@@ -46,11 +48,14 @@ INSTANTIATE_TEST_SUITE_P(
         StringCase{"value holding '='", "[V]\r\n00=a=b\r\n", "V", "00", "d", "a=b"},
         StringCase{"comment line ignored", "[V]\r\n;00=old\r\n00=new\r\n", "V", "00", "d", "new"},
         StringCase{"commented section is no section", ";[V]\r\n00=x\r\n", "V", "00", "d", "d"},
-        StringCase{"line without '=' ignored", "[V]\r\n00\r\ngarbage\r\n00=v\r\n", "V", "00", "d", "v"},
+        StringCase{"line without '=' ignored", "[V]\r\n00\r\ngarbage\r\n00=v\r\n", "V", "00", "d",
+                   "v"},
         StringCase{"header without ']' is no section", "[V\r\n00=x\r\n", "V", "00", "d", "d"},
         StringCase{"text after ']' ignored", "[V] trailing\r\n00=x\r\n", "V", "00", "d", "x"},
-        StringCase{"first of duplicate sections", "[A]\r\nk=1\r\n[a]\r\nk=2\r\nj=3\r\n", "A", "k", "d", "1"},
-        StringCase{"keys of a later duplicate unseen", "[A]\r\nk=1\r\n[a]\r\nj=3\r\n", "A", "j", "d", "d"},
+        StringCase{"first of duplicate sections", "[A]\r\nk=1\r\n[a]\r\nk=2\r\nj=3\r\n", "A", "k",
+                   "d", "1"},
+        StringCase{"keys of a later duplicate unseen", "[A]\r\nk=1\r\n[a]\r\nj=3\r\n", "A", "j",
+                   "d", "d"},
         StringCase{"first of duplicate keys", "[A]\r\nk=1\r\nK=2\r\n", "A", "k", "d", "1"},
         StringCase{"no final line end", "[A]\r\nk=last", "A", "k", "d", "last"},
         StringCase{"LF-only lines", "[A]\nk=lf\n", "A", "k", "d", "lf"},
@@ -60,12 +65,13 @@ INSTANTIATE_TEST_SUITE_P(
         StringCase{"missing key", "[A]\r\nk=1\r\n", "A", "j", "dflt", "dflt"},
         StringCase{"null default reads empty", "[A]\r\n", "A", "j", nullptr, ""},
         StringCase{"default loses trailing blanks", "", "A", "j", "dflt \t ", "dflt"},
-        StringCase{"double-byte name with ']' as trail byte", "[\x83\x5D]\r\nk=1\r\n", "\x83\x5D", "k",
-                   "d", "1"},
+        StringCase{"double-byte name with ']' as trail byte", "[\x83\x5D]\r\nk=1\r\n", "\x83\x5D",
+                   "k", "d", "1"},
         // 0x83 0x61 and 0x83 0x41 are two katakana: no letter case between their trail bytes.
-        StringCase{"double-byte names not case-folded", "[\x83\x61]\r\nk=1\r\n", "\x83\x41", "k", "d", "d"},
-        StringCase{"code page 932 value bytes kept", "[V]\r\n00=\x89\xB9\x8A\x4B.wav\r\n", "V", "00", "d",
-                   "\x89\xB9\x8A\x4B.wav"}),
+        StringCase{"double-byte names not case-folded", "[\x83\x61]\r\nk=1\r\n", "\x83\x41", "k",
+                   "d", "d"},
+        StringCase{"code page 932 value bytes kept", "[V]\r\n00=\x89\xB9\x8A\x4B.wav\r\n", "V",
+                   "00", "d", "\x89\xB9\x8A\x4B.wav"}),
     [](const testing::TestParamInfo<StringCase>& param) {
       std::string name;
       for (const char* p = param.param.what; *p != '\0'; ++p)
@@ -82,7 +88,8 @@ TEST_F(ProfileTest, MissingFileOrDirectoryGivesTheDefault) {
   const std::string directory = m_dir.string();  // a directory is no INI file
   EXPECT_EQ(GetPrivateProfileIntA("STATUS", "TOTAL_CH", 4, directory.c_str()), 4u);
   const std::string underFile = PathOf("absent.ini/x.ini");
-  EXPECT_EQ(GetPrivateProfileStringA("A", "k", nullptr, buffer, sizeof buffer, underFile.c_str()), 0u);
+  EXPECT_EQ(GetPrivateProfileStringA("A", "k", nullptr, buffer, sizeof buffer, underFile.c_str()),
+            0u);
   EXPECT_STREQ(buffer, "");
 }
 
@@ -95,7 +102,8 @@ TEST_F(ProfileTest, StringReadCopiesAtMostSizeLessOneAndANul) {
   };
   for (const Case& c : {Case{4, "abc"}, Case{6, "abcde"}, Case{7, "abcdef"}, Case{1, ""}}) {
     std::string buffer(8, '#');
-    const DWORD count = GetPrivateProfileStringA("V", "00", "d", buffer.data(), c.size, path.c_str());
+    const DWORD count =
+        GetPrivateProfileStringA("V", "00", "d", buffer.data(), c.size, path.c_str());
     EXPECT_EQ(count, c.expected.size()) << "size " << c.size;
     EXPECT_EQ(buffer.substr(0, count + 1), c.expected + '\0') << "size " << c.size;
     EXPECT_EQ(buffer[c.size], '#') << "wrote past the buffer, size " << c.size;
@@ -113,7 +121,8 @@ TEST_F(ProfileTest, NullSectionOrKeyListsTheNames) {
   const std::string path = PathOf("Orvel.ini");
   WriteBytes(path, "[A]\r\nk=1\r\n;c=0\r\nj=2\r\n[B]\r\n");
   char buffer[64];
-  DWORD count = GetPrivateProfileStringA(nullptr, nullptr, "d", buffer, sizeof buffer, path.c_str());
+  DWORD count =
+      GetPrivateProfileStringA(nullptr, nullptr, "d", buffer, sizeof buffer, path.c_str());
   EXPECT_EQ(std::string(buffer, count + 1), std::string("A\0B\0\0", 5));
   count = GetPrivateProfileStringA("a", nullptr, "d", buffer, sizeof buffer, path.c_str());
   EXPECT_EQ(std::string(buffer, count + 1), std::string("k\0j\0\0", 5));

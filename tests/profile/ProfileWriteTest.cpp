@@ -41,7 +41,8 @@ TEST_F(ProfileWrite, SettingsSavedIntoAnEmptyDirectory) {
 }
 
 TEST_F(ProfileWrite, SavingTheSameSettingsAgainChangesNothing) {
-  const std::string before = "[STATUS]\r\nTOTAL_CH=2\r\n[VOICE0]\r\n00=bass.wav\r\n[VOICE1]\r\n00=\r\n";
+  const std::string before =
+      "[STATUS]\r\nTOTAL_CH=2\r\n[VOICE0]\r\n00=bass.wav\r\n[VOICE1]\r\n00=\r\n";
   WriteBytes(m_path, before);
   ASSERT_TRUE(Write("STATUS", "TOTAL_CH", "2"));
   ASSERT_TRUE(Write("VOICE0", "00", "bass.wav"));
@@ -71,9 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ProfileEdit,
     testing::Values(
         EditCase{"value rewritten in place, the rest byte for byte",
-                 "; settings\n[STATUS]\r\n  TOTAL_CH = 4  \r\nX=1\n\n[VOICE0]\r\n00=a", "status", "total_ch", "9",
-                 "; settings\n[STATUS]\r\nTOTAL_CH=9\r\nX=1\n\n[VOICE0]\r\n00=a"},
-        EditCase{"last line without line end rewritten", "[A]\r\nk=1", "A", "k", "2", "[A]\r\nk=2\r\n"},
+                 "; settings\n[STATUS]\r\n  TOTAL_CH = 4  \r\nX=1\n\n[VOICE0]\r\n00=a", "status",
+                 "total_ch", "9", "; settings\n[STATUS]\r\nTOTAL_CH=9\r\nX=1\n\n[VOICE0]\r\n00=a"},
+        EditCase{"last line without line end rewritten", "[A]\r\nk=1", "A", "k", "2",
+                 "[A]\r\nk=2\r\n"},
         EditCase{"first of duplicate keys rewritten", "[A]\r\nk=1\r\nk=2\r\n", "A", "K", "3",
                  "[A]\r\nk=3\r\nk=2\r\n"},
         EditCase{"first of duplicate sections used", "[A]\r\n[B]\r\n[a]\r\nk=2\r\n", "A", "k", "1",
@@ -83,13 +85,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "[A]\r\nk=1\r\n;note\r\nn=v\r\n\r\n[B]\r\nj=2\r\n"},
         EditCase{"new key into a last section without line end", "[A]\r\nk=1", "A", "n", "v",
                  "[A]\r\nk=1\r\nn=v\r\n"},
-        EditCase{"new section at the end", "[A]\r\nk=1\r\n", "B", "j", "2", "[A]\r\nk=1\r\n[B]\r\nj=2\r\n"},
+        EditCase{"new section at the end", "[A]\r\nk=1\r\n", "B", "j", "2",
+                 "[A]\r\nk=1\r\n[B]\r\nj=2\r\n"},
         EditCase{"new section after a file without line end", "[A]\nk=1", "B", "j", "2",
                  "[A]\nk=1\r\n[B]\r\nj=2\r\n"},
         EditCase{"value bytes written as given", "", "VOICE0", "00", "\x89\xB9.wav",
                  "[VOICE0]\r\n00=\x89\xB9.wav\r\n"},
-        EditCase{"null value deletes every line of the key", "[A]\r\nk=1\r\nj=2\r\nK=3\r\n[B]\r\nk=4\r\n", "A",
-                 "k", nullptr, "[A]\r\nj=2\r\n[B]\r\nk=4\r\n"},
+        EditCase{"null value deletes every line of the key",
+                 "[A]\r\nk=1\r\nj=2\r\nK=3\r\n[B]\r\nk=4\r\n", "A", "k", nullptr,
+                 "[A]\r\nj=2\r\n[B]\r\nk=4\r\n"},
         EditCase{"null value of an absent key", "[A]\r\nj=2", "A", "k", nullptr, "[A]\r\nj=2"},
         EditCase{"null key deletes the section and its lines",
                  ";top\r\n[A]\r\nk=1\r\n;c\r\n[B]\r\nj=2\r\n[a]\r\nm=3\r\n", "A", nullptr, nullptr,
@@ -143,8 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 struct BlankNameCase {
-  const char* section;  // names STATUS
-  const char* key;      // names TOTAL_CH
+  const char* section;     // names STATUS
+  const char* key;         // names TOTAL_CH
   const char* newKey;      // names EXTRA
   const char* newSection;  // names MORE
 };
@@ -173,13 +177,14 @@ TEST_P(ProfileBlankNames, NamesAreFoundWithoutTheBlanksAroundThem) {
   EXPECT_EQ(ReadBytes(m_path), "[STATUS]\r\nEXTRA=1\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ProfileBlankNames,
-                         testing::Values(BlankNameCase{" STATUS", "TOTAL_CH", " EXTRA", "MORE "},
-                                         BlankNameCase{"STATUS ", " TOTAL_CH", "EXTRA ", " MORE"},
-                                         BlankNameCase{"\tSTATUS\t", "TOTAL_CH\t", "\tEXTRA", "\tMORE\t"},
-                                         BlankNameCase{"  STATUS  ", "  TOTAL_CH  ", "  EXTRA  ", "  MORE  "},
-                                         // The end-of-file mark old editors leave is a blank in the file too.
-                                         BlankNameCase{"STATUS\x1A", "\x1ATOTAL_CH", "\vEXTRA\f", "\x1AMORE"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileBlankNames,
+    testing::Values(BlankNameCase{" STATUS", "TOTAL_CH", " EXTRA", "MORE "},
+                    BlankNameCase{"STATUS ", " TOTAL_CH", "EXTRA ", " MORE"},
+                    BlankNameCase{"\tSTATUS\t", "TOTAL_CH\t", "\tEXTRA", "\tMORE\t"},
+                    BlankNameCase{"  STATUS  ", "  TOTAL_CH  ", "  EXTRA  ", "  MORE  "},
+                    // The end-of-file mark old editors leave is a blank in the file too.
+                    BlankNameCase{"STATUS\x1A", "\x1ATOTAL_CH", "\vEXTRA\f", "\x1AMORE"}));
 
 TEST_F(ProfileWrite, DeletingFromAMissingFileCreatesNone) {
   EXPECT_TRUE(Write("A", "k", nullptr));
@@ -287,7 +292,9 @@ TEST_P(ProfileWriteFault, TheOldSettingsStayNoTemporaryIsLeftAndTheErrorIsKept) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, ProfileWriteFault, testing::ValuesIn(ReplaceFaults()),
-                         [](const testing::TestParamInfo<ReplaceFault>& param) { return FaultName(param.param); });
+                         [](const testing::TestParamInfo<ReplaceFault>& param) {
+                           return FaultName(param.param);
+                         });
 
 TEST_F(ProfileWrite, AFullDiskLeavesTheOldSettingsAndNoTemporary) {
   SmallDisk disk;

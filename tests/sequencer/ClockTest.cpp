@@ -40,12 +40,12 @@ TEST_P(TickCallsTest, TicksFallOnTheseCalls) {
   EXPECT_EQ(ticks, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tempos, TickCallsTest, ::testing::Values(
-    TickCallsCase{100, {3, 6, 9, 12, 15, 18}},
-    TickCallsCase{120, {3, 5, 8, 10, 13, 15}},
-    TickCallsCase{150, {2, 4, 6, 8}},
-    TickCallsCase{300, {1, 2, 3, 4, 5}},
-    TickCallsCase{10, {30, 60, 90}}));
+INSTANTIATE_TEST_SUITE_P(Tempos, TickCallsTest,
+                         ::testing::Values(TickCallsCase{100, {3, 6, 9, 12, 15, 18}},
+                                           TickCallsCase{120, {3, 5, 8, 10, 13, 15}},
+                                           TickCallsCase{150, {2, 4, 6, 8}},
+                                           TickCallsCase{300, {1, 2, 3, 4, 5}},
+                                           TickCallsCase{10, {30, 60, 90}}));
 
 TEST(TickCallsTest, StepValuesOfTheTempo) {
   CMmlSequencer sequencer;
@@ -78,68 +78,99 @@ TEST_P(SongTraceTest, MakesTheseCalls) {
   EXPECT_EQ(Trace(sequencer, c.song, c.calls, c.channels), c.expected) << "song: " << c.song;
 }
 
-INSTANTIATE_TEST_SUITE_P(Songs, SongTraceTest, ::testing::Values(
-    SongCase{"C", 200, 1, {Play(3, 0, -15, 0, kC2), Stop(39, 0)}},
-    SongCase{"CDE", 300, 1,
-             {Play(3, 0, -15, 0, kC2), Play(39, 0, -15, 0, kD2), Play(75, 0, -15, 0, kE2), Stop(111, 0)}},
-    // Staccato with gate 6: a quarter sounds 7 of its 12 ticks, an eighth 1 of its 6.
-    SongCase{"T300 L4 Q5 C", 100, 1, {Play(3, 0, -15, 0, kC2), Stop(10, 0)}},
-    SongCase{"T300 Q5 C8 D", 100, 1,
-             {Play(3, 0, -15, 0, kC2), Stop(4, 0), Play(9, 0, -15, 0, kD2), Stop(16, 0)}},
-    SongCase{"T300 Q10 C", 100, 1, {Play(3, 0, -15, 0, kC2), Stop(15, 0)}},
-    // A rest stops nothing, and the end after it stops nothing either.
-    SongCase{"T300 C R", 100, 1, {Play(3, 0, -15, 0, kC2)}},
-    SongCase{"T300 R C", 100, 1, {Play(15, 0, -15, 0, kC2), Stop(27, 0)}},
-    // A text ending in a command that does not sound restarts the last note for one tick.
-    SongCase{"T300 CDE T300", 100, 1,
-             {Play(3, 0, -15, 0, kC2), Play(15, 0, -15, 0, kD2), Play(27, 0, -15, 0, kE2),
-              Play(39, 0, -15, 0, kE2), Stop(40, 0)}},
-    SongCase{"T300 CDE8\r\n:", 100, 1,
-             {Play(3, 0, -15, 0, kC2), Play(15, 0, -15, 0, kD2), Play(27, 0, -15, 0, kE2),
-              Play(33, 0, -15, 0, kE2), Stop(34, 0)}},
-    // A note name takes the blanks after it (they could precede its accidental), so a line
-    // break after a last note without a length is used up with it: the note just ends.
-    SongCase{"T300 CDE\r\n:", 100, 1,
-             {Play(3, 0, -15, 0, kC2), Play(15, 0, -15, 0, kD2), Play(27, 0, -15, 0, kE2), Stop(39, 0)}},
-    SongCase{"T300 C V50", 100, 1, {Play(3, 0, -15, 0, kC2), Play(15, 0, -100, 0, kC2), Stop(16, 0)}},
-    SongCase{"T150", 100, 1, {Play(3, 0, -15, 0, kC2), Stop(5, 0)}},
-    // Lengths 0 and 1 both last one tick.
-    SongCase{"T300 L=0 C D L=1 E", 10, 1,
-             {Play(3, 0, -15, 0, kC2), Play(4, 0, -15, 0, kD2), Play(5, 0, -15, 0, kE2), Stop(6, 0)}},
-    // A tempo change takes effect from the next call.
-    SongCase{"L=1 C T300 D", 10, 1, {Play(3, 0, -15, 0, kC2), Play(6, 0, -15, 0, kD2), Stop(7, 0)}},
-    // Channels in index order, one call each per tick; empty channels are stopped at the first tick.
-    SongCase{"T300 C::E", 15, 4,
-             {Play(3, 0, -15, 0, kC2), Stop(3, 1), Play(3, 2, -15, 0, kE2), Stop(3, 3), Stop(15, 0), Stop(15, 2)}},
-    SongCase{"", 100, 3, {Stop(3, 0), Stop(3, 1), Stop(3, 2)}},
-    SongCase{"T300 C", 100, 0, {}},
-    SongCase{"T300 C", 100, -3, {}},
-    // Pitch, volume and pan reach the sound manager as converted.
-    SongCase{"K28 O8 B+", 5, 1, {Play(3, 0, -15, 0, 7208960)}},
-    SongCase{"V100 P63 O4 A", 5, 1, {Play(3, 0, -1, 9954, 75136)}},
-    SongCase{"V=150 P=100 C", 5, 1, {Play(3, 0, 0, 15800, kC2)}},
-    SongCase{"O=99999999999 K=99999999999 C", 5, 1,
-             {Play(3, 0, -15, 0, std::numeric_limits<int32_t>::max())}},
-    // Loops with a finite count and no note run through within one step.
-    SongCase{"V0[[V+1]5]4 C", 5, 1, {Play(3, 0, -1584, 0, kC2)}},
-    // '[', 8191 passes of 'V+0' and ']8191', then 'C': 16384 commands, the whole budget.
-    SongCase{"[V+0]8191 C", 5, 1, {Play(3, 0, -15, 0, kC2)}}));
+INSTANTIATE_TEST_SUITE_P(
+    Songs, SongTraceTest,
+    ::testing::Values(
+        SongCase{"C", 200, 1, {Play(3, 0, -15, 0, kC2), Stop(39, 0)}},
+        SongCase{"CDE",
+                 300,
+                 1,
+                 {Play(3, 0, -15, 0, kC2), Play(39, 0, -15, 0, kD2), Play(75, 0, -15, 0, kE2),
+                  Stop(111, 0)}},
+        // Staccato with gate 6: a quarter sounds 7 of its 12 ticks, an eighth 1 of its 6.
+        SongCase{"T300 L4 Q5 C", 100, 1, {Play(3, 0, -15, 0, kC2), Stop(10, 0)}},
+        SongCase{"T300 Q5 C8 D",
+                 100,
+                 1,
+                 {Play(3, 0, -15, 0, kC2), Stop(4, 0), Play(9, 0, -15, 0, kD2), Stop(16, 0)}},
+        SongCase{"T300 Q10 C", 100, 1, {Play(3, 0, -15, 0, kC2), Stop(15, 0)}},
+        // A rest stops nothing, and the end after it stops nothing either.
+        SongCase{"T300 C R", 100, 1, {Play(3, 0, -15, 0, kC2)}},
+        SongCase{"T300 R C", 100, 1, {Play(15, 0, -15, 0, kC2), Stop(27, 0)}},
+        // A text ending in a command that does not sound restarts the last note for one tick.
+        SongCase{"T300 CDE T300",
+                 100,
+                 1,
+                 {Play(3, 0, -15, 0, kC2), Play(15, 0, -15, 0, kD2), Play(27, 0, -15, 0, kE2),
+                  Play(39, 0, -15, 0, kE2), Stop(40, 0)}},
+        SongCase{"T300 CDE8\r\n:",
+                 100,
+                 1,
+                 {Play(3, 0, -15, 0, kC2), Play(15, 0, -15, 0, kD2), Play(27, 0, -15, 0, kE2),
+                  Play(33, 0, -15, 0, kE2), Stop(34, 0)}},
+        // A note name takes the blanks after it (they could precede its accidental), so a line
+        // break after a last note without a length is used up with it: the note just ends.
+        SongCase{"T300 CDE\r\n:",
+                 100,
+                 1,
+                 {Play(3, 0, -15, 0, kC2), Play(15, 0, -15, 0, kD2), Play(27, 0, -15, 0, kE2),
+                  Stop(39, 0)}},
+        SongCase{"T300 C V50",
+                 100,
+                 1,
+                 {Play(3, 0, -15, 0, kC2), Play(15, 0, -100, 0, kC2), Stop(16, 0)}},
+        SongCase{"T150", 100, 1, {Play(3, 0, -15, 0, kC2), Stop(5, 0)}},
+        // Lengths 0 and 1 both last one tick.
+        SongCase{"T300 L=0 C D L=1 E",
+                 10,
+                 1,
+                 {Play(3, 0, -15, 0, kC2), Play(4, 0, -15, 0, kD2), Play(5, 0, -15, 0, kE2),
+                  Stop(6, 0)}},
+        // A tempo change takes effect from the next call.
+        SongCase{
+            "L=1 C T300 D", 10, 1, {Play(3, 0, -15, 0, kC2), Play(6, 0, -15, 0, kD2), Stop(7, 0)}},
+        // Channels in index order, one call each per tick; empty channels are stopped at the first
+        // tick.
+        SongCase{"T300 C::E",
+                 15,
+                 4,
+                 {Play(3, 0, -15, 0, kC2), Stop(3, 1), Play(3, 2, -15, 0, kE2), Stop(3, 3),
+                  Stop(15, 0), Stop(15, 2)}},
+        SongCase{"", 100, 3, {Stop(3, 0), Stop(3, 1), Stop(3, 2)}}, SongCase{"T300 C", 100, 0, {}},
+        SongCase{"T300 C", 100, -3, {}},
+        // Pitch, volume and pan reach the sound manager as converted.
+        SongCase{"K28 O8 B+", 5, 1, {Play(3, 0, -15, 0, 7208960)}},
+        SongCase{"V100 P63 O4 A", 5, 1, {Play(3, 0, -1, 9954, 75136)}},
+        SongCase{"V=150 P=100 C", 5, 1, {Play(3, 0, 0, 15800, kC2)}},
+        SongCase{"O=99999999999 K=99999999999 C",
+                 5,
+                 1,
+                 {Play(3, 0, -15, 0, std::numeric_limits<int32_t>::max())}},
+        // Loops with a finite count and no note run through within one step.
+        SongCase{"V0[[V+1]5]4 C", 5, 1, {Play(3, 0, -1584, 0, kC2)}},
+        // '[', 8191 passes of 'V+0' and ']8191', then 'C': 16384 commands, the whole budget.
+        SongCase{"[V+0]8191 C", 5, 1, {Play(3, 0, -15, 0, kC2)}}));
 
 // Runaway loops: a step that reads more than the command budget without reaching a note, a rest
 // or the end ends its channel: the slot is stopped and the channel stays silent.
-INSTANTIATE_TEST_SUITE_P(RunawayLoops, SongTraceTest, ::testing::Values(
-    SongCase{"[T120]", 100, 1, {Stop(3, 0)}},
-    SongCase{"[]", 100, 1, {Stop(3, 0)}},
-    SongCase{"T300 C[V+1]", 100, 1, {Play(3, 0, -15, 0, kC2), Stop(15, 0)}},
-    SongCase{"T300 R[V+1]", 100, 1, {}},
-    SongCase{std::string(16, '[') + "V+1" + [] {
-               std::string closes;
-               for (int i = 0; i < 16; ++i) closes += "]255";
-               return closes;
-             }() + "C",
-             100, 1, {Stop(3, 0)}},
-    SongCase{"[V+0]8192 C", 100, 1, {Stop(3, 0)}},  // two commands more than the budget
-    SongCase{"T300 [T120]:C", 16, 2, {Stop(3, 0), Play(3, 1, -15, 0, kC2)}}));
+INSTANTIATE_TEST_SUITE_P(
+    RunawayLoops, SongTraceTest,
+    ::testing::Values(
+        SongCase{"[T120]", 100, 1, {Stop(3, 0)}}, SongCase{"[]", 100, 1, {Stop(3, 0)}},
+        SongCase{"T300 C[V+1]", 100, 1, {Play(3, 0, -15, 0, kC2), Stop(15, 0)}},
+        SongCase{"T300 R[V+1]", 100, 1, {}},
+        SongCase{std::string(16, '[') + "V+1" +
+                     [] {
+                       std::string closes;
+                       for (int i = 0; i < 16; ++i) closes += "]255";
+                       return closes;
+                     }() +
+                     "C",
+                 100,
+                 1,
+                 {Stop(3, 0)}},
+        SongCase{"[V+0]8192 C", 100, 1, {Stop(3, 0)}},  // two commands more than the budget
+        SongCase{"T300 [T120]:C", 16, 2, {Stop(3, 0), Play(3, 1, -15, 0, kC2)}}));
 
 TEST(RunawayLoopTest, EndedChannelCountsAsEnded) {
   const std::string song = "[T120]";
@@ -171,7 +202,6 @@ TEST(IdleTest, StopSilencesEverySoundingChannelOnce) {
   EXPECT_EQ(sequencer.m_accumulator, accumulator);
   EXPECT_EQ(sequencer.m_channels[0].countdown, countdown);
 }
-
 
 // Stop, unlike a bare idle, also reaches the channels that rest while their last note rings.
 TEST(IdleTest, StopSongStopsEveryDrivenSlotOnceRestingOrNot) {

@@ -24,27 +24,27 @@ TEST_P(RateTest, RateOfNoteNumber) {
   EXPECT_EQ(sequencer.m_rateOut, GetParam().rate) << "n " << GetParam().n;
 }
 
-INSTANTIATE_TEST_SUITE_P(WorkedExamples, RateTest, ::testing::Values(
-    RateCase{-48, 2792},     // O0 C
-    RateCase{-49, 2632},     // O0 C flat
-    RateCase{-24, 11168},    // O2 C
-    RateCase{-15, 18784},    // O2 A
-    RateCase{0, 44672},      // O4 C
-    RateCase{9, 75136},      // O4 A
-    RateCase{60, 1429504},   // O8 B sharp
-    RateCase{88, 7208960},   // K28 O8 B sharp
-    RateCase{-91, 233},      // m = -47, the lowest of the formula's range
-    RateCase{186, 2067791872}));  // m = 230, the highest
+INSTANTIATE_TEST_SUITE_P(
+    WorkedExamples, RateTest,
+    ::testing::Values(RateCase{-48, 2792},          // O0 C
+                      RateCase{-49, 2632},          // O0 C flat
+                      RateCase{-24, 11168},         // O2 C
+                      RateCase{-15, 18784},         // O2 A
+                      RateCase{0, 44672},           // O4 C
+                      RateCase{9, 75136},           // O4 A
+                      RateCase{60, 1429504},        // O8 B sharp
+                      RateCase{88, 7208960},        // K28 O8 B sharp
+                      RateCase{-91, 233},           // m = -47, the lowest of the formula's range
+                      RateCase{186, 2067791872}));  // m = 230, the highest
 
 // Outside -47..230 the shift is continued downward (halving, truncated) and saturates upward.
-INSTANTIATE_TEST_SUITE_P(OutsideTheRange, RateTest, ::testing::Values(
-    RateCase{-92, 220},      // K-44 O0 C: m = -48
-    RateCase{-97, 164},      // K-48 O0 C flat, the lowest note MML can reach
-    RateCase{-400, 0},
-    RateCase{kMin, 0},
-    RateCase{187, kMax},     // m = 231 would need more than 32 bits
-    RateCase{1000, kMax},
-    RateCase{kMax, kMax}));
+INSTANTIATE_TEST_SUITE_P(
+    OutsideTheRange, RateTest,
+    ::testing::Values(RateCase{-92, 220},  // K-44 O0 C: m = -48
+                      RateCase{-97, 164},  // K-48 O0 C flat, the lowest note MML can reach
+                      RateCase{-400, 0}, RateCase{kMin, 0},
+                      RateCase{187, kMax},  // m = 231 would need more than 32 bits
+                      RateCase{1000, kMax}, RateCase{kMax, kMax}));
 
 TEST(RateTest, NoteNumberOfChannelFields) {
   MmlChannel channel;
@@ -72,10 +72,13 @@ TEST_P(VolumeTest, AttenuationOfVolume) {
   EXPECT_EQ(sequencer.m_volumeOut, GetParam().output) << "volume " << GetParam().volume;
 }
 
-INSTANTIATE_TEST_SUITE_P(Volumes, VolumeTest, ::testing::Values(
-    VolumeCase{100, -1}, VolumeCase{90, -2}, VolumeCase{70, -15}, VolumeCase{50, -100},
-    VolumeCase{25, -1000}, VolumeCase{0, -10000}, VolumeCase{101, 0}, VolumeCase{150, 0},
-    VolumeCase{kMax, 0}, VolumeCase{-1, -10964}, VolumeCase{-1000, -kMax}, VolumeCase{kMin, -kMax}));
+INSTANTIATE_TEST_SUITE_P(Volumes, VolumeTest,
+                         ::testing::Values(VolumeCase{100, -1}, VolumeCase{90, -2},
+                                           VolumeCase{70, -15}, VolumeCase{50, -100},
+                                           VolumeCase{25, -1000}, VolumeCase{0, -10000},
+                                           VolumeCase{101, 0}, VolumeCase{150, 0},
+                                           VolumeCase{kMax, 0}, VolumeCase{-1, -10964},
+                                           VolumeCase{-1000, -kMax}, VolumeCase{kMin, -kMax}));
 
 struct PanCase {
   int32_t pan;
@@ -90,9 +93,10 @@ TEST_P(PanTest, PanTimes158) {
   EXPECT_EQ(sequencer.m_panOut, GetParam().output) << "pan " << GetParam().pan;
 }
 
-INSTANTIATE_TEST_SUITE_P(Pans, PanTest, ::testing::Values(
-    PanCase{0, 0}, PanCase{1, 158}, PanCase{63, 9954}, PanCase{-63, -9954}, PanCase{100, 15800},
-    PanCase{kMax, kMax}, PanCase{kMin, kMin}));
+INSTANTIATE_TEST_SUITE_P(Pans, PanTest,
+                         ::testing::Values(PanCase{0, 0}, PanCase{1, 158}, PanCase{63, 9954},
+                                           PanCase{-63, -9954}, PanCase{100, 15800},
+                                           PanCase{kMax, kMax}, PanCase{kMin, kMin}));
 
 }  // namespace
 }  // namespace orvel::test

@@ -13,7 +13,8 @@ namespace {
 
 // Bytes weighted toward MML so that random songs reach deep into the interpreter.
 std::vector<char> RandomSong(std::mt19937& random) {
-  static constexpr std::string_view kMml = "CDEFGABRcdefgabrOKLQVPTolqvpt<>[]:=+-#.0123456789  \r\n";
+  static constexpr std::string_view kMml =
+      "CDEFGABRcdefgabrOKLQVPTolqvpt<>[]:=+-#.0123456789  \r\n";
   std::uniform_int_distribution<int> length(0, 400);
   std::uniform_int_distribution<int> pick(0, 99);
   std::uniform_int_distribution<int> anyByte(1, 255);
@@ -28,7 +29,8 @@ std::vector<char> RandomSong(std::mt19937& random) {
   return song;
 }
 
-void ExpectInvariants(const CMmlSequencer& sequencer, const RecordingSound& sound, std::size_t firstCallOfTick) {
+void ExpectInvariants(const CMmlSequencer& sequencer, const RecordingSound& sound,
+                      std::size_t firstCallOfTick) {
   EXPECT_GE(sequencer.m_tempo, 10);
   EXPECT_LE(sequencer.m_tempo, 300);
   EXPECT_GE(sequencer.m_accumulator, 0.0f);

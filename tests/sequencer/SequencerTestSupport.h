@@ -55,8 +55,8 @@ inline void RunCalls(CMmlSequencer& sequencer, RecordingSound& sound, int64_t co
 
 // Starts song on a sequencer driving channelCount channels and returns every call of the first
 // `calls` timer calls. The song text is kept by the caller.
-inline std::vector<SoundCall> Trace(CMmlSequencer& sequencer, const std::string& song, int64_t calls,
-                                    int32_t channelCount = 1) {
+inline std::vector<SoundCall> Trace(CMmlSequencer& sequencer, const std::string& song,
+                                    int64_t calls, int32_t channelCount = 1) {
   sequencer.m_channelCount = channelCount;
   sequencer.StartSong(song.c_str());
   RecordingSound sound;
@@ -88,7 +88,8 @@ inline std::vector<ReadNote> ReadNotes(CMmlSequencer& sequencer, const std::stri
   MmlChannel& channel = sequencer.m_channels[0];
   std::vector<ReadNote> notes;
   constexpr int32_t kUnset = -12345;
-  for (int guard = 0; guard < 100000 && channel.position < channel.length && notes.size() < maxNotes; ++guard) {
+  for (int guard = 0;
+       guard < 100000 && channel.position < channel.length && notes.size() < maxNotes; ++guard) {
     channel.countdown = kUnset;
     for (int commands = 0; commands < 100000 && !sequencer.StepChannel(channel); ++commands) {
     }

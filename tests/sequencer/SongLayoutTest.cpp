@@ -9,7 +9,9 @@
 namespace orvel::test {
 namespace {
 
-std::string_view ChannelText(const MmlChannel& channel) { return {channel.text, static_cast<std::size_t>(channel.length)}; }
+std::string_view ChannelText(const MmlChannel& channel) {
+  return {channel.text, static_cast<std::size_t>(channel.length)};
+}
 
 struct SplitCase {
   std::string song;
@@ -45,14 +47,13 @@ std::string Joined(int count) {
   return song;
 }
 
-INSTANTIATE_TEST_SUITE_P(Songs, SplitTest, ::testing::Values(
-    SplitCase{"", {}},
-    SplitCase{"CDE", {"CDE"}},
-    SplitCase{":CDE", {"", "CDE"}},
-    SplitCase{"C::D", {"C", "", "D"}},
-    SplitCase{"CDE\r\n:\r\nFGA", {"CDE\r\n", "\r\nFGA"}},
-    SplitCase{"C:", {"C"}},
-    SplitCase{Joined(16), Numbered(16)}));
+INSTANTIATE_TEST_SUITE_P(Songs, SplitTest,
+                         ::testing::Values(SplitCase{"", {}}, SplitCase{"CDE", {"CDE"}},
+                                           SplitCase{":CDE", {"", "CDE"}},
+                                           SplitCase{"C::D", {"C", "", "D"}},
+                                           SplitCase{"CDE\r\n:\r\nFGA", {"CDE\r\n", "\r\nFGA"}},
+                                           SplitCase{"C:", {"C"}},
+                                           SplitCase{Joined(16), Numbered(16)}));
 
 TEST(SplitTest, SeventeenthPartIsNeverRead) {
   const std::string song = Joined(18);

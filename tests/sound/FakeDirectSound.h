@@ -20,8 +20,11 @@ class FakeBuffer final : public FakeBufferBase {
 
   FakeBuffer(CallLog& log, std::string tag, const DSBUFFERDESC& description,
              std::vector<BYTE> formatBytes)
-      : desc(description), format(std::move(formatBytes)),
-        memory(description.dwBufferBytes + kSlack, kUntouched), m_log(log), m_tag(std::move(tag)) {}
+      : desc(description),
+        format(std::move(formatBytes)),
+        memory(description.dwBufferBytes + kSlack, kUntouched),
+        m_log(log),
+        m_tag(std::move(tag)) {}
 
   // Bytes past the buffer's size that a Lock in the oversized style hands out too.
   static constexpr DWORD kSlack = 16;

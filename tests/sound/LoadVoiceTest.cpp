@@ -48,10 +48,11 @@ std::vector<RiffCase> RiffCases() {
       {"header only", good.substr(0, 20), false, ""},
       {"odd format size", Riff(Chunk("fmt ", PcmFormat() + "\x07") + Chunk("data", kSamples)), true,
        kSamples},
-      {"odd chunk before data",
-       Riff(fmt + Chunk("junk", "abc") + Chunk("data", kSamples)), true, kSamples},
+      {"odd chunk before data", Riff(fmt + Chunk("junk", "abc") + Chunk("data", kSamples)), true,
+       kSamples},
       {"pad byte not skipped",
-       Riff(fmt + Chunk("junk", "abc") + std::string(1, '\0') + Chunk("data", kSamples)), false, ""},
+       Riff(fmt + Chunk("junk", "abc") + std::string(1, '\0') + Chunk("data", kSamples)), false,
+       ""},
       {"LIST before data",
        Riff(fmt + Chunk("LIST", "INFOINAM\x04\0\0\0tone") + Chunk("data", kSamples)), true,
        kSamples},
@@ -67,8 +68,8 @@ std::vector<RiffCase> RiffCases() {
       // Cut to the whole 2-byte frames present.
       {"data size past the end is cut to the frames present",
        Riff(fmt + Chunk("data", 1000, kSamples)), true, kSamples.substr(0, 18)},
-      {"data size past the end with whole frames",
-       Riff(fmt + Chunk("data", 1000, kSamples + "!")), true, kSamples + "!"},
+      {"data size past the end with whole frames", Riff(fmt + Chunk("data", 1000, kSamples + "!")),
+       true, kSamples + "!"},
       {"data size of 4 GiB - 1", Riff(fmt + Chunk("data", 0xFFFFFFFFu, kSamples)), true,
        kSamples.substr(0, 18)},
       {"empty data chunk", Riff(fmt + Chunk("data", "")), true, ""},
@@ -95,7 +96,8 @@ TEST_P(LoadVoiceRiff, AcceptsExactlyTheVoicesWithAFormatAndADataChunk) {
   }
   // Whatever the outcome, the file is closed again: an exclusive opener gets it.
   CFile check;
-  EXPECT_TRUE(check.Open(path.c_str(), CFile::modeRead | CFile::shareExclusive | CFile::typeBinary));
+  EXPECT_TRUE(
+      check.Open(path.c_str(), CFile::modeRead | CFile::shareExclusive | CFile::typeBinary));
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, LoadVoiceRiff, ::testing::ValuesIn(RiffCases()),
@@ -242,9 +244,10 @@ TEST_F(SoundManagerTest, UnreadableFilesFailTheLoad) {
   std::filesystem::create_directory(dir.Path() / "folder");
   const std::string path = WriteVoice("held.wav", SimpleWave(kSamples));
   CFile holder;  // another program holds the file exclusively
-  ASSERT_TRUE(holder.Open(path.c_str(), CFile::modeRead | CFile::shareExclusive | CFile::typeBinary));
-  for (const std::string& name : {path, dir.File("folder"), dir.File("missing.wav"),
-                                  std::string(), std::string(300, 'v')}) {
+  ASSERT_TRUE(
+      holder.Open(path.c_str(), CFile::modeRead | CFile::shareExclusive | CFile::typeBinary));
+  for (const std::string& name :
+       {path, dir.File("folder"), dir.File("missing.wav"), std::string(), std::string(300, 'v')}) {
     EXPECT_FALSE(manager.LoadVoice(0, name, 0, 0)) << name;
     EXPECT_EQ(manager.SlotBuffer(0), nullptr);
   }
@@ -316,14 +319,16 @@ struct VoiceSizeCase {
   bool loads;
 };
 
-class LoadVoiceSize : public SoundManagerTest, public ::testing::WithParamInterface<VoiceSizeCase> {};
+class LoadVoiceSize : public SoundManagerTest,
+                      public ::testing::WithParamInterface<VoiceSizeCase> {};
 
 // A sparse file of the given size that starts as a voice whose data chunk claims the largest
 // buffer the device takes; the rest of the file reads as zeros.
 TEST_P(LoadVoiceSize, AFileTooLargeForAnyBufferIsRefusedFromItsSize) {
   const VoiceSizeCase& c = GetParam();
   ASSERT_TRUE(Init());
-  const std::string path = WriteVoice("huge.wav", Riff(Chunk("fmt ", PcmFormat()) + Chunk("data", DSBSIZE_MAX, "")));
+  const std::string path =
+      WriteVoice("huge.wav", Riff(Chunk("fmt ", PcmFormat()) + Chunk("data", DSBSIZE_MAX, "")));
   ASSERT_TRUE(SetFileLength(path, c.fileBytes));
   EXPECT_EQ(manager.LoadVoice(3, path, 0, 0), c.loads);
   if (c.loads) {
@@ -339,7 +344,8 @@ constexpr std::uint64_t kWaveHeaderBytes = 44;
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, LoadVoiceSize,
-    ::testing::Values(VoiceSizeCase{"largest buffer and its header", DSBSIZE_MAX + kWaveHeaderBytes, true},
+    ::testing::Values(VoiceSizeCase{"largest buffer and its header", DSBSIZE_MAX + kWaveHeaderBytes,
+                                    true},
                       VoiceSizeCase{"largest file read", kMaxVoiceFileBytes, true},
                       VoiceSizeCase{"one byte more", kMaxVoiceFileBytes + 1, false},
                       VoiceSizeCase{"4 GiB less one", (std::uint64_t{1} << 32) - 1, false},

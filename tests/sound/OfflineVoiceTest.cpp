@@ -3,8 +3,8 @@
 
 #include "platform/dsound/OfflineDevice.h"
 #include "sound/SoundManager.h"
-#include "tests/support/TempDir.h"
 #include "tests/sound/SoundFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

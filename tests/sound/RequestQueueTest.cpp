@@ -94,11 +94,11 @@ TEST_F(RequestQueueTest, StartsFollowQueueOrderAndValuesGoUnclamped) {
   manager.RequestPlay(0, -20000, 0, 0);
   EXPECT_THAT(Queue(), ElementsAre(1, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
   manager.FlushRequests();
-  EXPECT_THAT(log.calls,
-              ElementsAre("b2.GetStatus", "b2.SetVolume 5", "b2.SetPan 20000",
-                          "b2.SetFrequency 4294967289", "b2.SetCurrentPosition 0", "b2.Play 0 0 0",
-                          "b1.GetStatus", "b1.SetVolume -20000", "b1.SetPan 0",
-                          "b1.SetFrequency 0", "b1.SetCurrentPosition 0", "b1.Play 0 0 0"));
+  EXPECT_THAT(
+      log.calls,
+      ElementsAre("b2.GetStatus", "b2.SetVolume 5", "b2.SetPan 20000", "b2.SetFrequency 4294967289",
+                  "b2.SetCurrentPosition 0", "b2.Play 0 0 0", "b1.GetStatus", "b1.SetVolume -20000",
+                  "b1.SetPan 0", "b1.SetFrequency 0", "b1.SetCurrentPosition 0", "b1.Play 0 0 0"));
 }
 
 TEST_F(RequestQueueTest, ARequestForASlotWithoutBufferIsIgnored) {
@@ -118,8 +118,9 @@ TEST_F(RequestQueueTest, TwoRequestsForOneSlotTakeTwoEntriesAndShareTheLastParam
   EXPECT_EQ(manager.QueueEntry(0), 1);
   EXPECT_EQ(manager.QueueEntry(1), 1);
   manager.FlushRequests();
-  const std::vector<std::string> once = {"b2.SetVolume -200", "b2.SetPan 20", "b2.SetFrequency 2000",
-                                         "b2.SetCurrentPosition 0", "b2.Play 0 0 0"};
+  const std::vector<std::string> once = {"b2.SetVolume -200", "b2.SetPan 20",
+                                         "b2.SetFrequency 2000", "b2.SetCurrentPosition 0",
+                                         "b2.Play 0 0 0"};
   std::vector<std::string> expected = {"b2.GetStatus"};
   expected.insert(expected.end(), once.begin(), once.end());
   expected.emplace_back("b2.GetStatus");
@@ -169,7 +170,9 @@ TEST_P(QueueReplacement, AFullQueueGivesWayToTheLastOfTheLowestPriorities) {
   }
 }
 
-std::vector<std::int32_t> Equal(std::int32_t priority) { return std::vector<std::int32_t>(16, priority); }
+std::vector<std::int32_t> Equal(std::int32_t priority) {
+  return std::vector<std::int32_t>(16, priority);
+}
 std::vector<std::int32_t> Ascending() {
   std::vector<std::int32_t> p(16);
   for (std::int32_t i = 0; i < 16; ++i) p[i] = i;
@@ -190,8 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplacementCase{"ascending_then_lowest", Ascending(), 0, 0},
                       ReplacementCase{"ascending_then_below", Ascending(), -1, -1},
                       ReplacementCase{"two_lowest_share", TwoLowest(), 0, 11},
-                      ReplacementCase{"negative_compare_signed", Equal(-2147483647 - 1),
-                                      2147483647, 15}),
+                      ReplacementCase{"negative_compare_signed", Equal(-2147483647 - 1), 2147483647,
+                                      15}),
     [](const auto& testCase) { return std::string(testCase.param.what); });
 
 TEST_F(RequestQueueTest, StopSlotTouchesOnlyThePlayingBufferAndLeavesTheQueue) {

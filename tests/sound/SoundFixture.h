@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "sound/SoundManager.h"
-#include "tests/support/TempDir.h"
 #include "tests/sound/FakeDirectSound.h"
+#include "tests/support/TempDir.h"
 
 // The size the manager writes into every buffer description: the original's 36 (the 32-bit
 // record) for our device, and on Windows the system's own record, the only size that 64-bit

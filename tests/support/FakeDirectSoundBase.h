@@ -18,7 +18,9 @@ class FakeBufferBase : public IDirectSoundBuffer {
   }
   HRESULT STDMETHODCALLTYPE GetCaps(LPDSBCAPS) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetFormat(LPWAVEFORMATEX, DWORD, LPDWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Initialize(LPDIRECTSOUND, LPCDSBUFFERDESC) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Initialize(LPDIRECTSOUND, LPCDSBUFFERDESC) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE SetFormat(LPCWAVEFORMATEX) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Restore() override { return E_NOTIMPL; }
 };
@@ -31,7 +33,8 @@ class FakeDeviceBase : public IDirectSound {
     return E_NOINTERFACE;
   }
   HRESULT STDMETHODCALLTYPE GetCaps(LPDSCAPS) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE DuplicateSoundBuffer(LPDIRECTSOUNDBUFFER, LPDIRECTSOUNDBUFFER*) override {
+  HRESULT STDMETHODCALLTYPE DuplicateSoundBuffer(LPDIRECTSOUNDBUFFER,
+                                                 LPDIRECTSOUNDBUFFER*) override {
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE Compact() override { return E_NOTIMPL; }

@@ -41,14 +41,17 @@ inline void PrintTo(const ReplaceFault& fault, std::ostream* os) { *os << fault.
 
 inline std::string FaultName(const ReplaceFault& fault) {
   std::string name;
-  for (const char* p = fault.what; *p != '\0'; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  for (const char* p = fault.what; *p != '\0'; ++p)
+    name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
   return name;
 }
 
 // The fault is in force for the lifetime of this object.
 class ScopedReplaceFault {
  public:
-  explicit ScopedReplaceFault(const ReplaceFault& fault) { SetReplaceFaultForTests(fault.step, fault.error); }
+  explicit ScopedReplaceFault(const ReplaceFault& fault) {
+    SetReplaceFaultForTests(fault.step, fault.error);
+  }
   ~ScopedReplaceFault() { SetReplaceFaultForTests(ReplaceStep::none, 0); }
   ScopedReplaceFault(const ScopedReplaceFault&) = delete;
   ScopedReplaceFault& operator=(const ScopedReplaceFault&) = delete;
@@ -57,7 +60,8 @@ class ScopedReplaceFault {
 // Names in a directory, sorted: what a failed save must leave exactly as it found.
 inline std::vector<std::string> EntriesOf(const std::filesystem::path& dir) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -68,7 +72,8 @@ class SmallDisk {
  public:
   explicit SmallDisk(const char* size = "32k") {
     const std::string options = std::string("size=") + size + ",mode=0777";
-    m_mounted = ::mount("tmpfs", m_dir.Path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+    m_mounted =
+        ::mount("tmpfs", m_dir.Path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
     if (!m_mounted) m_why = std::strerror(errno);
   }
   ~SmallDisk() {

@@ -36,7 +36,8 @@ inline std::vector<double> Harmonics(double fundamental, double below) {
 
 // 10 log10(unwanted / wanted) over the first power-of-two frames of `signal` (sampled at
 // `rate`), from 0 Hz to half the rate.
-inline double UnwantedDb(std::span<const float> signal, double rate, std::span<const double> wanted) {
+inline double UnwantedDb(std::span<const float> signal, double rate,
+                         std::span<const double> wanted) {
   std::size_t n = 1;
   while (n * 2 <= signal.size()) n *= 2;
   constexpr double kBeta = 20.0;
@@ -53,12 +54,14 @@ inline double UnwantedDb(std::span<const float> signal, double rate, std::span<c
     const double centre = f / binHz;
     const auto low = static_cast<std::ptrdiff_t>(std::ceil(centre - kPurityGuardBins));
     const auto high = static_cast<std::ptrdiff_t>(std::floor(centre + kPurityGuardBins));
-    for (std::ptrdiff_t k = low < 0 ? 0 : low; k <= high && k <= static_cast<std::ptrdiff_t>(n / 2); ++k) {
+    for (std::ptrdiff_t k = low < 0 ? 0 : low; k <= high && k <= static_cast<std::ptrdiff_t>(n / 2);
+         ++k) {
       isWanted[static_cast<std::size_t>(k)] = true;
     }
   }
   double wantedPower = 0.0, unwantedPower = 0.0;
-  for (std::size_t k = 0; k <= n / 2; ++k) (isWanted[k] ? wantedPower : unwantedPower) += std::norm(spectrum[k]);
+  for (std::size_t k = 0; k <= n / 2; ++k)
+    (isWanted[k] ? wantedPower : unwantedPower) += std::norm(spectrum[k]);
   return 10.0 * std::log10(unwantedPower / wantedPower);
 }
 

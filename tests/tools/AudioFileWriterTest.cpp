@@ -27,7 +27,8 @@ std::string Slurp(const fs::path& path) {
 }
 
 std::vector<float> EdgeSamples() {
-  std::vector<float> samples = {0.0f, -0.0f, 1.0f, -1.0f, 1.5f, -1.5f, 1e-30f, -1e-30f, 0.99999994f, -0.99999994f};
+  std::vector<float> samples = {0.0f,  -0.0f,  1.0f,    -1.0f,       1.5f,
+                                -1.5f, 1e-30f, -1e-30f, 0.99999994f, -0.99999994f};
   // Each step of the 16-bit scale, exactly on it, half a step off and a hair either side.
   for (int k = -32769; k <= 32769; k += 7) {
     for (const float offset : {0.0f, 0.5f, -0.5f, 1e-3f, -1e-3f}) {
@@ -136,7 +137,9 @@ TEST_P(AudioFileWriterFault, TheOldFileStaysNoTemporaryIsLeftAndTheMessageSaysWh
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, AudioFileWriterFault, testing::ValuesIn(ReplaceFaults()),
-                         [](const testing::TestParamInfo<ReplaceFault>& param) { return FaultName(param.param); });
+                         [](const testing::TestParamInfo<ReplaceFault>& param) {
+                           return FaultName(param.param);
+                         });
 
 TEST(AudioFileWriter, AFullDiskIsSaidInTheSystemsWords) {
   for (const char* name : kAudioNames) {

@@ -44,8 +44,9 @@ class CheckToolTest : public ::testing::Test {
   // Runs the tool in the temporary folder, so that it names files as they are given.
   ToolRun Run(const std::string& arguments, const std::string& stdinBytes = "") {
     WriteFile("stdin.bin", stdinBytes);
-    const std::string command = "cd " + Quoted(m_dir.string()) + " && " + Quoted(ORVEL_RENDER_PATH) + " " +
-                                arguments + " <stdin.bin >stdout.txt 2>stderr.txt";
+    const std::string command = "cd " + Quoted(m_dir.string()) + " && " +
+                                Quoted(ORVEL_RENDER_PATH) + " " + arguments +
+                                " <stdin.bin >stdout.txt 2>stderr.txt";
     const int status = std::system(command.c_str());
     ToolRun run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -65,82 +66,106 @@ TEST_F(CheckToolTest, PrintsEachDiagnosticAtItsLineAndColumn) {
     std::string expected;
   } cases[] = {
       {"; intro\r\nT120 CDE R\r\n", "",
-         "song.mml:1:1: warning: ';' is not a comment: it is ignored, and what follows it on the line is played; the 't' on this line sets the tempo to 10\n"
-         "song.mml:1:3: warning: 'in' is not a command: ignored\n"
-         "song.mml:1:5: warning: 'T' without a number sets the tempo to 10\n"
-         "song.mml:1:7: warning: 'O' without a number sets the octave to 0\n"},
+       "song.mml:1:1: warning: ';' is not a comment: it is ignored, and what follows it on the "
+       "line is played; the 't' on this line sets the tempo to 10\n"
+       "song.mml:1:3: warning: 'in' is not a command: ignored\n"
+       "song.mml:1:5: warning: 'T' without a number sets the tempo to 10\n"
+       "song.mml:1:7: warning: 'O' without a number sets the octave to 0\n"},
       {"CDE R\n; part 2\nT90 FGA R\n", "",
-         "song.mml:2:1: warning: ';' is not a comment: it is ignored, and what follows it on the line is played; the 't' on this line sets the tempo to 10\n"
-         "song.mml:2:6: warning: tempo 2 is beyond 10 to 300: played at 10\n"},
+       "song.mml:2:1: warning: ';' is not a comment: it is ignored, and what follows it on the "
+       "line is played; the 't' on this line sets the tempo to 10\n"
+       "song.mml:2:6: warning: tempo 2 is beyond 10 to 300: played at 10\n"},
       {"\x82\xa0\x82\xa2\x82\xa4 C&D R", "",
-         "song.mml:1:6: warning: '&' is ignored: notes cannot be tied; a longer length ('L=n' ticks, or a dot) makes a longer note\n"},
+       "song.mml:1:6: warning: '&' is ignored: notes cannot be tied; a longer length ('L=n' ticks, "
+       "or a dot) makes a longer note\n"},
       {"\x89\xb9\x8ay\r\n\x82\xa0 V C R\r\n", "",
-         "song.mml:2:3: warning: 'V' without a number sets the volume to 0\n"},
+       "song.mml:2:3: warning: 'V' without a number sets the volume to 0\n"},
       {"\x89\xb9\x8ay\n\x82\xa0 V C R\n", "",
-         "song.mml:2:3: warning: 'V' without a number sets the volume to 0\n"},
+       "song.mml:2:3: warning: 'V' without a number sets the volume to 0\n"},
       {"C32 D3 E16. L30 F L=30 G L R", "",
-         "song.mml:1:1: warning: length 32 is not one of 1, 2, 4, 8, 16: played with the default length (12 ticks)\n"
-         "song.mml:1:5: warning: length 3 is not one of 1, 2, 4, 8, 16: played with the default length (12 ticks)\n"
-         "song.mml:1:13: warning: length 30 is not one of 1, 2, 4, 8, 16: the default length stays as it was; 'L=30' would set 30 ticks\n"
-         "song.mml:1:26: warning: 'L' without a number leaves the default length unchanged\n"},
+       "song.mml:1:1: warning: length 32 is not one of 1, 2, 4, 8, 16: played with the default "
+       "length (12 ticks)\n"
+       "song.mml:1:5: warning: length 3 is not one of 1, 2, 4, 8, 16: played with the default "
+       "length (12 ticks)\n"
+       "song.mml:1:13: warning: length 30 is not one of 1, 2, 4, 8, 16: the default length stays "
+       "as it was; 'L=30' would set 30 ticks\n"
+       "song.mml:1:26: warning: 'L' without a number leaves the default length unchanged\n"},
       {"T500 C T5 D T+300 E V=150 F V+0 G R", "",
-         "song.mml:1:1: warning: tempo 500 is beyond 10 to 300: played at 300\n"
-         "song.mml:1:8: warning: tempo 5 is beyond 10 to 300: played at 10\n"
-         "song.mml:1:13: warning: tempo 310 is beyond 10 to 300: held at 300\n"
-         "song.mml:1:21: warning: volume 150 is beyond 0 to 100: stored as written, and a relative change brings it back within the range\n"
-         "song.mml:1:29: warning: volume 150 is beyond 0 to 100: held at 100\n"},
+       "song.mml:1:1: warning: tempo 500 is beyond 10 to 300: played at 300\n"
+       "song.mml:1:8: warning: tempo 5 is beyond 10 to 300: played at 10\n"
+       "song.mml:1:13: warning: tempo 310 is beyond 10 to 300: held at 300\n"
+       "song.mml:1:21: warning: volume 150 is beyond 0 to 100: stored as written, and a relative "
+       "change brings it back within the range\n"
+       "song.mml:1:29: warning: volume 150 is beyond 0 to 100: held at 100\n"},
       {"V90 V+20 C P-50 P-50 D K=-60 E O+20 F R", "",
-         "song.mml:1:5: warning: volume 110 is beyond 0 to 100: held at 100\n"
-         "song.mml:1:17: warning: pan -100 is beyond -63 to 63: held at -63\n"
-         "song.mml:1:24: warning: key -60 is beyond -48 to 28: held at -48\n"
-         "song.mml:1:32: warning: octave 22 is beyond 0 to 8: held at 8\n"},
+       "song.mml:1:5: warning: volume 110 is beyond 0 to 100: held at 100\n"
+       "song.mml:1:17: warning: pan -100 is beyond -63 to 63: held at -63\n"
+       "song.mml:1:24: warning: key -60 is beyond -48 to 28: held at -48\n"
+       "song.mml:1:32: warning: octave 22 is beyond 0 to 8: held at 8\n"},
       {"O=20 C R", "",
-         "song.mml:1:1: warning: octave 20 is beyond 0 to 8: stored as written, and a relative change brings it back within the range\n"
-         "song.mml:1:6: warning: this note's rate, 2147483647 Hz, is beyond what the device plays (100 to 7208960 Hz): it keeps the pitch its slot had\n"},
+       "song.mml:1:1: warning: octave 20 is beyond 0 to 8: stored as written, and a relative "
+       "change brings it back within the range\n"
+       "song.mml:1:6: warning: this note's rate, 2147483647 Hz, is beyond what the device plays "
+       "(100 to 7208960 Hz): it keeps the pitch its slot had\n"},
       // The highest note the commands' bounds reach plays at its pitch: nothing to say.
       {"O8 K28 B+ R", "", ""},
-      {"]2 C R", "",
-         "song.mml:1:1: warning: ']' with no '[' open: ignored with its count\n"},
-      {"[CD]3 R", "",
-         ""},
+      {"]2 C R", "", "song.mml:1:1: warning: ']' with no '[' open: ignored with its count\n"},
+      {"[CD]3 R", "", ""},
       {"[C]", "",
-         "song.mml:1:3: note: ']' without a count repeats its loop forever: the channel never ends\n"},
+       "song.mml:1:3: note: ']' without a count repeats its loop forever: the channel never "
+       "ends\n"},
       {"[T120] C", "",
-         "song.mml:1:1: warning: this loop never reaches a note or rest: the channel stops here\n"
-         "song.mml:1:6: note: ']' without a count repeats its loop forever: the channel never ends\n"},
+       "song.mml:1:1: warning: this loop never reaches a note or rest: the channel stops here\n"
+       "song.mml:1:6: note: ']' without a count repeats its loop forever: the channel never "
+       "ends\n"},
       {"L16 [[[[[[[[[[[[[[[[[C]2]2]2]2]2]2]2]2]2]2]2]2]2]2]2]2 R", "",
-         "song.mml:1:21: warning: '[' beyond 16 open loops opens none: it is dropped, and the last note sounds again for one tick\n"},
+       "song.mml:1:21: warning: '[' beyond 16 open loops opens none: it is dropped, and the last "
+       "note sounds again for one tick\n"},
       {"CDE T120", "",
-         "song.mml:1:5: note: the channel ends without a note or rest here: by this dialect's rule its last note sounds again for one tick (end with a rest to avoid it)\n"},
+       "song.mml:1:5: note: the channel ends without a note or rest here: by this dialect's rule "
+       "its last note sounds again for one tick (end with a rest to avoid it)\n"},
       {"CDE4\r\n:R", "",
-         "song.mml:1:5: note: the channel ends without a note or rest here: by this dialect's rule its last note sounds again for one tick (end with a rest to avoid it)\n"},
-      {"CDE\r\n:R", "",
-         ""},
+       "song.mml:1:5: note: the channel ends without a note or rest here: by this dialect's rule "
+       "its last note sounds again for one tick (end with a rest to avoid it)\n"},
+      {"CDE\r\n:R", "", ""},
       {"C+ 4 R 4 E=8 Q=5 C. R", "",
-         "song.mml:1:4: warning: '4' is ignored: a number counts only right after its command (a rest's length right after the R)\n"
-         "song.mml:1:8: warning: '4' is ignored: a number counts only right after its command (a rest's length right after the R)\n"
-         "song.mml:1:11: warning: '=8' is ignored: only O, K, L, V, P and T take '='\n"
-         "song.mml:1:15: warning: '=5' is ignored: only O, K, L, V, P and T take '='\n"
-         "song.mml:1:19: warning: '.' is ignored: a dot counts only right after a length's digits\n"},
+       "song.mml:1:4: warning: '4' is ignored: a number counts only right after its command (a "
+       "rest's length right after the R)\n"
+       "song.mml:1:8: warning: '4' is ignored: a number counts only right after its command (a "
+       "rest's length right after the R)\n"
+       "song.mml:1:11: warning: '=8' is ignored: only O, K, L, V, P and T take '='\n"
+       "song.mml:1:15: warning: '=5' is ignored: only O, K, L, V, P and T take '='\n"
+       "song.mml:1:19: warning: '.' is ignored: a dot counts only right after a length's digits\n"},
       {"c#+ d-- R x y z", "",
-         "song.mml:1:3: warning: '+' is ignored: a note takes one sharp or flat, right after its letter\n"
-         "song.mml:1:7: warning: '-' is ignored: a note takes one sharp or flat, right after its letter\n"
-         "song.mml:1:11: warning: 'x' is not a command: ignored\n"
-         "song.mml:1:13: warning: 'y' is not a command: ignored\n"
-         "song.mml:1:15: warning: 'z' is not a command: ignored\n"},
+       "song.mml:1:3: warning: '+' is ignored: a note takes one sharp or flat, right after its "
+       "letter\n"
+       "song.mml:1:7: warning: '-' is ignored: a note takes one sharp or flat, right after its "
+       "letter\n"
+       "song.mml:1:11: warning: 'x' is not a command: ignored\n"
+       "song.mml:1:13: warning: 'y' is not a command: ignored\n"
+       "song.mml:1:15: warning: 'z' is not a command: ignored\n"},
       {"@1 C R:@2 D R", "",
-         "song.mml:1:1: warning: '@1' is ignored: the voices are chosen in the settings file, not in the song\n"
-         "song.mml:1:8: warning: '@2' is ignored: the voices are chosen in the settings file, not in the song\n"},
-      {"\xe3\x81\x82" "C R", "",
-         "song.mml:1:1: warning: the text is UTF-8, not code page 932: each character reads as other bytes, which can take the command after it along\n"
-         "song.mml:1:2: warning: the byte 0x82 starts a double-byte character, which takes the 'C' after it along: that command is not read\n"},
-      {"C\x80" "D R", "",
-         "song.mml:1:2: warning: the byte 0x80 starts a double-byte character, which takes the 'D' after it along: that command is not read\n"},
+       "song.mml:1:1: warning: '@1' is ignored: the voices are chosen in the settings file, not in "
+       "the song\n"
+       "song.mml:1:8: warning: '@2' is ignored: the voices are chosen in the settings file, not in "
+       "the song\n"},
+      {"\xe3\x81\x82"
+       "C R",
+       "",
+       "song.mml:1:1: warning: the text is UTF-8, not code page 932: each character reads as other "
+       "bytes, which can take the command after it along\n"
+       "song.mml:1:2: warning: the byte 0x82 starts a double-byte character, which takes the 'C' "
+       "after it along: that command is not read\n"},
+      {"C\x80"
+       "D R",
+       "",
+       "song.mml:1:2: warning: the byte 0x80 starts a double-byte character, which takes the 'D' "
+       "after it along: that command is not read\n"},
       {"C R:D R:E R:F R:G R", "--channels 3",
-         "song.mml:1:13: warning: channel 4 is never played: 3 channels are driven\n"
-         "song.mml:1:17: warning: channel 5 is never played: 3 channels are driven\n"},
+       "song.mml:1:13: warning: channel 4 is never played: 3 channels are driven\n"
+       "song.mml:1:17: warning: channel 5 is never played: 3 channels are driven\n"},
       {"R:::::::::::::::: C", "--channels 16",
-         "song.mml:1:19: warning: text after the 16th ':' is never played\n"},
+       "song.mml:1:19: warning: text after the 16th ':' is never played\n"},
   };
   for (const Case& c : cases) {
     WriteFile("song.mml", c.song);
@@ -170,7 +195,8 @@ TEST_F(CheckToolTest, StandardInputIsNamedAsCompilersNameIt) {
   const ToolRun run = Run("--check -", "C & R");
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out,
-            "<stdin>:1:3: warning: '&' is ignored: notes cannot be tied; a longer length ('L=n' ticks, or a dot) "
+            "<stdin>:1:3: warning: '&' is ignored: notes cannot be tied; a longer length ('L=n' "
+            "ticks, or a dot) "
             "makes a longer note\n");
 }
 
@@ -179,7 +205,8 @@ TEST_F(CheckToolTest, ChannelCountComesFromTheSettingsFile) {
   WriteFile("song.mml", "C R:D R:E R");
   const ToolRun fromIni = Run("--check --ini Orvel.ini song.mml");
   EXPECT_EQ(fromIni.exitCode, 0);
-  EXPECT_EQ(fromIni.out, "song.mml:1:9: warning: channel 3 is never played: 2 channels are driven\n");
+  EXPECT_EQ(fromIni.out,
+            "song.mml:1:9: warning: channel 3 is never played: 2 channels are driven\n");
   const ToolRun given = Run("--check --ini Orvel.ini --channels 3 song.mml");
   EXPECT_EQ(given.exitCode, 0);
   EXPECT_EQ(given.out, "");
@@ -189,8 +216,12 @@ TEST_F(CheckToolTest, BadArgumentsAndUnreadableFilesGiveTwo) {
   WriteFile("song.mml", "C");
   fs::create_directory(m_dir / "folder");
   const std::string cases[] = {
-      "--check missing.mml",        "--check folder",          "--check --trace song.mml",
-      "--check -o out.wav song.mml", "--check --bogus song.mml", "--check",
+      "--check missing.mml",
+      "--check folder",
+      "--check --trace song.mml",
+      "--check -o out.wav song.mml",
+      "--check --bogus song.mml",
+      "--check",
       "--check --ini missing.ini song.mml",
   };
   for (const std::string& arguments : cases) {

@@ -60,8 +60,10 @@ double Period(const Audio& audio, std::size_t from, std::size_t length, int minL
   std::vector<double> r(static_cast<std::size_t>(maxLag) + 2, 0.0);
   for (int lag = minLag - 1; lag <= maxLag + 1; ++lag) {
     double sum = 0.0;
-    for (std::size_t i = 0; i + static_cast<std::size_t>(lag) < length; ++i) sum += x[i] * x[i + lag];
-    r[static_cast<std::size_t>(lag)] = sum / static_cast<double>(length - static_cast<std::size_t>(lag));
+    for (std::size_t i = 0; i + static_cast<std::size_t>(lag) < length; ++i)
+      sum += x[i] * x[i + lag];
+    r[static_cast<std::size_t>(lag)] =
+        sum / static_cast<double>(length - static_cast<std::size_t>(lag));
   }
   int best = minLag;
   for (int lag = minLag; lag <= maxLag; ++lag) {
@@ -101,7 +103,8 @@ class RenderAudioTest : public ::testing::Test {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(m_dir)) {
       const std::string name = entry.path().filename().string();
-      if (name != "stdout.txt" && name != "stderr.txt" && name.find(".mml") == std::string::npos && name != "locked") {
+      if (name != "stdout.txt" && name != "stderr.txt" && name.find(".mml") == std::string::npos &&
+          name != "locked") {
         names.push_back(name);
       }
     }
@@ -129,12 +132,14 @@ TEST_F(RenderAudioTest, DemoSongStartsAtTheThirdTimerCallAndEndsWhenAllIsSilent)
   ASSERT_EQ(audio.channels, 2);
 
   // Calls 1 and 2 are silent; call 3 begins at frame round(2 x 0.016 x 48000) = 1536.
-  const auto firstSound = std::find_if(audio.samples.begin(), audio.samples.end(), [](float s) { return s != 0.0f; });
+  const auto firstSound =
+      std::find_if(audio.samples.begin(), audio.samples.end(), [](float s) { return s != 0.0f; });
   ASSERT_NE(firstSound, audio.samples.end());
   const auto firstFrame = static_cast<std::size_t>(firstSound - audio.samples.begin()) / 2;
   EXPECT_EQ(firstFrame, 1536u);
   float peak = 0.0f;
-  for (std::size_t i = 2 * 1536; i < 2 * (1536 + 200); ++i) peak = std::max(peak, std::abs(audio.samples[i]));
+  for (std::size_t i = 2 * 1536; i < 2 * (1536 + 200); ++i)
+    peak = std::max(peak, std::abs(audio.samples[i]));
   EXPECT_GT(peak, 0.1f);
 
   // The last voice to fall silent is channel 0's upper C (rate 22336), started at the tick of
@@ -176,19 +181,22 @@ class RenderPitchTest : public RenderAudioTest, public ::testing::WithParamInter
 TEST_P(RenderPitchTest, NoteSoundsAtItsPlaybackRate) {
   const fs::path song = WriteSong("note.mml", GetParam().song);
   const fs::path out = m_dir / "note.wav";
-  ASSERT_EQ(Run("--channels 2 --calls 60 " + Quoted(song.string()) + " -o " + Quoted(out.string())), 0) << m_err;
+  ASSERT_EQ(Run("--channels 2 --calls 60 " + Quoted(song.string()) + " -o " + Quoted(out.string())),
+            0)
+      << m_err;
   const Audio audio = ReadAudio(out);
   ASSERT_EQ(audio.Frames(), 60u * 768u);
   const double expectedHz = 262.96 * GetParam().rate / 44100.0;
   const double expectedPeriod = 48000.0 / expectedHz;
-  const double period =
-      Period(audio, 1536 + 200, 24000, static_cast<int>(expectedPeriod * 0.7), static_cast<int>(expectedPeriod * 1.4));
+  const double period = Period(audio, 1536 + 200, 24000, static_cast<int>(expectedPeriod * 0.7),
+                               static_cast<int>(expectedPeriod * 1.4));
   EXPECT_NEAR(period, expectedPeriod, expectedPeriod * 0.003) << GetParam().song;
 }
 
 INSTANTIATE_TEST_SUITE_P(Notes, RenderPitchTest,
                          ::testing::Values(PitchCase{"L1 C", 11168}, PitchCase{"L1 O=4 C", 44672},
-                                           PitchCase{"L1 O=4 A", 75136}, PitchCase{"L1 O=3 C", 22336}));
+                                           PitchCase{"L1 O=4 A", 75136},
+                                           PitchCase{"L1 O=3 C", 22336}));
 
 // Notes above 200000 Hz (O6 D and up with the built-in voice) once kept the previous note's pitch.
 // O7 C and O8 C sound an octave and two octaves above O6 C: their periods, measured over twenty
@@ -197,9 +205,12 @@ TEST_F(RenderAudioTest, HighNotesSoundAtTheirPitch) {
   const auto periodOf = [&](const char* text, double rate) {
     const fs::path song = WriteSong("high.mml", text);
     const fs::path out = m_dir / "high.wav";
-    EXPECT_EQ(Run("--channels 2 --calls 60 " + Quoted(song.string()) + " -o " + Quoted(out.string())), 0) << m_err;
+    EXPECT_EQ(
+        Run("--channels 2 --calls 60 " + Quoted(song.string()) + " -o " + Quoted(out.string())), 0)
+        << m_err;
     const Audio audio = ReadAudio(out);
-    const double expected = 48000.0 * 1677.0 / (10.0 * rate);  // ten periods take 1677 of the voice's samples
+    const double expected =
+        48000.0 * 1677.0 / (10.0 * rate);  // ten periods take 1677 of the voice's samples
     const int twenty = static_cast<int>(20.0 * expected);
     // The note lasts 131432 x 48000 / rate frames from frame 1536.
     return Period(audio, 1536 + 200, 5000, twenty - 4, twenty + 4) / 20.0;
@@ -239,7 +250,8 @@ TEST_F(RenderAudioTest, CallsAndRateGiveTheExactLength) {
 TEST_F(RenderAudioTest, EndlessSongStopsAtTheTenMinuteCap) {
   const fs::path song = WriteSong("endless.mml", "T300 [C]0");
   const fs::path out = m_dir / "endless.wav";
-  ASSERT_EQ(Run("--rate 1000 " + Quoted(song.string()) + " -o " + Quoted(out.string())), 0) << m_err;
+  ASSERT_EQ(Run("--rate 1000 " + Quoted(song.string()) + " -o " + Quoted(out.string())), 0)
+      << m_err;
   EXPECT_NE(m_err.find("37500 timer calls"), std::string::npos) << m_err;
   const Audio audio = ReadAudio(out);
   EXPECT_EQ(audio.Frames(), 37500u * 16u);
@@ -256,10 +268,15 @@ TEST_F(RenderAudioTest, FailuresLeaveNoFileBehind) {
   } cases[] = {
       {Quoted(song.string()) + " -o " + Quoted((m_dir / "out.mp3").string()), "audio type"},
       {Quoted(song.string()) + " -o " + Quoted((m_dir / "noext").string()), "audio type"},
-      {Quoted((m_dir / "missing.mml").string()) + " -o " + Quoted((m_dir / "out.wav").string()), "missing.mml"},
-      {Quoted(song.string()) + " -o " + Quoted((m_dir / "no" / "such" / "dir.wav").string()), "dir.wav"},
-      {"--rate 0 " + Quoted(song.string()) + " -o " + Quoted((m_dir / "out.wav").string()), "--rate"},
-      {"--rate 1000000000 " + Quoted(song.string()) + " -o " + Quoted((m_dir / "out.flac").string()), "rate"},
+      {Quoted((m_dir / "missing.mml").string()) + " -o " + Quoted((m_dir / "out.wav").string()),
+       "missing.mml"},
+      {Quoted(song.string()) + " -o " + Quoted((m_dir / "no" / "such" / "dir.wav").string()),
+       "dir.wav"},
+      {"--rate 0 " + Quoted(song.string()) + " -o " + Quoted((m_dir / "out.wav").string()),
+       "--rate"},
+      {"--rate 1000000000 " + Quoted(song.string()) + " -o " +
+           Quoted((m_dir / "out.flac").string()),
+       "rate"},
   };
   for (const Case& c : cases) {
     EXPECT_NE(Run(c.arguments), 0) << c.arguments;
@@ -268,7 +285,8 @@ TEST_F(RenderAudioTest, FailuresLeaveNoFileBehind) {
     EXPECT_EQ(Leftovers(), std::vector<std::string>{}) << c.arguments;
   }
   if (!canBypassPermissions) {
-    EXPECT_NE(Run(Quoted(song.string()) + " -o " + Quoted((m_dir / "locked" / "x.wav").string())), 0);
+    EXPECT_NE(Run(Quoted(song.string()) + " -o " + Quoted((m_dir / "locked" / "x.wav").string())),
+              0);
     EXPECT_TRUE(fs::is_empty(m_dir / "locked"));
   }
 }
@@ -294,8 +312,8 @@ TEST_F(RenderAudioTest, RatesATypeCannotHoldAreRefusedBeforeRenderingWithTheLimi
   };
   for (const Case& c : cases) {
     const fs::path out = m_dir / c.out;
-    const int status = Run("--calls 2 --rate " + std::to_string(c.rate) + " " + Quoted(song.string()) + " -o " +
-                           Quoted(out.string()));
+    const int status = Run("--calls 2 --rate " + std::to_string(c.rate) + " " +
+                           Quoted(song.string()) + " -o " + Quoted(out.string()));
     if (c.holds) {
       EXPECT_EQ(status, 0) << c.out << ": " << m_err;
       EXPECT_EQ(ReadAudio(out).rate, c.rate) << c.out;
@@ -340,14 +358,18 @@ TEST_F(RenderAudioTest, EveryFileButARegularOneIsRefusedAtOnceInOneLine) {
       {"--ini " + Quoted(fifo.string()) + " --trace " + Quoted(song.string()), "is a FIFO"},
       {"--ini " + Quoted(fifo.string()) + " " + Quoted(song.string()) + " -o " + wav, "is a FIFO"},
       {Quoted(song.string()) + " -o " + Quoted(fifo.string()), "is a FIFO"},
-      {"--ini " + Quoted(ini.string()) + " " + Quoted(song.string()) + " -o " + Quoted(fifo.string()), "is a FIFO"},
+      {"--ini " + Quoted(ini.string()) + " " + Quoted(song.string()) + " -o " +
+           Quoted(fifo.string()),
+       "is a FIFO"},
       {"--trace " + Quoted((m_dir / "folder").string()), "is a directory"},
-      {"--ini " + Quoted((m_dir / "folder").string()) + " --trace " + Quoted(song.string()), "is a directory"},
+      {"--ini " + Quoted((m_dir / "folder").string()) + " --trace " + Quoted(song.string()),
+       "is a directory"},
       {Quoted(song.string()) + " -o " + Quoted((m_dir / "folder.wav").string()), "is a directory"},
   };
   for (const Case& c : cases) {
     // A tool that blocked on the FIFO would be stopped here and fail the case, not hang the test.
-    const std::string command = "timeout 20 " + Quoted(ORVEL_RENDER_PATH) + " " + c.arguments + " </dev/null >/dev/null 2>" +
+    const std::string command = "timeout 20 " + Quoted(ORVEL_RENDER_PATH) + " " + c.arguments +
+                                " </dev/null >/dev/null 2>" +
                                 Quoted((m_dir / "stderr.txt").string());
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));

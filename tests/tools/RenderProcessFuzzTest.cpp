@@ -37,22 +37,30 @@ class Inputs {
   int Below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
 
   std::string Number() {
-    static const char* const kEdges[] = {"0", "1", "-1", "255", "256", "300", "2147483647", "99999999999", "=", "+", "-"};
+    static const char* const kEdges[] = {"0",          "1",           "-1", "255", "256", "300",
+                                         "2147483647", "99999999999", "=",  "+",   "-"};
     if (Below(3) == 0) return kEdges[Below(std::size(kEdges))];
     return std::to_string(Below(400) - 100);
   }
 
   // Commands and arguments of the song language, blanks, line ends and bytes of any kind.
   std::string Song() {
-    static const char* const kTokens[] = {"C", "D", "E", "F", "G", "A", "B", "R", "c+", "d-", "e#", "O", "<", ">", "K",
-                                          "L", "Q", "V", "P", "T", "[", "]", ":", " ", "\r\n", "\n", ".", "=", "\x83\x5C", "\x81"};
+    static const char* const kTokens[] = {
+        "C", "D", "E", "F", "G", "A", "B", "R", "c+", "d-",   "e#", "O", "<", ">",        "K",
+        "L", "Q", "V", "P", "T", "[", "]", ":", " ",  "\r\n", "\n", ".", "=", "\x83\x5C", "\x81"};
     std::string song;
     const int tokens = Below(120);
     for (int i = 0; i < tokens; ++i) {
       switch (Below(6)) {
-        case 0: song += static_cast<char>(Below(256)); break;
-        case 1: song += kTokens[Below(std::size(kTokens))] + Number(); break;
-        default: song += kTokens[Below(std::size(kTokens))]; break;
+        case 0:
+          song += static_cast<char>(Below(256));
+          break;
+        case 1:
+          song += kTokens[Below(std::size(kTokens))] + Number();
+          break;
+        default:
+          song += kTokens[Below(std::size(kTokens))];
+          break;
       }
     }
     return song;
@@ -73,11 +81,13 @@ class Inputs {
       for (int i = Below(200); i > 0; --i) bytes += static_cast<char>(Below(256));
       return bytes;
     }
-    static const std::uint32_t kRates[] = {0, 1, 99, 100, 8000, 22050, 44100, 200000, 200001, 0xFFFFFFFFu};
+    static const std::uint32_t kRates[] = {0,     1,     99,     100,    8000,
+                                           22050, 44100, 200000, 200001, 0xFFFFFFFFu};
     const std::uint32_t channels = static_cast<std::uint32_t>(Below(4));
     const std::uint32_t bits = static_cast<std::uint32_t>(Below(4) * 8);
     const std::uint32_t rate = kRates[Below(std::size(kRates))];
-    const std::uint32_t align = Below(4) == 0 ? static_cast<std::uint32_t>(Below(8)) : channels * bits / 8;
+    const std::uint32_t align =
+        Below(4) == 0 ? static_cast<std::uint32_t>(Below(8)) : channels * bits / 8;
     const std::uint32_t frames = static_cast<std::uint32_t>(Below(3000));
     const std::uint32_t dataBytes = frames * (align == 0 ? 1 : align);
     bytes += "RIFF";
@@ -92,7 +102,9 @@ class Inputs {
     u16(bits);
     bytes += "data";
     u32(Below(4) == 0 ? static_cast<std::uint32_t>(Below(1 << 20)) : dataBytes);
-    const std::uint32_t present = Below(3) == 0 ? static_cast<std::uint32_t>(Below(static_cast<int>(dataBytes) + 1)) : dataBytes;
+    const std::uint32_t present =
+        Below(3) == 0 ? static_cast<std::uint32_t>(Below(static_cast<int>(dataBytes) + 1))
+                      : dataBytes;
     for (std::uint32_t i = 0; i < present; ++i) bytes += static_cast<char>(Below(256));
     return bytes;
   }
@@ -105,9 +117,15 @@ class Inputs {
       if (Below(3) == 0) continue;
       text += "[VOICE" + std::to_string(c) + "]\r\n00=";
       switch (Below(5)) {
-        case 0: text += "missing.wav"; break;
-        case 1: text += "WAVE_NOISE1"; break;
-        default: text += voices[static_cast<std::size_t>(Below(static_cast<int>(voices.size())))]; break;
+        case 0:
+          text += "missing.wav";
+          break;
+        case 1:
+          text += "WAVE_NOISE1";
+          break;
+        default:
+          text += voices[static_cast<std::size_t>(Below(static_cast<int>(voices.size())))];
+          break;
       }
       text += Below(8) == 0 ? "\r" : "\r\n";
     }
@@ -127,8 +145,9 @@ struct Outcome {
 };
 
 Outcome RunRender(const fs::path& dir, const std::string& arguments) {
-  const std::string command = "cd '" + dir.string() + "' && timeout -s KILL 30 '" ORVEL_RENDER_PATH "' " +
-                              arguments + " >/dev/null 2>stderr.txt";
+  const std::string command = "cd '" + dir.string() +
+                              "' && timeout -s KILL 30 '" ORVEL_RENDER_PATH "' " + arguments +
+                              " >/dev/null 2>stderr.txt";
   const int status = std::system(command.c_str());
   Outcome outcome;
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -137,7 +156,8 @@ Outcome RunRender(const fs::path& dir, const std::string& arguments) {
 }
 
 bool SanitizerSpoke(const std::string& errors) {
-  return errors.find("Sanitizer") != std::string::npos || errors.find("runtime error") != std::string::npos;
+  return errors.find("Sanitizer") != std::string::npos ||
+         errors.find("runtime error") != std::string::npos;
 }
 
 TEST(RenderProcessFuzz, RandomSongsSettingsAndVoicesEndCleanly) {
@@ -156,9 +176,11 @@ TEST(RenderProcessFuzz, RandomSongsSettingsAndVoicesEndCleanly) {
     Write(dir / "Orvel.ini", inputs.Settings(voices));
     for (const char* mode : {"--trace", "-o out.wav"}) {
       SCOPED_TRACE(mode);
-      const Outcome run = RunRender(dir, std::string("--ini Orvel.ini --calls 600 ") + mode + " song.mml");
+      const Outcome run =
+          RunRender(dir, std::string("--ini Orvel.ini --calls 600 ") + mode + " song.mml");
       EXPECT_TRUE(run.status == 0 || run.status == 1 || run.status == 2)
-          << "status " << run.status << "\n" << run.errors;
+          << "status " << run.status << "\n"
+          << run.errors;
       EXPECT_FALSE(SanitizerSpoke(run.errors)) << run.errors;
       if (run.status == 0) ++rendered;
     }

@@ -50,8 +50,9 @@ class TraceToolTest : public ::testing::Test {
     const fs::path in = WriteSong("stdin.bin", stdinBytes);
     const fs::path out = m_dir / "stdout.txt";
     const fs::path err = m_dir / "stderr.txt";
-    const std::string command = Quoted(ORVEL_RENDER_PATH) + " " + arguments + " <" + Quoted(in.string()) +
-                                " >" + Quoted(out.string()) + " 2>" + Quoted(err.string());
+    const std::string command = Quoted(ORVEL_RENDER_PATH) + " " + arguments + " <" +
+                                Quoted(in.string()) + " >" + Quoted(out.string()) + " 2>" +
+                                Quoted(err.string());
     const int status = std::system(command.c_str());
     ToolRun run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -122,7 +123,8 @@ TEST_F(TraceToolTest, EndlessSongIsCutAtTenMinutes) {
   const ToolRun run = Run("--trace --channels 1 -", "T300 L1 [C]");
   EXPECT_EQ(run.exitCode, 0);
   // A whole note every 48 calls from call 3: the last start within 37500 calls is at call 37491.
-  EXPECT_EQ(run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1), "37491 play 0 -15 0 11168\n");
+  EXPECT_EQ(run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1),
+            "37491 play 0 -15 0 11168\n");
   EXPECT_NE(run.err.find("37500"), std::string::npos) << run.err;
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
 }
@@ -146,7 +148,8 @@ TEST_F(TraceToolTest, BadInputGivesOneLineAndAFailure) {
     const ToolRun run = Run(c.arguments);
     EXPECT_NE(run.exitCode, 0) << c.arguments;
     EXPECT_EQ(run.out, "") << c.arguments;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.arguments << ": " << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1)
+        << c.arguments << ": " << run.err;
     EXPECT_NE(run.err.find(c.mentions), std::string::npos) << c.arguments << ": " << run.err;
   }
 }

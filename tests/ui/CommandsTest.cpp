@@ -45,7 +45,8 @@ class StartedDialog : public ::testing::Test {
   bool SlotPlaying(int slot) {
     IDirectSoundBuffer* buffer = dialog.Core().m_sound.SlotBuffer(slot);
     DWORD status = 0;
-    return buffer != nullptr && buffer->GetStatus(&status) == DS_OK && (status & DSBSTATUS_PLAYING) != 0;
+    return buffer != nullptr && buffer->GetStatus(&status) == DS_OK &&
+           (status & DSBSTATUS_PLAYING) != 0;
   }
 
   // True when every driven channel's text lies inside m_song's own buffer.
@@ -67,7 +68,8 @@ class StartedDialog : public ::testing::Test {
 
 TEST_F(StartedDialog, StartUpShowsTheDefaultSongAndTheReferenceWithPlayFocused) {
   EXPECT_EQ(dialog.Core().m_song, uitest::Bytes(uitest::kDefaultSong));
-  EXPECT_EQ(Edit(1003)->toPlainText(), QString::fromLatin1(uitest::kDefaultSong).replace("\r\n", "\n"));
+  EXPECT_EQ(Edit(1003)->toPlainText(),
+            QString::fromLatin1(uitest::kDefaultSong).replace("\r\n", "\n"));
   EXPECT_TRUE(Edit(1006)->toPlainText().startsWith(
       QStringLiteral("--------------------------------------\n■コマンド一覧\n")));
   EXPECT_TRUE(Edit(1006)->toPlainText().contains(QStringLiteral("ch03-0:WAVE_NOISE1\n")));
@@ -100,7 +102,9 @@ TEST_F(StartedDialog, UnchangedEditorKeepsTheSongBytesExactly) {
   QTest::keyClick(Edit(1003), Qt::Key_End, Qt::ControlModifier);
   QTest::keyClicks(Edit(1003), "E");
   dialog.UpdateData(TRUE);
-  EXPECT_EQ(dialog.Core().m_song, uitest::Bytes(QByteArray("C\r\nD\r\n\x81\x60" "E", 9)));
+  EXPECT_EQ(dialog.Core().m_song, uitest::Bytes(QByteArray("C\r\nD\r\n\x81\x60"
+                                                           "E",
+                                                           9)));
 }
 
 TEST_F(StartedDialog, PlayWhilePlayingRestartsWithTheCurrentText) {
@@ -195,7 +199,8 @@ TEST_F(StartedDialog, ClearIsUndoneAndRedoneWithTheEditorsKeys) {
   EXPECT_TRUE(Edit(1003)->toPlainText().isEmpty());
   Key(Qt::Key_Z, Qt::ControlModifier);
   dialog.UpdateData(TRUE);
-  EXPECT_EQ(dialog.Core().m_song, uitest::Bytes(uitest::kDefaultSong)) << "the text taken back plays and saves as before";
+  EXPECT_EQ(dialog.Core().m_song, uitest::Bytes(uitest::kDefaultSong))
+      << "the text taken back plays and saves as before";
 }
 
 TEST_F(StartedDialog, StartUpLeavesNothingToUndo) {
@@ -300,7 +305,8 @@ TEST_F(StartedDialog, OnlyTheAboutCommandOpensTheAboutBox) {
     UINT command;
     bool opensAbout;
   };
-  const Case cases[] = {{0x0010, true}, {0x001F, true}, {0xF010, false}, {0xF060, false}, {0x0020, false}};
+  const Case cases[] = {
+      {0x0010, true}, {0x001F, true}, {0xF010, false}, {0xF060, false}, {0x0020, false}};
   for (const Case& c : cases) {
     bool opened = false;
     // Closes whatever modal window the command opened, so a wrong one cannot hang the test.

@@ -50,7 +50,9 @@ TEST(DeviceFailure, ShowsTheMessageWritesNothingAndEnds) {
   const int result = dialog.DoModal();
   EXPECT_TRUE(sawBox);
   EXPECT_EQ(caption, QStringLiteral("■申し訳ありません"));
-  EXPECT_EQ(text, QStringLiteral("DirectSoundの初期化に失敗しました\n最新版のDirectXをインストールして下さい"));
+  EXPECT_EQ(
+      text,
+      QStringLiteral("DirectSoundの初期化に失敗しました\n最新版のDirectXをインストールして下さい"));
   EXPECT_EQ(icon, QMessageBox::Warning);
   // The dialog already stands centred when start-up shows the message over it (give or take
   // the window frame).

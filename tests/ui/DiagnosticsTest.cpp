@@ -58,7 +58,8 @@ TEST_F(DiagnosticsTest, UnderlinesSitUnderTheCharactersNamed) {
     ASSERT_EQ(marks.size(), 1u) << c.text.toStdString();
     EXPECT_EQ(marks[0].from, c.from) << c.text.toStdString();
     EXPECT_EQ(marks[0].to, c.to) << c.text.toStdString();
-    EXPECT_TRUE(marks[0].message.startsWith(QString::fromUtf8(c.says))) << marks[0].message.toStdString();
+    EXPECT_TRUE(marks[0].message.startsWith(QString::fromUtf8(c.says)))
+        << marks[0].message.toStdString();
 
     const QList<QTextEdit::ExtraSelection> selections = editor->extraSelections();
     ASSERT_EQ(selections.size(), 1);

@@ -75,9 +75,9 @@ TEST(Layout, MainDialogControlsSitAtTheirDialogUnitRectangles) {
 
 TEST(Layout, AboutBoxControlsSitAtTheirDialogUnitRectangles) {
   CAboutDlg about;
-  ExpectLayout(about.Built(), {{-1, 42, 14, 126, 8, false},
-                               {1, 121, 42, 50, 14, false},
-                               {-1, 12, 12, 20, 20, true}});
+  ExpectLayout(
+      about.Built(),
+      {{-1, 42, 14, 126, 8, false}, {1, 121, 42, 50, 14, false}, {-1, 12, 12, 20, 20, true}});
   const BaseUnits units = UnitsOf(about.font());
   EXPECT_EQ(about.size(), QSize(Scale(179, units.x, 4), Scale(63, units.y, 8)));
   EXPECT_EQ(about.windowTitle(), QStringLiteral("バージョン情報 Orvel_mfc"));

@@ -170,7 +170,8 @@ TEST_F(ModalRun, UnsavableSongAsksAndGoingBackKeepsTheWindowAndTheSong) {
   EXPECT_TRUE(first.shown);
   EXPECT_EQ(first.caption, QStringLiteral("■保存できません"));
   const QString reason = QString::fromLocal8Bit(SystemErrorText(EISDIR));
-  EXPECT_TRUE(first.text.contains(QDir(dir.Path(QString())).absoluteFilePath("Orvel.mml") + ": " + reason))
+  EXPECT_TRUE(
+      first.text.contains(QDir(dir.Path(QString())).absoluteFilePath("Orvel.mml") + ": " + reason))
       << first.text.toStdString();
   EXPECT_FALSE(first.text.contains(QStringLiteral("Orvel.ini"))) << "the settings were written";
   // Two answers, in the order the platform lays them out.

@@ -65,7 +65,8 @@ class PlayingDialog : public ::testing::Test {
     const QColor pixel = strip.pixelColor(area.center());
     const QColor colour = PlayingNotesView::ChannelColour(channel);
     // The mark lies over white or black; either way its hue is the channel's.
-    return pixel != Qt::white && pixel != Qt::black && std::abs(pixel.hsvHue() - colour.hsvHue()) <= 3;
+    return pixel != Qt::white && pixel != Qt::black &&
+           std::abs(pixel.hsvHue() - colour.hsvHue()) <= 3;
   }
 
   uitest::TempWorkingDir dir;
@@ -85,9 +86,9 @@ TEST_F(PlayingDialog, TheCurrentNoteIsHighlightedAtTheTimerCallThatReadsIt) {
   EXPECT_EQ(Highlighted(), (std::vector<std::pair<int, int>>{{5, 7}}));  // "C8"
   RunTo(20);
   EXPECT_EQ(Highlighted(), (std::vector<std::pair<int, int>>{{5, 7}}));
-  RunTo(21);  // six ticks on
-  EXPECT_EQ(Highlighted(), (std::vector<std::pair<int, int>>{{7, 8}}));  // "D"
-  RunTo(57);  // twelve ticks on
+  RunTo(21);                                                               // six ticks on
+  EXPECT_EQ(Highlighted(), (std::vector<std::pair<int, int>>{{7, 8}}));    // "D"
+  RunTo(57);                                                               // twelve ticks on
   EXPECT_EQ(Highlighted(), (std::vector<std::pair<int, int>>{{10, 11}}));  // "E"
   ASSERT_EQ(View().Notes().size(), 1u);
   EXPECT_EQ(View().Notes()[0].key, 7);  // E, seven semitones above the strip's A
@@ -98,10 +99,10 @@ TEST_F(PlayingDialog, AChordAcrossChannelsLightsItsKeysInTheChannelsColours) {
   RunTo(3);
   // Four channels are driven by default; each one's note letter (and accidental) is highlighted.
   EXPECT_EQ(Highlighted(), (std::vector<std::pair<int, int>>{{2, 3}, {6, 7}, {10, 12}, {15, 16}}));
-  EXPECT_EQ(View().ChannelsOnKey(3), std::vector<int>{0});    // C
-  EXPECT_EQ(View().ChannelsOnKey(7), std::vector<int>{1});    // E
-  EXPECT_EQ(View().ChannelsOnKey(11), std::vector<int>{2});   // G#, a black key
-  EXPECT_EQ(View().ChannelsOnKey(15), std::vector<int>{3});   // the C an octave up
+  EXPECT_EQ(View().ChannelsOnKey(3), std::vector<int>{0});   // C
+  EXPECT_EQ(View().ChannelsOnKey(7), std::vector<int>{1});   // E
+  EXPECT_EQ(View().ChannelsOnKey(11), std::vector<int>{2});  // G#, a black key
+  EXPECT_EQ(View().ChannelsOnKey(15), std::vector<int>{3});  // the C an octave up
   for (int key : {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 16, 22}) {
     EXPECT_TRUE(View().ChannelsOnKey(key).empty()) << key;
   }
@@ -178,12 +179,12 @@ TEST_F(PlayingDialog, TheHighlightLeavesTheCheckersUnderlinesInPlace) {
 }
 
 TEST(PlayingNotesKeys, NotesMapOntoTheStripsTwoOctaves) {
-  EXPECT_EQ(PlayingNotesView::KeyOfNote(0), 3);     // O4 C
-  EXPECT_EQ(PlayingNotesView::KeyOfNote(-3), 0);    // O3 A
-  EXPECT_EQ(PlayingNotesView::KeyOfNote(12), 15);   // O5 C
-  EXPECT_EQ(PlayingNotesView::KeyOfNote(-24), 3);   // two octaves down: the same key
-  EXPECT_EQ(PlayingNotesView::KeyOfNote(8), 11);    // G#
-  EXPECT_EQ(PlayingNotesView::KeyOfNote(20), 11);   // the upper G#, which the strip lacks
+  EXPECT_EQ(PlayingNotesView::KeyOfNote(0), 3);    // O4 C
+  EXPECT_EQ(PlayingNotesView::KeyOfNote(-3), 0);   // O3 A
+  EXPECT_EQ(PlayingNotesView::KeyOfNote(12), 15);  // O5 C
+  EXPECT_EQ(PlayingNotesView::KeyOfNote(-24), 3);  // two octaves down: the same key
+  EXPECT_EQ(PlayingNotesView::KeyOfNote(8), 11);   // G#
+  EXPECT_EQ(PlayingNotesView::KeyOfNote(20), 11);  // the upper G#, which the strip lacks
   EXPECT_EQ(PlayingNotesView::KeyOfNote(INT32_MIN), PlayingNotesView::KeyOfNote(INT32_MIN));
   for (int32_t n : {INT32_MIN, INT32_MAX, -49, 1000}) {
     const int key = PlayingNotesView::KeyOfNote(n);
@@ -194,7 +195,8 @@ TEST(PlayingNotesKeys, NotesMapOntoTheStripsTwoOctaves) {
   for (int a = 0; a < PlayingNotesView::kKeyCount; ++a) {
     EXPECT_TRUE(QRect(0, 0, 252, 49).contains(PlayingNotesView::MarkArea(a))) << a;
     for (int b = a + 1; b < PlayingNotesView::kKeyCount; ++b) {
-      EXPECT_FALSE(PlayingNotesView::MarkArea(a).intersects(PlayingNotesView::MarkArea(b))) << a << ' ' << b;
+      EXPECT_FALSE(PlayingNotesView::MarkArea(a).intersects(PlayingNotesView::MarkArea(b)))
+          << a << ' ' << b;
     }
   }
 }

@@ -1,11 +1,11 @@
 // The window's file commands: opening a song file into the editor, saving the editor's text, and
 // a song file dropped on the window. The file names and answers come from a stand-in picker.
 #include <QDropEvent>
+#include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QMimeData>
-#include <QPlainTextEdit>
 #include <QUrl>
 #include <QtTest/QTest>
 
@@ -145,7 +145,8 @@ TEST_F(FilesDialog, CancelledOrFailedCommandsLeaveEverythingAsItWas) {
   dialog.OnSaveAs();
   EXPECT_EQ(Editor().toPlainText(), QStringLiteral("kept"));
   answers.discard = true;
-  answers.names = {dir.Path(QStringLiteral("missing.mml")), dir.Path(QStringLiteral("no/such/dir/x.mml"))};
+  answers.names = {dir.Path(QStringLiteral("missing.mml")),
+                   dir.Path(QStringLiteral("no/such/dir/x.mml"))};
   dialog.OnOpen();
   dialog.OnSaveAs();
   EXPECT_EQ(Editor().toPlainText(), QStringLiteral("kept"));
@@ -178,8 +179,8 @@ TEST_F(FilesDialog, OtherDroppedFilesAreNotOpened) {
 // Waits for the export to end; true when it did within the time.
 bool ExportEnds(COrvel_mfcDlg& dialog, bool& written, QString& error) {
   bool finished = false;
-  const QMetaObject::Connection connection =
-      QObject::connect(&dialog.Export(), &AudioExport::Finished, &dialog, [&](bool w, const QString& e) {
+  const QMetaObject::Connection connection = QObject::connect(
+      &dialog.Export(), &AudioExport::Finished, &dialog, [&](bool w, const QString& e) {
         finished = true;
         written = w;
         error = e;
@@ -190,7 +191,8 @@ bool ExportEnds(COrvel_mfcDlg& dialog, bool& written, QString& error) {
 }
 
 // What orvel-render writes for the song with the default voices and channel count.
-QByteArray RenderedByTool(const uitest::TempWorkingDir& dir, const QByteArray& song, const QString& out) {
+QByteArray RenderedByTool(const uitest::TempWorkingDir& dir, const QByteArray& song,
+                          const QString& out) {
   QFile file(dir.Path(QStringLiteral("tool-song.mml")));
   if (!file.open(QIODevice::WriteOnly)) return {};
   file.write(song);
@@ -214,10 +216,12 @@ TEST_F(FilesDialog, ExportWritesWhatOrvelRenderWritesForTheEditorsSong) {
     ASSERT_TRUE(ExportEnds(dialog, written, error)) << type;
     EXPECT_TRUE(written) << error.toStdString();
     const QByteArray exported = uitest::ReadAll(out);
-    const QByteArray rendered = RenderedByTool(dir, song, dir.Path(QStringLiteral("tool.%1").arg(QLatin1String(type))));
+    const QByteArray rendered =
+        RenderedByTool(dir, song, dir.Path(QStringLiteral("tool.%1").arg(QLatin1String(type))));
     ASSERT_FALSE(rendered.isEmpty()) << type;
     EXPECT_GT(exported.size(), 10000) << type;
-    EXPECT_TRUE(exported == rendered) << type << ": " << exported.size() << " vs " << rendered.size() << " bytes";
+    EXPECT_TRUE(exported == rendered)
+        << type << ": " << exported.size() << " vs " << rendered.size() << " bytes";
     EXPECT_EQ(dialog.ExportProgress(), nullptr);
   }
 }

@@ -38,17 +38,19 @@ TEST(TextExchange, ResourceTextsAreTheSystemsOwn) {
             QStringLiteral("バージョン情報 Orvel_mfc(&A)..."));
   EXPECT_TRUE(res::LoadResourceString(9999).empty());
   EXPECT_EQ(ControlTextFromBytes(res::kDeviceFailureCaption), QStringLiteral("■申し訳ありません"));
-  EXPECT_EQ(ControlTextFromBytes(res::kDeviceFailureText),
-            QStringLiteral("DirectSoundの初期化に失敗しました\n最新版のDirectXをインストールして下さい"));
+  EXPECT_EQ(
+      ControlTextFromBytes(res::kDeviceFailureText),
+      QStringLiteral("DirectSoundの初期化に失敗しました\n最新版のDirectXをインストールして下さい"));
 }
 
 TEST(DialogUnits, MulDivRoundsHalvesAwayFromZero) {
   struct Case {
     int a, b, c, result;
   };
-  const Case cases[] = {{366, 7, 4, 641}, {1, 7, 4, 2}, {3, 5, 4, 4}, {2, 3, 4, 2},
+  const Case cases[] = {{366, 7, 4, 641}, {1, 7, 4, 2},      {3, 5, 4, 4}, {2, 3, 4, 2},
                         {-3, 5, 4, -4},   {201, 13, 8, 327}, {5, 1, 0, -1}};
-  for (const Case& c : cases) EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.result) << c.a << "*" << c.b << "/" << c.c;
+  for (const Case& c : cases)
+    EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.result) << c.a << "*" << c.b << "/" << c.c;
   EXPECT_EQ(PointsToPixels(10), 13);
   EXPECT_EQ(PointsToPixels(9), 12);
 }

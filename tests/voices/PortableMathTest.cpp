@@ -8,7 +8,8 @@
 namespace {
 
 TEST(PortableMath, SineAndCosineAgreeWithTheLibrary) {
-  for (double turns : {0.0, 0.1, 0.125, 0.25, 0.3, 0.5, 0.6180339887, 0.75, 0.99999, 1.0, 7.3, -0.2, -3.875}) {
+  for (double turns :
+       {0.0, 0.1, 0.125, 0.25, 0.3, 0.5, 0.6180339887, 0.75, 0.99999, 1.0, 7.3, -0.2, -3.875}) {
     const double angle = 2.0 * voicegen::kPi * turns;
     EXPECT_NEAR(voicegen::SinTurns(turns), std::sin(angle), 1e-14) << turns;
     EXPECT_NEAR(voicegen::CosTurns(turns), std::cos(angle), 1e-14) << turns;

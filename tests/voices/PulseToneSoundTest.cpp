@@ -15,8 +15,8 @@ namespace {
 
 using namespace voicetest;
 
-constexpr double kPeriod = 167.7;           // samples
-constexpr std::size_t kTenPeriods = 1677;   // exactly ten periods
+constexpr double kPeriod = 167.7;          // samples
+constexpr std::size_t kTenPeriods = 1677;  // exactly ten periods
 constexpr double kFundamental = kSampleRate / kPeriod;
 
 class PulseTone : public ::testing::Test {
@@ -24,7 +24,8 @@ class PulseTone : public ::testing::Test {
   static void SetUpTestSuite() {
     HRSRC resource = FindResourceA(nullptr, "WAVE_PSG1", "WAVE");
     ASSERT_NE(resource, nullptr);
-    const auto* bytes = static_cast<const std::uint8_t*>(LockResource(LoadResource(nullptr, resource)));
+    const auto* bytes =
+        static_cast<const std::uint8_t*>(LockResource(LoadResource(nullptr, resource)));
     samples = Samples(std::span(bytes, SizeofResource(nullptr, resource)));
   }
   static std::span<const std::int16_t> At(std::size_t start, std::size_t count) {
@@ -65,11 +66,15 @@ TEST_F(PulseTone, HarmonicLevelsOfAQuarterDutyPulseThroughTheResonance) {
   for (double seconds : {0.0, 1.0, 2.0}) {
     const auto window = At(static_cast<std::size_t>(seconds * kSampleRate), kTenPeriods);
     const double first = Amplitude(window, kFundamental / kSampleRate);
-    auto relative = [&](int k) { return Decibels(Amplitude(window, k * kFundamental / kSampleRate) / first); };
+    auto relative = [&](int k) {
+      return Decibels(Amplitude(window, k * kFundamental / kSampleRate) / first);
+    };
     EXPECT_NEAR(relative(2), 2.4, 0.1) << seconds;
     EXPECT_NEAR(relative(3), -5.0, 0.1) << seconds;
-    for (int k : {4, 8, 12, 16, 20, 40}) EXPECT_LT(relative(k), -50.0) << "harmonic " << k << " at " << seconds;
-    for (int k : {5, 6, 7, 9, 10, 11}) EXPECT_GT(relative(k), -40.0) << "harmonic " << k << " at " << seconds;
+    for (int k : {4, 8, 12, 16, 20, 40})
+      EXPECT_LT(relative(k), -50.0) << "harmonic " << k << " at " << seconds;
+    for (int k : {5, 6, 7, 9, 10, 11})
+      EXPECT_GT(relative(k), -40.0) << "harmonic " << k << " at " << seconds;
   }
 }
 
@@ -79,7 +84,8 @@ TEST_F(PulseTone, NothingAboveTheNyquistFoldsBackAndThereIsNoOffset) {
   const auto window = At(0, 16770);
   const double first = Amplitude(window, kFundamental / kSampleRate, true);
   for (double k : {0.5, 1.5, 2.5, 10.5, 40.5, 80.5}) {
-    EXPECT_LT(Decibels(Amplitude(window, k * kFundamental / kSampleRate, true) / first), -60.0) << k;
+    EXPECT_LT(Decibels(Amplitude(window, k * kFundamental / kSampleRate, true) / first), -60.0)
+        << k;
   }
   double sum = 0.0;
   for (std::int16_t v : At(0, kTenPeriods)) sum += v;
@@ -91,7 +97,8 @@ TEST_F(PulseTone, LowForAQuarterOfEachPeriod) {
   const double high = *std::max_element(window.begin(), window.end());
   const double low = *std::min_element(window.begin(), window.end());
   const double middle = (high + low) / 2.0;
-  const auto lowSamples = std::count_if(window.begin(), window.end(), [&](std::int16_t v) { return v < middle; });
+  const auto lowSamples =
+      std::count_if(window.begin(), window.end(), [&](std::int16_t v) { return v < middle; });
   EXPECT_NEAR(static_cast<double>(lowSamples) / 10.0, 42.0, 1.5);
 }
 
@@ -118,11 +125,13 @@ TEST_F(PulseTone, EveryEdgeIsFollowedByADecayingOvershoot) {
   }
   std::vector<double> turningPoints;
   for (std::size_t i = 1; i + 1 < smooth.size() && i < 124; ++i) {
-    if ((smooth[i] - smooth[i - 1]) * (smooth[i + 1] - smooth[i]) < 0) turningPoints.push_back(smooth[i]);
+    if ((smooth[i] - smooth[i - 1]) * (smooth[i + 1] - smooth[i]) < 0)
+      turningPoints.push_back(smooth[i]);
   }
   ASSERT_GE(turningPoints.size(), 3u);
   std::vector<double> swings;
-  for (std::size_t i = 1; i < turningPoints.size(); ++i) swings.push_back(std::fabs(turningPoints[i] - turningPoints[i - 1]));
+  for (std::size_t i = 1; i < turningPoints.size(); ++i)
+    swings.push_back(std::fabs(turningPoints[i] - turningPoints[i - 1]));
   EXPECT_GT(swings[0], 0.25 * kFullScale);
   EXPECT_GT(swings[0], 1.5 * swings[1]);
   // Still ringing at the end of the high state: no flat top.
@@ -133,7 +142,9 @@ TEST_F(PulseTone, StartsAtFullScaleWithoutAttack) {
   EXPECT_EQ(Peak(At(0, 168)), kFullScale);
   EXPECT_GT(std::abs(static_cast<int>(samples[0])), 1000);
   for (int period = 1; period < 5; ++period) {
-    EXPECT_GT(Decibels(Peak(At(static_cast<std::size_t>(period * kPeriod), 168)) / kFullScale), -0.25) << period;
+    EXPECT_GT(Decibels(Peak(At(static_cast<std::size_t>(period * kPeriod), 168)) / kFullScale),
+              -0.25)
+        << period;
   }
 }
 

@@ -51,7 +51,8 @@ TEST(ResourceLookupRules, NumbersAndTextNeverMatchEachOther) {
 }
 
 TEST(ResourceLookupRules, TextComparesWithoutCaseButOtherwiseExactly) {
-  EXPECT_EQ(LockResource(LoadResource(nullptr, FindResourceA(nullptr, "wave_psg1", "Wave"))), kWave);
+  EXPECT_EQ(LockResource(LoadResource(nullptr, FindResourceA(nullptr, "wave_psg1", "Wave"))),
+            kWave);
   EXPECT_EQ(FindResourceA(nullptr, "WAVE_PSG", "WAVE"), nullptr);
   EXPECT_EQ(FindResourceA(nullptr, "WAVE_PSG11", "WAVE"), nullptr);
 }

@@ -26,7 +26,8 @@ TEST_P(ResourceLookup, FindsExactlyTheBuiltInVoices) {
   }
   ASSERT_NE(resource, nullptr);
   EXPECT_EQ(SizeofResource(nullptr, resource), lookup.size);
-  const auto* bytes = static_cast<const std::uint8_t*>(LockResource(LoadResource(nullptr, resource)));
+  const auto* bytes =
+      static_cast<const std::uint8_t*>(LockResource(LoadResource(nullptr, resource)));
   ASSERT_NE(bytes, nullptr);
   EXPECT_EQ(std::memcmp(bytes, "RIFF", 4), 0);
   EXPECT_EQ(std::memcmp(bytes + 8, "WAVEfmt ", 8), 0);
@@ -36,10 +37,11 @@ INSTANTIATE_TEST_SUITE_P(
     Names, ResourceLookup,
     ::testing::Values(Lookup{"WAVE_PSG1", "WAVE", 263184}, Lookup{"WAVE_NOISE1", "WAVE", 82952},
                       Lookup{"wave_psg1", "wave", 263184}, Lookup{"Wave_Noise1", "WaVe", 82952},
-                      Lookup{"WAVE_PSG2", "WAVE", 0}, Lookup{"WAVE_PSG", "WAVE", 0}, Lookup{"WAVE_PSG1 ", "WAVE", 0},
-                      Lookup{"", "WAVE", 0}, Lookup{"WAVE_PSG1.wav", "WAVE", 0}, Lookup{"res/WAVE_PSG1.wav", "WAVE", 0},
-                      Lookup{"WAVE_PSG1", "WAV", 0}, Lookup{"WAVE_PSG1", "RCDATA", 0}, Lookup{"WAVE_NOISE1", "", 0},
-                      Lookup{"#1", "WAVE", 0}));
+                      Lookup{"WAVE_PSG2", "WAVE", 0}, Lookup{"WAVE_PSG", "WAVE", 0},
+                      Lookup{"WAVE_PSG1 ", "WAVE", 0}, Lookup{"", "WAVE", 0},
+                      Lookup{"WAVE_PSG1.wav", "WAVE", 0}, Lookup{"res/WAVE_PSG1.wav", "WAVE", 0},
+                      Lookup{"WAVE_PSG1", "WAV", 0}, Lookup{"WAVE_PSG1", "RCDATA", 0},
+                      Lookup{"WAVE_NOISE1", "", 0}, Lookup{"#1", "WAVE", 0}));
 
 TEST(ResourceTable, EmbeddedBytesAreTheCommittedFiles) {
   for (const char* name : {"WAVE_PSG1", "WAVE_NOISE1"}) {

@@ -27,16 +27,20 @@ TEST(VoiceFiles, GeneratorProgramWritesTheCommittedFiles) {
   const std::filesystem::path directory =
       std::filesystem::temp_directory_path() / ("orvel-voicegen-" + std::to_string(::getpid()));
   std::filesystem::create_directories(directory);
-  const std::string command = std::string("\"") + VOICEGEN_PROGRAM + "\" \"" + directory.string() + "\"";
+  const std::string command =
+      std::string("\"") + VOICEGEN_PROGRAM + "\" \"" + directory.string() + "\"";
   EXPECT_EQ(std::system(command.c_str()), 0);
   for (const char* name : {"WAVE_PSG1", "WAVE_NOISE1"}) {
-    EXPECT_EQ(ReadBytes((directory / (std::string(name) + ".wav")).string()), ReadBytes(VoicePath(name))) << name;
+    EXPECT_EQ(ReadBytes((directory / (std::string(name) + ".wav")).string()),
+              ReadBytes(VoicePath(name)))
+        << name;
   }
   std::filesystem::remove_all(directory);
 }
 
 TEST(VoiceFiles, GeneratorProgramRefusesAMissingDirectory) {
-  const std::string command = std::string("\"") + VOICEGEN_PROGRAM + "\" /nonexistent/orvel/dir 2>/dev/null";
+  const std::string command =
+      std::string("\"") + VOICEGEN_PROGRAM + "\" /nonexistent/orvel/dir 2>/dev/null";
   EXPECT_NE(std::system(command.c_str()), 0);
 }
 
@@ -81,7 +85,10 @@ TEST_P(VoiceLayout, HeaderFormatAndChunkOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     BuiltIn, VoiceLayout,
-    ::testing::Values(ExpectedLayout{"WAVE_PSG1", 263184, {"fmt ", "data", "LIST", "cue ", "LIST", "smpl"}, {16, 262864, 78, 28, 78, 60}},
+    ::testing::Values(ExpectedLayout{"WAVE_PSG1",
+                                     263184,
+                                     {"fmt ", "data", "LIST", "cue ", "LIST", "smpl"},
+                                     {16, 262864, 78, 28, 78, 60}},
                       ExpectedLayout{"WAVE_NOISE1", 82952, {"fmt ", "data"}, {16, 82908}}),
     [](const auto& test) { return std::string(test.param.name); });
 
@@ -98,7 +105,8 @@ class Psg1Chunks : public ::testing::Test {
     return Chunks(bytes, list.offset + 4, list.offset + list.size);
   }
   std::string TextOf(const Chunk& chunk, std::size_t skip = 0) const {
-    return std::string(reinterpret_cast<const char*>(bytes.data() + chunk.offset + skip), chunk.size - skip);
+    return std::string(reinterpret_cast<const char*>(bytes.data() + chunk.offset + skip),
+                       chunk.size - skip);
   }
   std::vector<std::uint8_t> bytes;
   std::vector<Chunk> chunks;
@@ -117,9 +125,9 @@ TEST_F(Psg1Chunks, InfoHoldsATitleAndOurSoftwareName) {
 
 TEST_F(Psg1Chunks, OneCuePointAtTheFirstSample) {
   const std::size_t at = chunks[3].offset;
-  EXPECT_EQ(U32At(bytes, at), 1u);       // cue points
-  EXPECT_EQ(U32At(bytes, at + 4), 1u);   // identifier
-  EXPECT_EQ(U32At(bytes, at + 8), 0u);   // position
+  EXPECT_EQ(U32At(bytes, at), 1u);      // cue points
+  EXPECT_EQ(U32At(bytes, at + 4), 1u);  // identifier
+  EXPECT_EQ(U32At(bytes, at + 8), 0u);  // position
   EXPECT_EQ(TagAt(bytes, at + 12), "data");
   EXPECT_EQ(U32At(bytes, at + 16), 0u);  // chunk start
   EXPECT_EQ(U32At(bytes, at + 20), 0u);  // block start
@@ -146,7 +154,8 @@ TEST_F(Psg1Chunks, AssociatedDataLabelsTheLoopRegion) {
 
 TEST_F(Psg1Chunks, SamplerChunkHoldsOneLoop) {
   const std::size_t at = chunks[5].offset;
-  const std::vector<std::uint32_t> expected{0, 0, 22675, 60, 0, 0, 0, 1, 0, 1, 255, 0, 264672, 0, 0};
+  const std::vector<std::uint32_t> expected{0, 0, 22675, 60, 0,      0, 0, 1,
+                                            0, 1, 255,   0,  264672, 0, 0};
   std::vector<std::uint32_t> fields;
   for (std::size_t i = 0; i < expected.size(); ++i) fields.push_back(U32At(bytes, at + 4 * i));
   EXPECT_EQ(fields, expected);

@@ -21,8 +21,10 @@ inline std::string VoicePath(std::string_view name) {
 }
 
 inline std::uint32_t U32At(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  return static_cast<std::uint32_t>(bytes[offset]) | static_cast<std::uint32_t>(bytes[offset + 1]) << 8 |
-         static_cast<std::uint32_t>(bytes[offset + 2]) << 16 | static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
+  return static_cast<std::uint32_t>(bytes[offset]) |
+         static_cast<std::uint32_t>(bytes[offset + 1]) << 8 |
+         static_cast<std::uint32_t>(bytes[offset + 2]) << 16 |
+         static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
 }
 
 inline std::uint16_t U16At(std::span<const std::uint8_t> bytes, std::size_t offset) {
@@ -40,7 +42,8 @@ struct Chunk {
 };
 
 // The chunks of a RIFF body (or of a LIST's body) between begin and end, with word padding.
-inline std::vector<Chunk> Chunks(std::span<const std::uint8_t> bytes, std::size_t begin, std::size_t end) {
+inline std::vector<Chunk> Chunks(std::span<const std::uint8_t> bytes, std::size_t begin,
+                                 std::size_t end) {
   std::vector<Chunk> chunks;
   std::size_t at = begin;
   while (at + 8 <= end) {

@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <numeric>
 #include <span>
 #include <unordered_set>
@@ -25,7 +25,8 @@ class WhiteNoise : public ::testing::Test {
   static void SetUpTestSuite() {
     HRSRC resource = FindResourceA(nullptr, "WAVE_NOISE1", "WAVE");
     ASSERT_NE(resource, nullptr);
-    const auto* bytes = static_cast<const std::uint8_t*>(LockResource(LoadResource(nullptr, resource)));
+    const auto* bytes =
+        static_cast<const std::uint8_t*>(LockResource(LoadResource(nullptr, resource)));
     samples = Samples(std::span(bytes, SizeofResource(nullptr, resource)));
   }
   static std::span<const std::int16_t> At(std::size_t start, std::size_t count) {
@@ -94,7 +95,8 @@ TEST_F(WhiteNoise, SpectrumIsFlatFromZeroTo22Kilohertz) {
     }
     bands.push_back(sum / bins);
   }
-  const double mean = std::accumulate(bands.begin(), bands.end(), 0.0) / static_cast<double>(bands.size());
+  const double mean =
+      std::accumulate(bands.begin(), bands.end(), 0.0) / static_cast<double>(bands.size());
   for (std::size_t band = 0; band < bands.size(); ++band) {
     EXPECT_NEAR(10.0 * std::log10(bands[band] / mean), 0.0, 0.6) << "band " << band << " kHz";
   }
@@ -116,7 +118,9 @@ TEST_F(WhiteNoise, NoStretchRepeatsAnywhere) {
     bool operator==(const Key&) const = default;
   };
   struct Hash {
-    std::size_t operator()(const Key& k) const { return std::hash<std::uint64_t>()(k.low * 0x9E3779B97F4A7C15ULL ^ k.high); }
+    std::size_t operator()(const Key& k) const {
+      return std::hash<std::uint64_t>()(k.low * 0x9E3779B97F4A7C15ULL ^ k.high);
+    }
   };
   std::unordered_set<Key, Hash> seen;
   seen.reserve(samples.size());

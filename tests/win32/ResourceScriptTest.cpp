@@ -20,9 +20,9 @@ namespace {
 std::wstring FromCp932(std::string_view bytes) {
   if (bytes.empty()) return {};
   std::wstring text(bytes.size(), L'\0');
-  text.resize(static_cast<std::size_t>(MultiByteToWideChar(
-      932, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), text.data(),
-      static_cast<int>(text.size()))));
+  text.resize(static_cast<std::size_t>(
+      MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()),
+                          text.data(), static_cast<int>(text.size()))));
   return text;
 }
 
@@ -79,9 +79,12 @@ class TemplateReader {
 
 std::wstring ClassOf(res::ControlClass controlClass) {
   switch (controlClass) {
-    case res::ControlClass::Button: return L"BUTTON";
-    case res::ControlClass::Edit: return L"EDIT";
-    case res::ControlClass::Static: return L"STATIC";
+    case res::ControlClass::Button:
+      return L"BUTTON";
+    case res::ControlClass::Edit:
+      return L"EDIT";
+    case res::ControlClass::Static:
+      return L"STATIC";
   }
   return L"";
 }
@@ -143,8 +146,10 @@ TEST(ResourceScript, DialogTemplatesAreResDialogs) {
 }
 
 TEST(ResourceScript, IconBitmapVoicesAndDemoSongArePresent) {
-  EXPECT_NE(FindResourceW(nullptr, MAKEINTRESOURCEW(res::IDR_MAINFRAME), MAKEINTRESOURCEW(14)), nullptr);
-  EXPECT_NE(FindResourceW(nullptr, MAKEINTRESOURCEW(res::IDB_KEYBOARD), MAKEINTRESOURCEW(2)), nullptr);
+  EXPECT_NE(FindResourceW(nullptr, MAKEINTRESOURCEW(res::IDR_MAINFRAME), MAKEINTRESOURCEW(14)),
+            nullptr);
+  EXPECT_NE(FindResourceW(nullptr, MAKEINTRESOURCEW(res::IDB_KEYBOARD), MAKEINTRESOURCEW(2)),
+            nullptr);
   for (const char* name : {"WAVE_PSG1", "WAVE_NOISE1"}) {
     HRSRC wave = FindResourceA(nullptr, name, "WAVE");
     ASSERT_NE(wave, nullptr) << name;

@@ -16,7 +16,9 @@ TEST(SongFileWin32, ReplacingAnExistingFileLeavesItAloneWithTheNewBytes) {
   WriteBytes("Orvel.mml", "old");
   ASSERT_TRUE(WriteSongFile("Orvel.mml", "new")) << GetLastError();
   EXPECT_EQ(ReadBytes("Orvel.mml"), "new");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 TEST(SongFileWin32, AReadOnlyFileIsLeftAsItWas) {
@@ -26,7 +28,9 @@ TEST(SongFileWin32, AReadOnlyFileIsLeftAsItWas) {
   EXPECT_FALSE(WriteSongFile("Orvel.mml", "new"));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   EXPECT_EQ(ReadBytes("Orvel.mml"), "old");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
+                          std::filesystem::directory_iterator()),
+            1);
   SetFileAttributesW(L"Orvel.mml", FILE_ATTRIBUTE_NORMAL);
 }
 
@@ -40,7 +44,9 @@ TEST(SongFileWin32, AFileAnotherOpenerHoldsIsLeftAsItWas) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
   CloseHandle(other);
   EXPECT_EQ(ReadBytes("Orvel.mml"), "old");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 TEST(SongFileWin32, ANewFileIsCreatedWhole) {
@@ -56,7 +62,8 @@ TEST(SongFileWin32, ANewFileIsCreatedWhole) {
 TEST(SongFileWin32, ASongFileHeldByAnotherOpenerIsNotRead) {
   TempWorkingDirectory directory;
   WriteBytes("Orvel.mml", "CDE");
-  HANDLE other = CreateFileW(L"Orvel.mml", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE other =
+      CreateFileW(L"Orvel.mml", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
   ByteString song = "unchanged";
   EXPECT_EQ(ReadSongFile("Orvel.mml", song), SongFileRead::NotOpened);

@@ -13,12 +13,14 @@ namespace {
 // Says how far the render has got, once it has taken more than a second.
 class Progress {
  public:
-  explicit Progress(std::FILE* err) : m_err(err), m_start(Clock::now()), m_next(m_start + std::chrono::seconds(1)) {}
+  explicit Progress(std::FILE* err)
+      : m_err(err), m_start(Clock::now()), m_next(m_start + std::chrono::seconds(1)) {}
   void Update(std::int64_t call) {
     const auto now = Clock::now();
     if (now < m_next) return;
     m_next = now + std::chrono::milliseconds(500);
-    std::fprintf(m_err, "\rorvel-render: %.1f s of audio rendered", static_cast<double>(call) * 0.016);
+    std::fprintf(m_err, "\rorvel-render: %.1f s of audio rendered",
+                 static_cast<double>(call) * 0.016);
     std::fflush(m_err);
     m_shown = true;
   }
@@ -39,8 +41,8 @@ class Progress {
 
 int RenderAudio(const RenderOptions& options, const std::string& song, std::FILE* err) {
   if (options.rate < kMinRenderRate || options.rate > kMaxRenderRate) {
-    std::fprintf(err, "orvel-render: --rate must be between %d and %d to render audio\n", kMinRenderRate,
-                 kMaxRenderRate);
+    std::fprintf(err, "orvel-render: --rate must be between %d and %d to render audio\n",
+                 kMinRenderRate, kMaxRenderRate);
     return 2;
   }
   if (const std::optional<std::string> problem = AudioRateProblem(options.outPath, options.rate)) {
@@ -48,7 +50,8 @@ int RenderAudio(const RenderOptions& options, const std::string& song, std::FILE
     return 2;
   }
   if (const std::optional<std::string> problem = OutputFileProblem(options.outPath)) {
-    std::fprintf(err, "orvel-render: cannot write '%s': %s\n", options.outPath.c_str(), problem->c_str());
+    std::fprintf(err, "orvel-render: cannot write '%s': %s\n", options.outPath.c_str(),
+                 problem->c_str());
     return 1;
   }
   // The engine lives as long as the process, as the program's does.
@@ -69,7 +72,9 @@ int RenderAudio(const RenderOptions& options, const std::string& song, std::FILE
   const SongRenderResult result = RenderSongToFile(engine, song, request, options.outPath, error);
   progress.End();
   if (result.cutAtCap) {
-    std::fprintf(err, "orvel-render: the song had not ended after %lld timer calls (10 minutes); render cut there\n",
+    std::fprintf(err,
+                 "orvel-render: the song had not ended after %lld timer calls (10 minutes); render "
+                 "cut there\n",
                  static_cast<long long>(kTimerCallCap));
   }
   if (result.end != SongRenderEnd::Written) {

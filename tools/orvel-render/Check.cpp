@@ -5,7 +5,8 @@
 
 #include "app/check/SongCheck.h"
 
-int RunCheck(const RenderOptions& options, const std::string& song, std::FILE* out, std::FILE* err) {
+int RunCheck(const RenderOptions& options, const std::string& song, std::FILE* out,
+             std::FILE* err) {
   const std::string name = options.songPath == "-" ? "<stdin>" : options.songPath;
   const std::string lines = FormatDiagnostics(name, CheckSong(song, options.channels));
   std::fwrite(lines.data(), 1, lines.size(), out);

@@ -39,6 +39,7 @@ std::optional<UniqueFd> OpenInputFile(const std::string& path, std::string& erro
 
 std::optional<std::string> OutputFileProblem(const std::string& path) {
   struct _stat64 info {};
-  if (::_stat64(path.c_str(), &info) != 0 || (info.st_mode & _S_IFMT) == _S_IFREG) return std::nullopt;
+  if (::_stat64(path.c_str(), &info) != 0 || (info.st_mode & _S_IFMT) == _S_IFREG)
+    return std::nullopt;
   return WhatItIs(info.st_mode);
 }

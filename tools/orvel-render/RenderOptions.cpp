@@ -8,7 +8,8 @@
 #include "app/core/VoiceSettings.h"
 
 const char* const kRenderUsage =
-    "usage: orvel-render [--trace | --check] [--calls N] [--channels C] [--rate R] [--ini FILE] [-o OUT] SONG\n"
+    "usage: orvel-render [--trace | --check] [--calls N] [--channels C] [--rate R] [--ini FILE] "
+    "[-o OUT] SONG\n"
     "  SONG          song file, or - for standard input\n"
     "  --trace       print every start and stop the sequencer makes, one line per call\n"
     "  --check       print the song's warnings and notes as SONG:LINE:COL: warning: MESSAGE\n"
@@ -90,7 +91,8 @@ ParsedCommandLine ParseRenderOptions(std::span<const char* const> args) {
     }
     const std::optional<int64_t> number = ParseInteger(value);
     if (!number) {
-      return fail("option " + std::string(arg) + " needs a whole number, not '" + std::string(value) + "'");
+      return fail("option " + std::string(arg) + " needs a whole number, not '" +
+                  std::string(value) + "'");
     }
     if (arg == "--calls") {
       if (*number < 0) return fail("option --calls needs a number of 0 or more");

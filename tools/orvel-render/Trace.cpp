@@ -60,7 +60,8 @@ class TraceRecorder {
   void Number(int64_t value) {
     Reserve();
     char* begin = m_buffer.data() + m_used;
-    m_used += static_cast<std::size_t>(std::to_chars(begin, m_buffer.data() + m_buffer.size(), value).ptr - begin);
+    m_used += static_cast<std::size_t>(
+        std::to_chars(begin, m_buffer.data() + m_buffer.size(), value).ptr - begin);
   }
 
   std::FILE* m_out;
@@ -71,7 +72,8 @@ class TraceRecorder {
 
 }  // namespace
 
-int RunTrace(const RenderOptions& options, const std::string& song, std::FILE* out, std::FILE* err) {
+int RunTrace(const RenderOptions& options, const std::string& song, std::FILE* out,
+             std::FILE* err) {
   CMmlSequencer sequencer;
   sequencer.m_channelCount = options.channels;
   sequencer.StartSong(song.c_str());
@@ -91,7 +93,9 @@ int RunTrace(const RenderOptions& options, const std::string& song, std::FILE* o
       if (call < kTimerCallCap) runCall();
     } else {
       recorder.Flush();
-      std::fprintf(err, "orvel-render: the song had not ended after %lld timer calls (10 minutes); trace cut there\n",
+      std::fprintf(err,
+                   "orvel-render: the song had not ended after %lld timer calls (10 minutes); "
+                   "trace cut there\n",
                    static_cast<long long>(kTimerCallCap));
     }
   }

@@ -15,7 +15,8 @@
 
 int main(int argc, char** argv) {
   UseBinaryStdio();
-  const std::span<const char* const> args(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
+  const std::span<const char* const> args(argv + 1,
+                                          static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
   const ParsedCommandLine parsed = ParseRenderOptions(args);
   if (parsed.help) {
     std::fputs(kRenderUsage, stdout);

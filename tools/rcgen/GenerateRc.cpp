@@ -50,12 +50,23 @@ std::string Quoted(std::string_view cp932) {
   std::string out = "\"";
   for (const char c : Utf8(DecodeCp932(cp932))) {
     switch (c) {
-      case '"': out += "\"\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default: out += c;
+      case '"':
+        out += "\"\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        out += c;
     }
   }
   return out + "\"";
@@ -69,9 +80,12 @@ std::string Hex(std::uint32_t value) {
 
 const char* ClassName(res::ControlClass controlClass) {
   switch (controlClass) {
-    case res::ControlClass::Button: return "\"Button\"";
-    case res::ControlClass::Edit: return "\"Edit\"";
-    case res::ControlClass::Static: return "\"Static\"";
+    case res::ControlClass::Button:
+      return "\"Button\"";
+    case res::ControlClass::Edit:
+      return "\"Edit\"";
+    case res::ControlClass::Static:
+      return "\"Static\"";
   }
   return "\"Static\"";
 }
@@ -88,7 +102,8 @@ void WriteDialog(std::ostream& out, const res::DialogTemplate& dialog) {
   out << "BEGIN\n";
   for (const res::ControlTemplate& control : dialog.controls) {
     // A picture static names its bitmap or icon by number in place of a text.
-    const std::string text = control.image != 0 ? std::to_string(control.image) : Quoted(control.text);
+    const std::string text =
+        control.image != 0 ? std::to_string(control.image) : Quoted(control.text);
     out << "  CONTROL " << text << ", " << control.id << ", " << ClassName(control.controlClass)
         << ", " << Hex(control.style) << ", " << control.x << ", " << control.y << ", "
         << control.cx << ", " << control.cy << ", " << Hex(control.exStyle) << "\n";
@@ -128,7 +143,8 @@ void WriteVersion(std::ostream& out) {
       << "      VALUE \"ProductName\", " << text(info.productName) << "\n"
       << "      VALUE \"ProductVersion\", " << text(res::kVersionText) << "\n"
       << "    END\n  END\n  BLOCK \"VarFileInfo\"\n  BEGIN\n    VALUE \"Translation\", "
-      << Hex(static_cast<std::uint32_t>(info.language)) << ", " << info.codePage << "\n  END\nEND\n";
+      << Hex(static_cast<std::uint32_t>(info.language)) << ", " << info.codePage
+      << "\n  END\nEND\n";
 }
 
 }  // namespace

@@ -13,8 +13,8 @@ namespace {
 
 void WriteFormatAndData(RiffWriter& riff, std::span<const std::int16_t> samples) {
   const std::size_t format = riff.BeginChunk("fmt ");
-  riff.U16(1);                // PCM
-  riff.U16(1);                // mono
+  riff.U16(1);  // PCM
+  riff.U16(1);  // mono
   riff.U32(kSampleRate);
   riff.U32(kSampleRate * 2);  // bytes per second
   riff.U16(2);                // block alignment
@@ -42,13 +42,13 @@ constexpr std::uint32_t kCueId = 1;
 
 void WriteCue(RiffWriter& riff) {
   const std::size_t cue = riff.BeginChunk("cue ");
-  riff.U32(1);       // cue points
+  riff.U32(1);  // cue points
   riff.U32(kCueId);
-  riff.U32(0);       // play order position
+  riff.U32(0);  // play order position
   riff.Tag("data");
-  riff.U32(0);       // chunk start
-  riff.U32(0);       // block start
-  riff.U32(0);       // sample offset
+  riff.U32(0);  // chunk start
+  riff.U32(0);  // block start
+  riff.U32(0);  // sample offset
   riff.EndChunk(cue);
 }
 
@@ -86,11 +86,11 @@ void WriteSampler(RiffWriter& riff) {
   riff.U32(1);      // loops
   riff.U32(0);      // sampler data bytes
   riff.U32(kCueId);
-  riff.U32(255);    // loop type
-  riff.U32(0);      // start
-  riff.U32(264672); // end
-  riff.U32(0);      // fraction
-  riff.U32(0);      // play count: endless
+  riff.U32(255);     // loop type
+  riff.U32(0);       // start
+  riff.U32(264672);  // end
+  riff.U32(0);       // fraction
+  riff.U32(0);       // play count: endless
   riff.EndChunk(smpl);
 }
 

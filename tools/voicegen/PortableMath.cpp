@@ -44,13 +44,17 @@ double ExpSmall(double x) {
 double SinTurns(double turns) {
   // Reduction in turns is exact: floor and multiplication by 4 lose nothing.
   double t = turns - std::floor(turns);
-  const double quarters = std::floor(t * 4.0 + 0.5);  // nearest quarter turn, 0..4
+  const double quarters = std::floor(t * 4.0 + 0.5);       // nearest quarter turn, 0..4
   const double rest = (t * 4.0 - quarters) * (kPi / 2.0);  // within [-pi/4, pi/4]
   switch (static_cast<int>(quarters) & 3) {
-    case 0: return SinSmall(rest);
-    case 1: return CosSmall(rest);
-    case 2: return -SinSmall(rest);
-    default: return -CosSmall(rest);
+    case 0:
+      return SinSmall(rest);
+    case 1:
+      return CosSmall(rest);
+    case 2:
+      return -SinSmall(rest);
+    default:
+      return -CosSmall(rest);
   }
 }
 

@@ -17,7 +17,7 @@ using Complex = std::complex<double>;
 // harmonic ends up 2.4 dB above the fundamental and the third 5 dB below it. Its ringing is the
 // decaying overshoot after each edge; a Q of 2 keeps the low state at a quarter of the period.
 constexpr double kResonanceHarmonic = 2.3698906;  // centre, in multiples of the fundamental
-constexpr double kResonanceGain = 1.5086892;     // band-pass gain added at the centre
+constexpr double kResonanceGain = 1.5086892;      // band-pass gain added at the centre
 constexpr double kResonanceQ = 2.0;
 
 // The first period, rounded up to whole samples.
@@ -35,7 +35,8 @@ Complex Resonance(int harmonic) {
 // Fourier coefficient of harmonic k of the pulse that is low for the first quarter of each
 // period: -(1 - e^(-i pi k / 2)) / (i 2 pi k). Zero for every fourth harmonic.
 Complex PulseCoefficient(int harmonic) {
-  static constexpr std::array<Complex, 4> kQuarterTurns{Complex(1, 0), Complex(0, -1), Complex(-1, 0), Complex(0, 1)};
+  static constexpr std::array<Complex, 4> kQuarterTurns{Complex(1, 0), Complex(0, -1),
+                                                        Complex(-1, 0), Complex(0, 1)};
   const Complex rotation = kQuarterTurns[static_cast<std::size_t>(harmonic % 4)];
   return -(1.0 - rotation) / Complex(0.0, 2.0 * kPi * harmonic);
 }
@@ -79,12 +80,14 @@ std::vector<std::int16_t> GeneratePulseTone() {
   std::vector<double> shaped(kPulseSampleCount);
   for (std::int32_t n = 0; n < kPulseSampleCount; ++n) {
     const double gain = GainOfDecibels(PulseDecayDecibels(static_cast<double>(n) / kSampleRate));
-    shaped[static_cast<std::size_t>(n)] = cycle[static_cast<std::size_t>(n % kPulseCycleSamples)] * gain;
+    shaped[static_cast<std::size_t>(n)] =
+        cycle[static_cast<std::size_t>(n % kPulseCycleSamples)] * gain;
   }
 
   // The first period reaches full scale; the decay keeps every later one below it.
   double firstPeak = 0.0;
-  for (std::int32_t n = 0; n < kFirstPeriodSamples; ++n) firstPeak = std::max(firstPeak, std::fabs(shaped[static_cast<std::size_t>(n)]));
+  for (std::int32_t n = 0; n < kFirstPeriodSamples; ++n)
+    firstPeak = std::max(firstPeak, std::fabs(shaped[static_cast<std::size_t>(n)]));
   const double scale = kFullScale / firstPeak;
 
   std::vector<std::int16_t> samples(kPulseSampleCount);

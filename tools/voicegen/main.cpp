@@ -1,7 +1,7 @@
 // orvel-voicegen OUTDIR: writes the built-in voices WAVE_PSG1.wav and WAVE_NOISE1.wav into OUTDIR.
 #include <cstdio>
-#include <exception>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -12,8 +12,9 @@
 
 int main(int argc, char** argv) {
   if (argc != 2 || std::string(argv[1]) == "--help") {
-    std::fprintf(stderr, "usage: orvel-voicegen OUTDIR\n"
-                         "writes the built-in voices WAVE_PSG1.wav and WAVE_NOISE1.wav into OUTDIR\n");
+    std::fprintf(stderr,
+                 "usage: orvel-voicegen OUTDIR\n"
+                 "writes the built-in voices WAVE_PSG1.wav and WAVE_NOISE1.wav into OUTDIR\n");
     return 2;
   }
   const std::filesystem::path directory = argv[1];
@@ -21,8 +22,9 @@ int main(int argc, char** argv) {
     for (const voicegen::BuiltInVoice& voice : voicegen::BuiltInVoiceList()) {
       const std::filesystem::path path = directory / (std::string(voice.name) + ".wav");
       const std::vector<std::uint8_t> bytes = voice.build();
-      if (!ReplaceFileWhole(path.string(),
-                            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+      if (!ReplaceFileWhole(
+              path.string(),
+              std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
         std::fprintf(stderr, "orvel-voicegen: cannot write %s: %s\n", path.string().c_str(),
                      std::strerror(static_cast<int>(GetLastError())));
         return 1;

@@ -16,13 +16,27 @@ std::string TenThousandLines() {
     if (channel > 0) song += ":\r\n";
     for (int line = 0; line < 2500; ++line) {
       switch (line % 10) {
-        case 0: song += "T120 L8 O4 V90 \x83\x81\x83\x8d\x83\x66\x83\x42\r\n"; break;
-        case 1: song += "[C D E F G A B > C <]2 R4\r\n"; break;
-        case 2: song += "c+8 d-8 e16. f4 g2 a1 r8\r\n"; break;
-        case 3: song += "Q7 L16 [[C E G]2 D F A]2 Q0\r\n"; break;
-        case 4: song += "V+5 P-10 K+1 O5 C D E V-5 P+10 K-1\r\n"; break;
-        case 5: song += "; a comment & C32 @1\r\n"; break;
-        default: song += "L4 C E G > C < G E C R\r\n"; break;
+        case 0:
+          song += "T120 L8 O4 V90 \x83\x81\x83\x8d\x83\x66\x83\x42\r\n";
+          break;
+        case 1:
+          song += "[C D E F G A B > C <]2 R4\r\n";
+          break;
+        case 2:
+          song += "c+8 d-8 e16. f4 g2 a1 r8\r\n";
+          break;
+        case 3:
+          song += "Q7 L16 [[C E G]2 D F A]2 Q0\r\n";
+          break;
+        case 4:
+          song += "V+5 P-10 K+1 O5 C D E V-5 P+10 K-1\r\n";
+          break;
+        case 5:
+          song += "; a comment & C32 @1\r\n";
+          break;
+        default:
+          song += "L4 C E G > C < G E C R\r\n";
+          break;
       }
     }
   }

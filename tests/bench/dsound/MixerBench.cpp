@@ -27,7 +27,8 @@ std::vector<std::int16_t> Tone(std::size_t frames) {
 IDirectSoundBuffer* MakeVoice(IDirectSound* device, const std::vector<std::int16_t>& samples) {
   const std::size_t frames = samples.size();
   const WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, kVoiceRate, kVoiceRate * 2, 2, 16, 0};
-  const DSBUFFERDESC desc{DSBUFFERDESC_SIZE, 0x80E2, static_cast<DWORD>(frames * 2), 0, &format, GUID_NULL};
+  const DSBUFFERDESC desc{DSBUFFERDESC_SIZE, 0x80E2,   static_cast<DWORD>(frames * 2), 0,
+                          &format,           GUID_NULL};
   IDirectSoundBuffer* buffer = nullptr;
   if (device->CreateSoundBuffer(&desc, &buffer, nullptr) != DS_OK) return nullptr;
   LPVOID part1 = nullptr, part2 = nullptr;
@@ -60,8 +61,8 @@ void BM_Mix16Voices(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
   }
   // One iteration is 16 ms of audio: the share of one core is the time per iteration / 16 ms.
-  state.counters["audio_ms"] =
-      benchmark::Counter(16.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["audio_ms"] = benchmark::Counter(16.0 * static_cast<double>(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
   for (IDirectSoundBuffer* voice : voices) voice->Release();
   device->Release();
 }

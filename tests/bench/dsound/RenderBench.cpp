@@ -30,10 +30,10 @@ constexpr std::size_t kPeriodFrames = 768;  // 16 ms at 48 kHz
 // loading the voices cost; the difference is the rendering itself.
 void BM_RenderDemoSongToWav(benchmark::State& state) {
   const bool startOnly = state.range(0) == 1;
-  const std::filesystem::path out =
-      std::filesystem::temp_directory_path() / ("orvel-render-bench-" + std::to_string(::getpid()) + ".wav");
-  const std::string command = std::string("'") + ORVEL_RENDER_PATH + "' '" + ORVEL_DEMO_SONG + "' -o '" + out.string() +
-                              "'" + (startOnly ? " --calls 1" : "");
+  const std::filesystem::path out = std::filesystem::temp_directory_path() /
+                                    ("orvel-render-bench-" + std::to_string(::getpid()) + ".wav");
+  const std::string command = std::string("'") + ORVEL_RENDER_PATH + "' '" + ORVEL_DEMO_SONG +
+                              "' -o '" + out.string() + "'" + (startOnly ? " --calls 1" : "");
   double seconds = 0.0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
@@ -45,9 +45,16 @@ void BM_RenderDemoSongToWav(benchmark::State& state) {
     }
   }
   std::filesystem::remove(out);
-  if (!startOnly) state.counters["times_real_time"] = kDemoSeconds * static_cast<double>(state.iterations()) / seconds;
+  if (!startOnly)
+    state.counters["times_real_time"] =
+        kDemoSeconds * static_cast<double>(state.iterations()) / seconds;
 }
-BENCHMARK(BM_RenderDemoSongToWav)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_RenderDemoSongToWav)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20);
 
 std::string DemoSong() {
   std::ifstream in(ORVEL_DEMO_SONG, std::ios::binary);
@@ -120,7 +127,8 @@ void BM_RenderDemoSongInProcess(benchmark::State& state) {
   }
   state.counters["timer_calls"] = static_cast<double>(calls);
   state.counters["times_real_time"] = benchmark::Counter(
-      static_cast<double>(calls) * 0.016 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+      static_cast<double>(calls) * 0.016 * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RenderDemoSongInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -43,7 +43,8 @@ constexpr std::uint32_t kHighestFrequency = 7208960;
 std::span<const std::uint8_t> PulseVoiceBytes() {
   HRSRC resource = FindResourceA(nullptr, "WAVE_PSG1", "WAVE");
   if (resource == nullptr) return {};
-  const auto* bytes = static_cast<const std::uint8_t*>(LockResource(LoadResource(nullptr, resource)));
+  const auto* bytes =
+      static_cast<const std::uint8_t*>(LockResource(LoadResource(nullptr, resource)));
   const DWORD size = SizeofResource(nullptr, resource);
   // The chunks after the format chunk, walked to "data".
   std::uint32_t formatSize = 0;
@@ -51,7 +52,8 @@ std::span<const std::uint8_t> PulseVoiceBytes() {
   for (std::size_t at = 20 + formatSize; at + 8 <= size;) {
     std::uint32_t chunk = 0;
     std::memcpy(&chunk, bytes + at + 4, 4);
-    if (std::memcmp(bytes + at, "data", 4) == 0) return {bytes + at + 8, std::min<std::size_t>(chunk, size - at - 8)};
+    if (std::memcmp(bytes + at, "data", 4) == 0)
+      return {bytes + at + 8, std::min<std::size_t>(chunk, size - at - 8)};
     at += 8 + chunk;
   }
   return {};
@@ -61,7 +63,8 @@ std::vector<float> PulseVoiceFloats() {
   const auto bytes = PulseVoiceBytes();
   std::vector<float> out(bytes.size() / 2);
   for (std::size_t i = 0; i < out.size(); ++i) {
-    out[i] = static_cast<float>(static_cast<std::int16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8)) / 32768.0f;
+    out[i] = static_cast<float>(static_cast<std::int16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8)) /
+             32768.0f;
   }
   return out;
 }
@@ -87,7 +90,8 @@ class PeerStream {
 // Hands out the looping voice in pieces of at most `piece` samples.
 class LoopingSource {
  public:
-  LoopingSource(const std::vector<float>& voice, std::size_t piece) : m_voice(voice), m_piece(piece) {}
+  LoopingSource(const std::vector<float>& voice, std::size_t piece)
+      : m_voice(voice), m_piece(piece) {}
   std::size_t Next(const float** data) {
     const std::size_t count = std::min(m_piece, m_voice.size() - m_at);
     *data = m_voice.data() + m_at;
@@ -103,7 +107,8 @@ class LoopingSource {
 
 class SoxrStream final : public PeerStream {
  public:
-  SoxrStream(const std::vector<float>& voice, double rate, unsigned long recipe) : m_source(voice, 4096) {
+  SoxrStream(const std::vector<float>& voice, double rate, unsigned long recipe)
+      : m_source(voice, 4096) {
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
     const soxr_quality_spec_t quality = soxr_quality_spec(recipe, 0);
     const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
@@ -112,7 +117,8 @@ class SoxrStream final : public PeerStream {
   }
   ~SoxrStream() override { soxr_delete(m_soxr); }
   void Pull(std::span<float> out) override {
-    for (std::size_t done = 0; done < out.size();) done += soxr_output(m_soxr, out.data() + done, out.size() - done);
+    for (std::size_t done = 0; done < out.size();)
+      done += soxr_output(m_soxr, out.data() + done, out.size() - done);
   }
 
  private:
@@ -129,15 +135,16 @@ class SoxrStream final : public PeerStream {
 
 class SamplerateStream final : public PeerStream {
  public:
-  SamplerateStream(const std::vector<float>& voice, double rate) : m_source(voice, 4096), m_ratio(kOutputRate / rate) {
+  SamplerateStream(const std::vector<float>& voice, double rate)
+      : m_source(voice, 4096), m_ratio(kOutputRate / rate) {
     int error = 0;
     m_state = src_callback_new(&SamplerateStream::Input, SRC_SINC_FASTEST, 1, &error, this);
   }
   ~SamplerateStream() override { src_delete(m_state); }
   void Pull(std::span<float> out) override {
     for (std::size_t done = 0; done < out.size();) {
-      done += static_cast<std::size_t>(
-          src_callback_read(m_state, m_ratio, static_cast<long>(out.size() - done), out.data() + done));
+      done += static_cast<std::size_t>(src_callback_read(
+          m_state, m_ratio, static_cast<long>(out.size() - done), out.data() + done));
     }
   }
 
@@ -157,8 +164,8 @@ class SdlStream final : public PeerStream {
  public:
   SdlStream(const std::vector<float>& voice, double rate)
       : m_source(voice, 1024),
-        m_stream(SDL_NewAudioStream(AUDIO_F32SYS, 1, static_cast<int>(std::lround(rate)), AUDIO_F32SYS, 1,
-                                    static_cast<int>(kOutputRate))) {}
+        m_stream(SDL_NewAudioStream(AUDIO_F32SYS, 1, static_cast<int>(std::lround(rate)),
+                                    AUDIO_F32SYS, 1, static_cast<int>(kOutputRate))) {}
   ~SdlStream() override { SDL_FreeAudioStream(m_stream); }
   void Pull(std::span<float> out) override {
     const int bytes = static_cast<int>(out.size() * sizeof(float));
@@ -184,9 +191,12 @@ struct Peer {
 
 const std::array<Peer, 4>& Peers() {
   static const std::array<Peer, 4> peers{
-      Peer{"soxr_hq", [](const auto& v, double r) { return std::make_unique<SoxrStream>(v, r, SOXR_HQ); }},
-      Peer{"soxr_vhq", [](const auto& v, double r) { return std::make_unique<SoxrStream>(v, r, SOXR_VHQ); }},
-      Peer{"lsr_fastest", [](const auto& v, double r) { return std::make_unique<SamplerateStream>(v, r); }},
+      Peer{"soxr_hq",
+           [](const auto& v, double r) { return std::make_unique<SoxrStream>(v, r, SOXR_HQ); }},
+      Peer{"soxr_vhq",
+           [](const auto& v, double r) { return std::make_unique<SoxrStream>(v, r, SOXR_VHQ); }},
+      Peer{"lsr_fastest",
+           [](const auto& v, double r) { return std::make_unique<SamplerateStream>(v, r); }},
       Peer{"sdl_stream", [](const auto& v, double r) { return std::make_unique<SdlStream>(v, r); }},
   };
   return peers;
@@ -270,7 +280,8 @@ void BM_SixteenVoices(benchmark::State& state) {
   const double audioSeconds = 0.016 * kPeriodsPerTurn * static_cast<double>(state.iterations());
   state.counters["project_ms_per_s"] = 1000.0 * seconds[0] / audioSeconds;
   for (std::size_t p = 0; p < peers.size(); ++p) {
-    state.counters[std::string(Peers()[p].name) + "_ms_per_s"] = 1000.0 * seconds[p + 1] / audioSeconds;
+    state.counters[std::string(Peers()[p].name) + "_ms_per_s"] =
+        1000.0 * seconds[p + 1] / audioSeconds;
   }
   state.counters["project_over_soxr_hq"] = seconds[0] / seconds[1];
 }
@@ -279,7 +290,8 @@ BENCHMARK(BM_SixteenVoices)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 // The played voice (once, from its start) at the output rate, by each resampler as a whole.
 std::vector<float> RenderPulse(const std::string& peer, double rate) {
   const auto voice = PulseVoiceFloats();
-  const auto frames = static_cast<std::size_t>(static_cast<double>(voice.size()) * kOutputRate / rate);
+  const auto frames =
+      static_cast<std::size_t>(static_cast<double>(voice.size()) * kOutputRate / rate);
   std::vector<float> out(frames);
   if (peer == "project") {
     auto mixer = std::make_shared<SoftwareMixer>(kOutputRate, kHighestFrequency);
@@ -294,10 +306,11 @@ std::vector<float> RenderPulse(const std::string& peer, double rate) {
     for (std::size_t i = 0; i < frames; ++i) out[i] = stereo[2 * (i + latency)];
   } else if (peer == "soxr_hq" || peer == "soxr_vhq") {
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-    const soxr_quality_spec_t quality = soxr_quality_spec(peer == "soxr_hq" ? SOXR_HQ : SOXR_VHQ, 0);
+    const soxr_quality_spec_t quality =
+        soxr_quality_spec(peer == "soxr_hq" ? SOXR_HQ : SOXR_VHQ, 0);
     std::size_t done = 0;
-    soxr_oneshot(rate, kOutputRate, 1, voice.data(), voice.size(), nullptr, out.data(), out.size(), &done, &io,
-                 &quality, nullptr);
+    soxr_oneshot(rate, kOutputRate, 1, voice.data(), voice.size(), nullptr, out.data(), out.size(),
+                 &done, &io, &quality, nullptr);
   } else if (peer == "lsr_fastest") {
     SRC_DATA data{};
     data.data_in = voice.data();
@@ -315,7 +328,8 @@ std::vector<float> RenderPulse(const std::string& peer, double rate) {
 
 // Arg: 0 the mixer, 1.. the peers in order.
 void BM_PulseVoice(benchmark::State& state) {
-  const std::string peer = state.range(0) == 0 ? "project" : Peers()[static_cast<std::size_t>(state.range(0) - 1)].name;
+  const std::string peer =
+      state.range(0) == 0 ? "project" : Peers()[static_cast<std::size_t>(state.range(0) - 1)].name;
   state.SetLabel(peer);
   double worst = -400.0;
   for (auto _ : state) {

@@ -56,7 +56,8 @@ void BM_PeriodicTimer16ms(benchmark::State& state) {
     timeEndPeriod(kPeriodMs);
 
     using Ms = std::chrono::duration<double, std::milli>;
-    const double meanPeriod = Ms(log.times[calls - 1] - log.times[0]).count() / static_cast<double>(calls - 1);
+    const double meanPeriod =
+        Ms(log.times[calls - 1] - log.times[0]).count() / static_cast<double>(calls - 1);
     std::vector<double> lateness(calls);
     std::size_t withinOneMs = 0;
     for (std::size_t k = 0; k < calls; ++k) {
@@ -68,7 +69,8 @@ void BM_PeriodicTimer16ms(benchmark::State& state) {
     state.counters["calls"] = static_cast<double>(calls);
     state.counters["mean_period_ms"] = meanPeriod;
     state.counters["period_error_pct"] = (meanPeriod - kPeriodMs) / kPeriodMs * 100.0;
-    state.counters["within_1ms_pct"] = 100.0 * static_cast<double>(withinOneMs) / static_cast<double>(calls);
+    state.counters["within_1ms_pct"] =
+        100.0 * static_cast<double>(withinOneMs) / static_cast<double>(calls);
     state.counters["late_median_ms"] = lateness[calls / 2];
     state.counters["late_p999_ms"] = lateness[calls * 999 / 1000];
     state.counters["late_max_ms"] = lateness.back();
@@ -82,8 +84,10 @@ BENCHMARK(BM_PeriodicTimer16ms)->Iterations(1)->Unit(benchmark::kSecond)->UseRea
 int main(int argc, char** argv) {
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--seconds=", 10) == 0) g_seconds = std::max(1.0, std::atof(argv[i] + 10));
-    else rest.push_back(argv[i]);
+    if (std::strncmp(argv[i], "--seconds=", 10) == 0)
+      g_seconds = std::max(1.0, std::atof(argv[i] + 10));
+    else
+      rest.push_back(argv[i]);
   }
   int restCount = static_cast<int>(rest.size());
   benchmark::Initialize(&restCount, rest.data());

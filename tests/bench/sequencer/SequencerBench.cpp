@@ -46,7 +46,8 @@ void BM_TickSixteenStarts(benchmark::State& state) {
     sequencer.Tick(sound);
   }
   benchmark::DoNotOptimize(sound.sum);
-  state.counters["starts/tick"] = benchmark::Counter(static_cast<double>(sound.plays) / static_cast<double>(state.iterations()));
+  state.counters["starts/tick"] = benchmark::Counter(static_cast<double>(sound.plays) /
+                                                     static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_TickSixteenStarts);
 

@@ -43,7 +43,8 @@ std::optional<double> CpuPercentOver(qint64 pid, double seconds) {
 }
 
 void BM_ProgramCpu(benchmark::State& state) {
-  if (const QString missing = MissingTool({"Xvfb", "xdotool", "pulseaudio", "pactl"}); !missing.isEmpty()) {
+  if (const QString missing = MissingTool({"Xvfb", "xdotool", "pulseaudio", "pactl"});
+      !missing.isEmpty()) {
     state.SkipWithError(("needs " + missing).toStdString().c_str());
     return;
   }

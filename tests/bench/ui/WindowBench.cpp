@@ -70,7 +70,8 @@ void BM_PlayingNotesRefresh(benchmark::State& state) {
   QString song;
   for (int line = 0; line < 2000; ++line) song += QStringLiteral("T120 O4 L8 CEG<C>GEC R\n");
   song += QStringLiteral("[C+D-EF+]0");
-  for (int channel = 1; channel < 16; ++channel) song += QStringLiteral(":O%1 [CDEFGAB]0").arg(channel % 6 + 1);
+  for (int channel = 1; channel < 16; ++channel)
+    song += QStringLiteral(":O%1 [CDEFGAB]0").arg(channel % 6 + 1);
   qobject_cast<QPlainTextEdit*>(dialog.Control(1003))->setPlainText(song);
   {
     const std::lock_guard guard(dialog.Core().StateLock());
@@ -84,7 +85,8 @@ void BM_PlayingNotesRefresh(benchmark::State& state) {
     state.ResumeTiming();
     dialog.PlayingNotes().Refresh();
   }
-  if (dialog.PlayingNotes().Notes().size() != 16) state.SkipWithError("not every channel was sounding");
+  if (dialog.PlayingNotes().Notes().size() != 16)
+    state.SkipWithError("not every channel was sounding");
   dialog.DestroyWindow();
 }
 BENCHMARK(BM_PlayingNotesRefresh)->Unit(benchmark::kMicrosecond);
