@@ -16,6 +16,10 @@ build() {  # build DIR [cmake options...]
   cmake --build "$dir" -j "$jobs"
 }
 
+echo "== formatting"
+# Every source as .clang-format lays it out; a change that is not shows here, before anything builds.
+git -C "$top" ls-files '*.cpp' '*.h' | (cd "$top" && xargs clang-format --dry-run --Werror)
+
 echo "== plain build"
 build "$top/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir "$top/build/test" -j "$jobs" --timeout 600
