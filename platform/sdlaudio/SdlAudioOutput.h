@@ -1,9 +1,6 @@
 #pragma once
-// The real-time output: one SDL2 callback stream, 48 kHz interleaved stereo float32, pulling the
-// software mixer on SDL's audio thread, 768 frames (16 ms, one timer period) at a time. Each pull
-// costs the sound server's round trip whatever it carries: with 256 frames the program took
-// 2.4 to 2.9 % of a core playing the demo song through PulseAudio, with 768 it takes 1.1 to
-// 1.4 %; a note sounds some 15 ms later after the click (about 70 ms instead of 57).
+// The real-time output: one SDL2 callback stream, 48 kHz interleaved stereo float32, a small
+// buffer, pulling the software mixer on SDL's audio thread.
 //
 // While nothing plays the stream is closed, as DirectSound stops mixing when no buffer plays: an
 // open stream costs a few percent of a core even when it only carries silence (SDL's thread and
@@ -25,7 +22,7 @@
 class SdlAudioOutput final : public AudioOutput, private SoftwareMixer::StartObserver {
  public:
   static constexpr int kRate = 48000;
-  static constexpr int kFrames = 768;
+  static constexpr int kFrames = 256;
   static constexpr double kIdleSeconds = 2.0;
 
   // Null when SDL has no usable audio driver or no output device opens.
