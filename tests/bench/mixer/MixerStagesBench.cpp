@@ -1,10 +1,13 @@
-// The mixer's stages apart from its voices: the kernel tables made once per start, and the
-// output stage (clearing, summing no voice, saturating) that every pull runs.
+// The mixer's stages apart from its voices: the kernel tables made once per start, the output
+// stage that every pull runs (clearing, summing no voice, the limiter with nothing to limit),
+// the fast bus's filter while a voice above the output rate plays, and the limiter at work.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
 
+#include "platform/mixer/MixerVoice.h"
+#include "platform/mixer/PeakLimiter.h"
 #include "platform/mixer/SincKernel.h"
 #include "platform/mixer/SoftwareMixer.h"
 
@@ -30,6 +33,40 @@ void BM_OutputStage(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OutputStage)->Unit(benchmark::kMicrosecond);
+
+// 16 ms with one voice of silence playing at twice the output rate: the fast bus's filter runs
+// for every frame (the voice's own cost is one voice's, against BM_OutputStage's none).
+void BM_FastBusFilter(benchmark::State& state) {
+  auto mixer = std::make_shared<SoftwareMixer>(48000, 7208960);
+  auto voice = MixerVoice::Create(mixer, SampleFormat{1, 16}, 48000, 96000);
+  const std::vector<std::uint8_t> silence(96000, 0);
+  voice->SetSamples(silence);
+  voice->Play(true);
+  std::vector<float> out(2 * kPeriodFrames);
+  for (auto _ : state) {
+    mixer->Mix(out);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_FastBusFilter)->Unit(benchmark::kMicrosecond);
+
+// The limiter on 16 ms of a mix far over full scale, every frame limited.
+void BM_LimiterAtWork(benchmark::State& state) {
+  PeakLimiter limiter(48000, SoftwareMixer::kBlockFrames);
+  std::vector<float> left(SoftwareMixer::kBlockFrames), right(SoftwareMixer::kBlockFrames);
+  for (std::size_t i = 0; i < left.size(); ++i) {
+    left[i] = 3.0f * static_cast<float>((i * 37) % 101) / 101.0f - 1.5f;
+    right[i] = -left[i];
+  }
+  std::vector<float> out(2 * SoftwareMixer::kBlockFrames);
+  for (auto _ : state) {
+    for (std::size_t done = 0; done < kPeriodFrames; done += SoftwareMixer::kBlockFrames) {
+      limiter.Process(left.data(), right.data(), left.size(), out.data());
+      benchmark::DoNotOptimize(out.data());
+    }
+  }
+}
+BENCHMARK(BM_LimiterAtWork)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
