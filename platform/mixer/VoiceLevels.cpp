@@ -1,6 +1,7 @@
 #include "platform/mixer/VoiceLevels.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "platform/mixer/Correlate.h"
 #include "platform/mixer/SharpHalfFilter.h"
@@ -72,11 +73,23 @@ VoiceLevels::VoiceLevels(std::span<const std::uint8_t> bytes, SampleFormat forma
       for (std::uint64_t i = 0; i < base.frames; ++i) out[i] = DecodeSample(p + i * block, 16);
     }
   }
+  // Room for every level first: the upsampled copy may be made on another thread from level 0
+  // while the levels below are added, so level 0 must not move.
+  m_levels.reserve(kMaxLevels);
   m_levels.push_back(std::move(base));
-  MakeUpsampled();
-  for (double ratio = maxRatio;
-       ratio > 2.0 && LevelCount() < kMaxLevels && m_levels.back().frames > 1; ratio /= 2.0) {
-    AddDecimatedLevel();
+  {
+    // The upsampled copy and the decimated levels take about as long each and need only level 0:
+    // for a long voice, made side by side (half the time a voice takes to load).
+    std::jthread helper;
+    if (m_levels.front().frames >= kFramesWorthAThread) {
+      helper = std::jthread([this] { MakeUpsampled(m_levels.front()); });
+    } else {
+      MakeUpsampled(m_levels.front());
+    }
+    for (double ratio = maxRatio;
+         ratio > 2.0 && LevelCount() < kMaxLevels && m_levels.back().frames > 1; ratio /= 2.0) {
+      AddDecimatedLevel();
+    }
   }
 }
 
@@ -96,8 +109,7 @@ float VoiceLevels::LoopedAt(int level, int channel, std::int64_t i) const {
   return Samples(level, channel)[i];
 }
 
-void VoiceLevels::MakeUpsampled() {
-  const Level& src = m_levels.front();
+void VoiceLevels::MakeUpsampled(const Level& src) {
   Level& dst = m_upsampled;
   const std::uint64_t frames = src.frames;
   dst.frames = 2 * frames;
@@ -105,7 +117,7 @@ void VoiceLevels::MakeUpsampled() {
   dst.data.assign(dst.stride * static_cast<std::size_t>(Channels()), 0.0f);
   const auto n = static_cast<std::int64_t>(frames);
   for (int c = 0; c < Channels(); ++c) {
-    const float* in = Samples(0, c);
+    const float* in = src.data.data() + static_cast<std::size_t>(c) * src.stride + kPad;
     const auto plain = [&](std::int64_t i) { return i >= 0 && i < n ? in[i] : 0.0f; };
     InterpolateRange(plain, 0, static_cast<std::size_t>(frames),
                      dst.data.data() + static_cast<std::size_t>(c) * dst.stride + kPad);
@@ -121,7 +133,9 @@ void VoiceLevels::MakeUpsampled() {
   const std::size_t inputs = (edge + 1) / 2 + 1;
   std::vector<float> doubled(2 * inputs);
   for (int c = 0; c < Channels(); ++c) {
-    const auto looped = [&](std::int64_t i) { return LoopedAt(0, c, i); };
+    // Level 0 is the samples themselves: looped, it is read modulo its length.
+    const float* in = src.data.data() + static_cast<std::size_t>(c) * src.stride + kPad;
+    const auto looped = [&](std::int64_t i) { return in[((i % n) + n) % n]; };
     float* head = dst.loopEdges.data() + static_cast<std::size_t>(c) * 2 * edge;
     float* tail = head + edge;
     InterpolateRange(looped, 0, inputs, doubled.data());

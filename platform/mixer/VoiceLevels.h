@@ -71,8 +71,12 @@ class VoiceLevels {
   // it.
   float LoopedAt(int level, int channel, std::int64_t i) const;
 
+  // A voice this long has its upsampled copy made on a thread of its own.
+  static constexpr std::uint64_t kFramesWorthAThread = 16384;
+
   void AddDecimatedLevel();
-  void MakeUpsampled();
+  // From level 0 alone, which it is given (it may run beside AddDecimatedLevel).
+  void MakeUpsampled(const Level& base);
 
   SampleFormat m_format;
   // The bytes the levels were made from, so that sharing them is a plain comparison.
