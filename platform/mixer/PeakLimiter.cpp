@@ -40,6 +40,7 @@ void PeakLimiter::Gains(const float* peaks, std::size_t frames, float* gains) {
   double firstSum = m_firstSum, secondSum = m_secondSum;
   std::size_t next = m_next;
   std::size_t first = m_needsFirst, count = m_needsCount;
+  std::int64_t lastDeficit = m_lastDeficit;
   Need* needs = m_needs.data();
   double* firstValues = m_firstValues.data();
   double* secondValues = m_secondValues.data();
@@ -60,7 +61,7 @@ void PeakLimiter::Gains(const float* peaks, std::size_t frames, float* gains) {
     const double need = count > 0 ? 1.0 - static_cast<double>(needs[first].gain) : 0.0;
     deficit = std::max(need, deficit * m_release);
     if (deficit < kNegligible) deficit = 0.0;
-    if (deficit != 0.0) m_lastDeficit = now;
+    if (deficit != 0.0) lastDeficit = now;
     const double firstMean = (firstSum += deficit - firstValues[next]) * scale;
     firstValues[next] = deficit;
     secondSum += firstMean - secondValues[next];
@@ -69,7 +70,8 @@ void PeakLimiter::Gains(const float* peaks, std::size_t frames, float* gains) {
     gains[n] = static_cast<float>(1.0 - secondSum * scale);
   }
   // Both means past the last deficit: they are zero, and the sums exactly so.
-  if (now - m_lastDeficit > 2 * static_cast<std::int64_t>(m_span)) firstSum = secondSum = 0.0;
+  if (now - lastDeficit > 2 * static_cast<std::int64_t>(m_span)) firstSum = secondSum = 0.0;
+  m_lastDeficit = lastDeficit;
   m_time = now;
   m_deficit = deficit;
   m_firstSum = firstSum;

@@ -68,6 +68,27 @@ void BM_LimiterAtWork(benchmark::State& state) {
 }
 BENCHMARK(BM_LimiterAtWork)->Unit(benchmark::kMicrosecond);
 
+// The limiter recovering: a mix just below the ceiling after one block far over it, as after
+// a loud note's start; the gain recovers over the blocks that follow.
+void BM_LimiterRecovering(benchmark::State& state) {
+  PeakLimiter limiter(48000, SoftwareMixer::kBlockFrames);
+  std::vector<float> loud(SoftwareMixer::kBlockFrames), quiet(SoftwareMixer::kBlockFrames);
+  for (std::size_t i = 0; i < loud.size(); ++i) {
+    quiet[i] = 0.9f * static_cast<float>((i * 37) % 101) / 101.0f - 0.45f;
+    loud[i] = 4.0f * quiet[i];
+  }
+  std::vector<float> out(2 * SoftwareMixer::kBlockFrames);
+  std::size_t block = 0;
+  for (auto _ : state) {
+    for (std::size_t done = 0; done < kPeriodFrames; done += SoftwareMixer::kBlockFrames, ++block) {
+      const std::vector<float>& in = block % 64 == 0 ? loud : quiet;
+      limiter.Process(in.data(), in.data(), in.size(), out.data());
+      benchmark::DoNotOptimize(out.data());
+    }
+  }
+}
+BENCHMARK(BM_LimiterRecovering)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
