@@ -74,6 +74,7 @@ void SoftwareMixer::MixBlock(float* out, std::size_t frames) {
                  m_fast[2].data() + kFastHistory,
                  m_fast[3].data() + kFastHistory,
                  frames,
+                 false,
                  false};
   const int high = m_highWater.load();
   for (int i = 0; i < high; ++i) {
@@ -85,16 +86,22 @@ void SoftwareMixer::MixBlock(float* out, std::size_t frames) {
   std::copy_n(m_left.data(), frames, m_sumLeft.data());
   std::copy_n(m_right.data(), frames, m_sumRight.data());
   m_fastIdleFrames = buses.fastUsed ? 0 : m_fastIdleFrames + frames;
+  m_fastSidesDifferFrames = buses.fastSidesDiffer ? 0 : m_fastSidesDifferFrames + frames;
   if (m_fastIdleFrames < kFastHistory + frames) {
     const SharpHalfFilter& filter = SharpHalfFilter::Get();
     constexpr std::size_t kRun = SharpHalfFilter::kRunLength;
     const std::size_t first = kFastHistory - kDelay - SharpHalfFilter::kReach / 2;
+    // Centred mono voices (the program's, unless a song pans) make both sides alike: while all
+    // the filter reads is alike, one side's result serves both.
+    const bool alike = m_fastSidesDifferFrames >= kFastHistory + frames;
     std::array<float, kBlockFrames> fast{};
     for (int side = 0; side < 2; ++side) {
-      const FastPlane& even = m_fast[static_cast<std::size_t>(2 * side)];
-      const FastPlane& odd = m_fast[static_cast<std::size_t>(2 * side + 1)];
-      Correlate(even.data() + first, filter.decimateEven.data(), kRun, fast.data(), frames);
-      CorrelateAdd(odd.data() + first, filter.decimateOdd.data(), kRun, fast.data(), frames);
+      if (side == 0 || !alike) {
+        const FastPlane& even = m_fast[static_cast<std::size_t>(2 * side)];
+        const FastPlane& odd = m_fast[static_cast<std::size_t>(2 * side + 1)];
+        Correlate(even.data() + first, filter.decimateEven.data(), kRun, fast.data(), frames);
+        CorrelateAdd(odd.data() + first, filter.decimateOdd.data(), kRun, fast.data(), frames);
+      }
       float* sum = side == 0 ? m_sumLeft.data() : m_sumRight.data();
       for (std::size_t n = 0; n < frames; ++n) sum[n] += fast[n];
     }

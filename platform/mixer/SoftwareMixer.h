@@ -96,6 +96,8 @@ class SoftwareMixer {
   // Output frames since a voice last added to the fast bus: its filter has nothing to give once
   // the history it reads is silent.
   std::size_t m_fastIdleFrames = kFastHistory;
+  // Output frames since a voice last added different samples to the fast bus's two sides.
+  std::size_t m_fastSidesDifferFrames = kFastHistory;
   // The output bus, waiting for the fast bus's filter: the delay's frames, then the block.
   std::array<float, kFastDelayFrames + kBlockFrames> m_left{};
   std::array<float, kFastDelayFrames + kBlockFrames> m_right{};

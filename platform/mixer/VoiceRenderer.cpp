@@ -260,6 +260,8 @@ bool RenderVoice(const VoiceLevels& voice, PlayCursor& cursor, const VoiceParame
                                 buses.fastOddRight, count);
         playing = even && odd;
         buses.fastUsed = true;
+        if (voice.Channels() == 2 || params.gain.left != params.gain.right)
+          buses.fastSidesDiffer = true;
       }
     }
   }

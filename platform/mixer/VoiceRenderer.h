@@ -41,6 +41,9 @@ struct MixBuses {
   float* fastOddRight;
   std::size_t frames;  // output frames in the block
   bool fastUsed;       // set by a voice that adds to the fast bus
+  // Set by a voice that adds different samples to the fast bus's two sides (a stereo voice, or a
+  // mono one panned); while none does, its sides are the same to the last bit.
+  bool fastSidesDiffer;
 };
 
 // Adds the voice to the buses and advances cursor by buses.frames output frames. Returns false

@@ -185,6 +185,29 @@ TEST_F(MixerFixture, DestroyedVoiceLeavesTheMix) {
   EXPECT_FALSE(m_mixer->AnyPlaying());
 }
 
+// The fast bus's filter works on one side for both while every voice on it is centred and mono;
+// a voice panned hard left just before must still leave the right side silent while its tail
+// runs through the filter.
+TEST_F(MixerFixture, FastBusSidesStaySeparateAfterAPannedVoice) {
+  MixerVoice& panned = MakeVoice(Sine(5000.0, 44100, 44100, 0.5), 1, 44100);
+  panned.SetFrequency(96001);  // above the output rate: the fast bus
+  panned.SetPan(-10000);       // the right side 100 dB down
+  MixerVoice& centred = MakeVoice(std::vector<std::int16_t>(44100, 0), 1, 44100);
+  centred.SetFrequency(96001);
+  panned.Play(true);
+  auto out = Render(1024);
+  panned.Stop();
+  centred.Play(true);
+  const auto after = Render(1024);
+  out.insert(out.end(), after.begin(), after.end());
+  float tail = 0.0f, right = 0.0f;
+  for (std::size_t i = 2048; i < 2048 + 2 * Latency() + 200; i += 2)
+    tail = std::max(tail, std::abs(out[i]));
+  for (std::size_t i = 1; i < out.size(); i += 2) right = std::max(right, std::abs(out[i]));
+  EXPECT_GT(tail, 0.1);    // the left side's tail is there to leak
+  EXPECT_LT(right, 1e-4);  // and the right side has none of it
+}
+
 struct PitchCase {
   std::uint32_t voiceRate;
   double voiceHz;
