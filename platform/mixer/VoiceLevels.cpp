@@ -18,20 +18,40 @@ float DecodeSample(const std::uint8_t* p, int bits) {
   return static_cast<float>(value) / 32768.0f;
 }
 
+// Room that is written before it is read: no zeros first.
+std::unique_ptr<float[]> Uninitialised(std::size_t size) {
+  return std::unique_ptr<float[]>(new float[size]);
+}
+
+// A level's storage, channels x stride, with its kPad zeros on either side of each channel; the
+// frames between them are for the caller to write.
+std::unique_ptr<float[]> LevelStorage(std::size_t stride, int channels, std::ptrdiff_t pad) {
+  auto data = Uninitialised(stride * static_cast<std::size_t>(channels));
+  const auto padFrames = static_cast<std::size_t>(pad);
+  for (int c = 0; c < channels; ++c) {
+    float* channel = data.get() + static_cast<std::size_t>(c) * stride;
+    std::fill_n(channel, padFrames, 0.0f);
+    std::fill_n(channel + stride - padFrames, padFrames, 0.0f);
+  }
+  return data;
+}
+
 // Outputs first .. first + count - 1 of the half-rate decimation of x (any integer index):
 // output m is centred on x[2m].
 template <class Source>
 void DecimateRange(const Source& x, std::int64_t first, std::size_t count, float* out) {
   const Filter& filter = Filter::Get();
   const std::size_t size = count + static_cast<std::size_t>(kRun);
-  std::vector<float> even(size), odd(size);
+  const auto evenBuffer = Uninitialised(size), oddBuffer = Uninitialised(size);
+  float* even = evenBuffer.get();
+  float* odd = oddBuffer.get();
   for (std::size_t i = 0; i < size; ++i) {
     const std::int64_t at = 2 * (first - kHalfReach + static_cast<std::int64_t>(i));
     even[i] = x(at);
     odd[i] = x(at + 1);
   }
-  Correlate(even.data(), filter.decimateEven.data(), Filter::kRunLength, out, count);
-  CorrelateAdd(odd.data(), filter.decimateOdd.data(), Filter::kRunLength, out, count);
+  Correlate(even, filter.decimateEven.data(), Filter::kRunLength, out, count);
+  CorrelateAdd(odd, filter.decimateOdd.data(), Filter::kRunLength, out, count);
 }
 
 // Outputs 2 first .. 2 (first + count) - 1 of the rate doubled: output 2m is centred on x[m],
@@ -40,13 +60,19 @@ template <class Source>
 void InterpolateRange(const Source& x, std::int64_t first, std::size_t count, float* out) {
   const Filter& filter = Filter::Get();
   const std::size_t size = count + static_cast<std::size_t>(kRun) + 1;
-  std::vector<float> window(size), even(count), odd(count);
+  const auto windowBuffer = Uninitialised(size), oddBuffer = Uninitialised(count);
+  float* window = windowBuffer.get();
+  float* odd = oddBuffer.get();
   for (std::size_t i = 0; i < size; ++i)
     window[i] = x(first - kHalfReach + static_cast<std::int64_t>(i));
-  Correlate(window.data(), filter.interpolateEven.data(), Filter::kRunLength, even.data(), count);
-  Correlate(window.data() + 1, filter.interpolateOdd.data(), Filter::kRunLength, odd.data(), count);
+  // The even outputs wait in the upper half of out, and are moved down as the odd ones are put
+  // beside them: output 2m + 1 is written after even m has been read, never over one not read.
+  float* even = out + count;
+  Correlate(window, filter.interpolateEven.data(), Filter::kRunLength, even, count);
+  Correlate(window + 1, filter.interpolateOdd.data(), Filter::kRunLength, odd, count);
   for (std::size_t m = 0; m < count; ++m) {
-    out[2 * m] = even[m];
+    const float e = even[m];
+    out[2 * m] = e;
     out[2 * m + 1] = odd[m];
   }
 }
@@ -61,12 +87,12 @@ VoiceLevels::VoiceLevels(std::span<const std::uint8_t> bytes, SampleFormat forma
   Level base;
   base.frames = bytes.size() / block;
   base.stride = static_cast<std::size_t>(base.frames) + 2 * kPad;
-  base.data.assign(base.stride * static_cast<std::size_t>(Channels()), 0.0f);
+  base.data = LevelStorage(base.stride, Channels(), kPad);
   // Channel by channel, with the sample size fixed per loop: simple enough to vectorise.
   for (int c = 0; c < Channels(); ++c) {
     const std::uint8_t* p =
         bytes.data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(bits / 8);
-    float* out = base.data.data() + static_cast<std::size_t>(c) * base.stride + kPad;
+    float* out = base.data.get() + static_cast<std::size_t>(c) * base.stride + kPad;
     if (bits == 8) {
       for (std::uint64_t i = 0; i < base.frames; ++i) out[i] = DecodeSample(p + i * block, 8);
     } else {
@@ -114,13 +140,13 @@ void VoiceLevels::MakeUpsampled(const Level& src) {
   const std::uint64_t frames = src.frames;
   dst.frames = 2 * frames;
   dst.stride = static_cast<std::size_t>(dst.frames) + 2 * kPad;
-  dst.data.assign(dst.stride * static_cast<std::size_t>(Channels()), 0.0f);
+  dst.data = LevelStorage(dst.stride, Channels(), kPad);
   const auto n = static_cast<std::int64_t>(frames);
   for (int c = 0; c < Channels(); ++c) {
-    const float* in = src.data.data() + static_cast<std::size_t>(c) * src.stride + kPad;
+    const float* in = src.data.get() + static_cast<std::size_t>(c) * src.stride + kPad;
     const auto plain = [&](std::int64_t i) { return i >= 0 && i < n ? in[i] : 0.0f; };
     InterpolateRange(plain, 0, static_cast<std::size_t>(frames),
-                     dst.data.data() + static_cast<std::size_t>(c) * dst.stride + kPad);
+                     dst.data.get() + static_cast<std::size_t>(c) * dst.stride + kPad);
   }
 
   // The ends again, as a looping voice hears them: output 2m reads x[m - kHalfReach ..
@@ -134,7 +160,7 @@ void VoiceLevels::MakeUpsampled(const Level& src) {
   std::vector<float> doubled(2 * inputs);
   for (int c = 0; c < Channels(); ++c) {
     // Level 0 is the samples themselves: looped, it is read modulo its length.
-    const float* in = src.data.data() + static_cast<std::size_t>(c) * src.stride + kPad;
+    const float* in = src.data.get() + static_cast<std::size_t>(c) * src.stride + kPad;
     const auto looped = [&](std::int64_t i) { return in[((i % n) + n) % n]; };
     float* head = dst.loopEdges.data() + static_cast<std::size_t>(c) * 2 * edge;
     float* tail = head + edge;
@@ -155,13 +181,13 @@ void VoiceLevels::AddDecimatedLevel() {
   Level dst;
   dst.frames = (src.frames + 1) / 2;
   dst.stride = static_cast<std::size_t>(dst.frames) + 2 * kPad;
-  dst.data.assign(dst.stride * static_cast<std::size_t>(Channels()), 0.0f);
+  dst.data = LevelStorage(dst.stride, Channels(), kPad);
   const auto srcFrames = static_cast<std::int64_t>(src.frames);
   for (int c = 0; c < Channels(); ++c) {
     const float* in = Samples(above, c);
     const auto plain = [&](std::int64_t i) { return i >= 0 && i < srcFrames ? in[i] : 0.0f; };
     DecimateRange(plain, 0, static_cast<std::size_t>(dst.frames),
-                  dst.data.data() + static_cast<std::size_t>(c) * dst.stride + kPad);
+                  dst.data.get() + static_cast<std::size_t>(c) * dst.stride + kPad);
   }
 
   // The ends again, as a looping voice hears them: output m reads the level above from

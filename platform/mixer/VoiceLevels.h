@@ -12,6 +12,7 @@
 // here, once per voice, and mixing costs the same at any pitch.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -52,14 +53,16 @@ class VoiceLevels {
   // Sample 0 of a channel at a level; indices -kPad .. Frames(level) + kPad - 1 may be read.
   const float* Samples(int level, int channel) const {
     const Level& l = At(level);
-    return l.data.data() + static_cast<std::size_t>(channel) * l.stride + kPad;
+    return l.data.get() + static_cast<std::size_t>(channel) * l.stride + kPad;
   }
 
  private:
   struct Level {
     std::uint64_t frames = 0;
     std::size_t stride = 0;
-    std::vector<float> data;  // channels x stride, each channel padded with kPad zeros each side
+    // channels x stride, each channel padded with kPad zeros each side. Not a vector: a level is
+    // written whole as it is made, and zeroing it first cost as much as a tenth of a load.
+    std::unique_ptr<float[]> data;
     std::size_t edge = 0;
     std::vector<float> loopEdges;  // channels x (head, tail), edge frames each
   };
