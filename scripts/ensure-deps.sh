@@ -6,7 +6,7 @@ set -euo pipefail
 run_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-translations-l10n
-  libsdl2-dev libsndfile1-dev
+  libsdl2-dev libpulse-dev libsndfile1-dev
   fonts-ipafont-gothic
 )
 test_packages=(

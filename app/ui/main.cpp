@@ -5,7 +5,7 @@
 #include "app/ui/Orvel_mfcApp.h"
 #include "app/ui/ResourceImages.h"
 #include "app/ui/Translations.h"
-#include "platform/sdlaudio/SdlDirectSound.h"
+#include "platform/output/RealtimeDirectSound.h"
 #include "res/VersionInfo.h"
 
 int main(int /*argc*/, char** /*argv*/) {
@@ -19,8 +19,8 @@ int main(int /*argc*/, char** /*argv*/) {
   QGuiApplication::setDesktopFileName(QStringLiteral("orvel"));
   QApplication::setWindowIcon(LoadAppIcon());
   InstallJapaneseQtTranslations(application);
-  // The dialog opens its sound device at start-up through DirectSoundCreate: the SDL2 output.
-  InstallSdlDirectSound();
+  // The dialog opens its sound device at start-up through DirectSoundCreate: the real-time output.
+  InstallRealtimeDirectSound();
   theApp.InitInstance();
   return theApp.ExitCode();
 }

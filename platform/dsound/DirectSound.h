@@ -121,7 +121,7 @@ class IDirectSound {
 // outer null. DSERR_NODRIVER while no factory is installed.
 HRESULT DirectSoundCreate(const GUID* device, IDirectSound** ds, void* outer);
 
-// Replaces what DirectSoundCreate opens (InstallSdlDirectSound installs the real-time output).
+// Replaces what DirectSoundCreate opens (InstallRealtimeDirectSound installs the real-time output).
 // An empty factory leaves no device to open.
 using DirectSoundFactory = std::function<HRESULT(IDirectSound** ds)>;
 void SetDirectSoundFactory(DirectSoundFactory factory);

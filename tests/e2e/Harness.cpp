@@ -325,8 +325,8 @@ bool Orvel::Start(const VirtualDisplay& display, const SoundServer& sound,
                   const QString& workingDirectory) {
   QProcessEnvironment environment = WithDisplay(display.Display());
   environment.insert("QT_QPA_PLATFORM", "xcb");
-  // SDL picks its audio driver itself, as on a desktop: the test runner's dummy driver goes, and
-  // PULSE_SERVER leads SDL's PulseAudio driver to the test's server.
+  // The program picks its sound output itself, as on a desktop: the test runner's SDL dummy
+  // driver goes, and PULSE_SERVER leads the program to the test's server.
   environment.remove("SDL_AUDIODRIVER");
   environment.remove("SDL_DISKAUDIOFILE");
   environment.remove("DBUS_SESSION_BUS_ADDRESS");

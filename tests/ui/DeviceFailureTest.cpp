@@ -13,7 +13,7 @@
 
 #include "app/ui/Orvel_mfcApp.h"
 #include "app/ui/Orvel_mfcDlg.h"
-#include "platform/sdlaudio/SdlDirectSound.h"
+#include "platform/output/RealtimeDirectSound.h"
 #include "tests/ui/UiTestSupport.h"
 
 namespace {
@@ -21,7 +21,7 @@ namespace {
 TEST(DeviceFailure, ShowsTheMessageWritesNothingAndEnds) {
   ASSERT_EQ(setenv("SDL_AUDIODRIVER", "no-such-audio-driver", 1), 0);
   // The device the program opens, as its start-up installs it.
-  InstallSdlDirectSound();
+  InstallRealtimeDirectSound();
   uitest::TempWorkingDir dir;
   uitest::ManualTimerBackend timer;
   COrvel_mfcDlg dialog;
@@ -74,7 +74,7 @@ TEST(DeviceFailure, ShowsTheMessageWritesNothingAndEnds) {
 // The program's exit status tells a script or a desktop session that start-up failed.
 TEST(DeviceFailure, TheApplicationEndsWithStatusOne) {
   ASSERT_EQ(setenv("SDL_AUDIODRIVER", "no-such-audio-driver", 1), 0);
-  InstallSdlDirectSound();
+  InstallRealtimeDirectSound();
   uitest::TempWorkingDir dir;
   uitest::ManualTimerBackend timer;
   QTimer poll;

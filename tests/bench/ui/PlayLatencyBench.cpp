@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "app/ui/Orvel_mfcDlg.h"
-#include "platform/sdlaudio/SdlDirectSound.h"
+#include "platform/output/RealtimeDirectSound.h"
 #include "res/Resource.h"
 
 namespace {
@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication application(argc, argv);
   // The device the program itself opens.
-  InstallSdlDirectSound();
+  InstallRealtimeDirectSound();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

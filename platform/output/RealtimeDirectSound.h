@@ -1,0 +1,12 @@
+#pragma once
+// The sound device the program plays through: the software mixer pulled by a real-time output.
+#include "platform/dsound/DirectSound.h"
+
+// A device over a freshly opened output: a PulseAudio (or PipeWire) server straight when one
+// answers, SDL2's default output otherwise, or only SDL2's when SDL_AUDIODRIVER names a driver
+// other than "pulseaudio". DSERR_NODRIVER when neither opens.
+HRESULT CreateRealtimeDirectSound(IDirectSound** ds);
+
+// From now on DirectSoundCreate opens that output. The program calls this once at start-up,
+// before the dialog opens its device.
+void InstallRealtimeDirectSound();

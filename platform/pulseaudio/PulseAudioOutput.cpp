@@ -1,0 +1,205 @@
+#include "platform/pulseaudio/PulseAudioOutput.h"
+
+#include <pulse/pulseaudio.h>
+#include <pulse/rtclock.h>
+
+#include <algorithm>
+#include <span>
+
+namespace {
+
+constexpr std::size_t kFrameBytes = 2 * sizeof(float);
+
+// Frames at the end of an interleaved stereo block that are zero on both sides.
+std::size_t TrailingSilentFrames(std::span<const float> samples) {
+  std::size_t end = samples.size();
+  while (end > 0 && samples[end - 1] == 0.0f) --end;
+  return (samples.size() - end) / 2;
+}
+
+void Release(pa_operation* operation) {
+  if (operation != nullptr) pa_operation_unref(operation);
+}
+
+// Holds the loop's lock, unless the caller is the loop's own thread, which holds it already.
+class LoopLock {
+ public:
+  explicit LoopLock(pa_threaded_mainloop* loop)
+      : m_loop(pa_threaded_mainloop_in_thread(loop) ? nullptr : loop) {
+    if (m_loop != nullptr) pa_threaded_mainloop_lock(m_loop);
+  }
+  ~LoopLock() {
+    if (m_loop != nullptr) pa_threaded_mainloop_unlock(m_loop);
+  }
+  LoopLock(const LoopLock&) = delete;
+  LoopLock& operator=(const LoopLock&) = delete;
+
+ private:
+  pa_threaded_mainloop* m_loop;
+};
+
+}  // namespace
+
+std::unique_ptr<PulseAudioOutput> PulseAudioOutput::Open(std::shared_ptr<SoftwareMixer> mixer) {
+  std::unique_ptr<PulseAudioOutput> output(new PulseAudioOutput(std::move(mixer)));
+  if (!output->Connect()) return nullptr;  // the destructor takes down what was made
+  output->m_mixer->SetStartObserver(output.get());
+  return output;
+}
+
+PulseAudioOutput::~PulseAudioOutput() {
+  // No voice start reaches this object once this returns.
+  m_mixer->SetStartObserver(nullptr);
+  Disconnect();
+}
+
+bool PulseAudioOutput::Connect() {
+  m_loop = pa_threaded_mainloop_new();
+  if (m_loop == nullptr) return false;
+  pa_threaded_mainloop_set_name(m_loop, "OrvelPulse");
+  pa_proplist* properties = pa_proplist_new();
+  pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Orvel");
+  pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, "orvel");
+  pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "music");
+  m_context =
+      pa_context_new_with_proplist(pa_threaded_mainloop_get_api(m_loop), "Orvel", properties);
+  pa_proplist_free(properties);
+  if (m_context == nullptr) return false;
+  pa_context_set_state_callback(m_context, &OnContextState, this);
+  // No autospawn: a desktop without a server has another way to sound (SDL tries it next).
+  if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
+
+  pa_threaded_mainloop_lock(m_loop);
+  if (pa_threaded_mainloop_start(m_loop) < 0) {
+    pa_threaded_mainloop_unlock(m_loop);
+    return false;
+  }
+  const bool ready = WaitUntilReady();
+  pa_threaded_mainloop_unlock(m_loop);
+  return ready;
+}
+
+// Under the loop's lock: connects the stream once the context is ready, and waits for both, no
+// longer than kConnectTimeoutMs in all.
+bool PulseAudioOutput::WaitUntilReady() {
+  pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop);
+  pa_time_event* deadline = pa_context_rttime_new(
+      m_context, pa_rtclock_now() + static_cast<pa_usec_t>(kConnectTimeoutMs) * PA_USEC_PER_MSEC,
+      [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+        auto* output = static_cast<PulseAudioOutput*>(self);
+        output->m_timedOut = true;
+        pa_threaded_mainloop_signal(output->m_loop, 0);
+      },
+      this);
+  bool ready = false;
+  while (!m_timedOut) {
+    const pa_context_state_t state = pa_context_get_state(m_context);
+    if (!PA_CONTEXT_IS_GOOD(state)) break;
+    if (state == PA_CONTEXT_READY && m_stream == nullptr) {
+      const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, kRate, 2};
+      m_stream = pa_stream_new(m_context, "Orvel", &spec, nullptr);
+      if (m_stream == nullptr) break;
+      pa_stream_set_state_callback(m_stream, &OnStreamState, this);
+      pa_stream_set_write_callback(m_stream, &OnWritable, this);
+      pa_buffer_attr attributes{};
+      attributes.maxlength = static_cast<std::uint32_t>(-1);
+      attributes.tlength = kQueueFrames * kFrameBytes;
+      attributes.prebuf = static_cast<std::uint32_t>(-1);
+      attributes.minreq = kRequestFrames * kFrameBytes;
+      attributes.fragsize = static_cast<std::uint32_t>(-1);
+      if (pa_stream_connect_playback(m_stream, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY,
+                                     nullptr, nullptr) < 0) {
+        break;
+      }
+    }
+    if (m_stream != nullptr) {
+      const pa_stream_state_t streamState = pa_stream_get_state(m_stream);
+      if (streamState == PA_STREAM_READY) {
+        ready = true;
+        break;
+      }
+      if (!PA_STREAM_IS_GOOD(streamState)) break;
+    }
+    pa_threaded_mainloop_wait(m_loop);
+  }
+  if (deadline != nullptr) api->time_free(deadline);
+  return ready;
+}
+
+void PulseAudioOutput::Disconnect() {
+  if (m_loop == nullptr) return;
+  pa_threaded_mainloop_lock(m_loop);
+  if (m_stream != nullptr) {
+    pa_stream_set_write_callback(m_stream, nullptr, nullptr);
+    pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+    pa_stream_disconnect(m_stream);
+    pa_stream_unref(m_stream);
+    m_stream = nullptr;
+  }
+  if (m_context != nullptr) {
+    pa_context_set_state_callback(m_context, nullptr, nullptr);
+    pa_context_disconnect(m_context);
+    pa_context_unref(m_context);
+    m_context = nullptr;
+  }
+  pa_threaded_mainloop_unlock(m_loop);
+  pa_threaded_mainloop_stop(m_loop);
+  pa_threaded_mainloop_free(m_loop);
+  m_loop = nullptr;
+}
+
+void PulseAudioOutput::OnContextState(pa_context*, void* self) {
+  pa_threaded_mainloop_signal(static_cast<PulseAudioOutput*>(self)->m_loop, 0);
+}
+
+void PulseAudioOutput::OnStreamState(pa_stream*, void* self) {
+  pa_threaded_mainloop_signal(static_cast<PulseAudioOutput*>(self)->m_loop, 0);
+}
+
+void PulseAudioOutput::OnWritable(pa_stream*, std::size_t bytes, void* self) {
+  static_cast<PulseAudioOutput*>(self)->Fill(bytes);
+}
+
+// On the loop's thread, with its lock held.
+void PulseAudioOutput::Fill(std::size_t bytes) {
+  while (bytes >= kFrameBytes) {
+    void* data = nullptr;
+    std::size_t size = bytes;
+    if (pa_stream_begin_write(m_stream, &data, &size) < 0 || data == nullptr) return;
+    size = std::min(size, bytes);
+    size -= size % kFrameBytes;
+    if (size == 0) {
+      pa_stream_cancel_write(m_stream);
+      return;
+    }
+    const std::span<float> samples(static_cast<float*>(data), size / sizeof(float));
+    m_mixer->Mix(samples);
+    m_pulls.fetch_add(1, std::memory_order_relaxed);
+    const std::size_t frames = samples.size() / 2;
+    const std::size_t silent = TrailingSilentFrames(samples);
+    m_silentFrames.store(silent == frames ? m_silentFrames.load() + frames : silent);
+    if (pa_stream_write(m_stream, data, size, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
+    bytes -= size;
+  }
+  if (m_silentFrames.load() >= static_cast<std::uint64_t>(kIdleSeconds * kRate) &&
+      !m_mixer->AnyPlaying()) {
+    m_corked = true;
+    Release(pa_stream_cork(m_stream, 1, nullptr, nullptr));
+  }
+}
+
+// On the thread that started the voice (the timer's), which never holds a lock the loop's thread
+// waits for.
+void PulseAudioOutput::VoiceStarted() noexcept {
+  // Usually something sounds already, and there is nothing to do.
+  if (!m_corked.load() && m_silentFrames.load() < kQueueFrames) return;
+  LoopLock lock(m_loop);
+  if (m_stream == nullptr || pa_stream_get_state(m_stream) != PA_STREAM_READY) return;
+  // Looked at again under the lock: a pull may have taken the voice in meanwhile.
+  if (!m_corked.load() && m_silentFrames.load() < kQueueFrames) return;
+  // Everything queued is silence: dropped, so the voice is what plays next.
+  Release(pa_stream_flush(m_stream, nullptr, nullptr));
+  m_flushes.fetch_add(1);
+  m_silentFrames = 0;
+  if (m_corked.exchange(false)) Release(pa_stream_cork(m_stream, 0, nullptr, nullptr));
+}

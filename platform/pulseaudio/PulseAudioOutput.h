@@ -1,0 +1,76 @@
+#pragma once
+// The real-time output straight to a PulseAudio server (PipeWire's included): 48 kHz interleaved
+// stereo float32, the mixer pulled on the client library's own thread in requests of one timer
+// period (16 ms) with two periods queued.
+//
+// Why not through SDL: SDL asks the server for a queue of one small buffer and leaves the request
+// size to it, which wakes its thread three to four times per buffer; with a buffer small enough
+// for a prompt first note that costs some 3 % of a core while a song plays. Here the requests are
+// large, so the thread wakes 62 times a second, and the first note of a song is still prompt:
+// when a voice starts while everything queued is silence, the queue is dropped first
+// (pa_stream_flush), so the note is the next thing the server plays instead of waiting behind
+// 32 ms of nothing. Dropping only silence never cuts a sound.
+//
+// While nothing has sounded for kIdleSeconds the stream is corked, as DirectSound stops mixing
+// when no buffer plays: the server then asks for nothing and no thread of ours wakes. A voice
+// start uncorks it. A voice moves on only as the mixer is pulled, so nothing is lost while
+// corked.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "platform/mixer/AudioOutput.h"
+#include "platform/mixer/SoftwareMixer.h"
+
+struct pa_threaded_mainloop;
+struct pa_context;
+struct pa_stream;
+
+class PulseAudioOutput final : public AudioOutput, private SoftwareMixer::StartObserver {
+ public:
+  static constexpr int kRate = 48000;
+  static constexpr int kRequestFrames = 768;
+  static constexpr int kQueueFrames = 2 * kRequestFrames;
+  static constexpr double kIdleSeconds = 2.0;
+  // How long Open waits for a server that does not answer.
+  static constexpr int kConnectTimeoutMs = 2000;
+
+  // Null when no server answers (none running, or refused) or the stream cannot be made.
+  static std::unique_ptr<PulseAudioOutput> Open(std::shared_ptr<SoftwareMixer> mixer);
+  ~PulseAudioOutput() override;
+
+  PulseAudioOutput(const PulseAudioOutput&) = delete;
+  PulseAudioOutput& operator=(const PulseAudioOutput&) = delete;
+
+  // For tests and diagnostics: whether the stream is corked now, how often a voice start dropped
+  // the queued silence, and how many times the mixer was pulled.
+  bool Corked() const { return m_corked.load(); }
+  int Flushes() const { return m_flushes.load(); }
+  std::uint64_t Pulls() const { return m_pulls.load(); }
+
+ private:
+  explicit PulseAudioOutput(std::shared_ptr<SoftwareMixer> mixer) : m_mixer(std::move(mixer)) {}
+
+  bool Connect();
+  bool WaitUntilReady();
+  void Disconnect();
+  void VoiceStarted() noexcept override;
+
+  static void OnContextState(pa_context* context, void* self);
+  static void OnStreamState(pa_stream* stream, void* self);
+  static void OnWritable(pa_stream* stream, std::size_t bytes, void* self);
+  void Fill(std::size_t bytes);
+
+  std::shared_ptr<SoftwareMixer> m_mixer;
+  pa_threaded_mainloop* m_loop = nullptr;
+  pa_context* m_context = nullptr;
+  pa_stream* m_stream = nullptr;
+  bool m_timedOut = false;  // under the loop's lock
+  // Frames at the end of what was last written that are all zero; the loop's thread writes it,
+  // a voice start reads it first without the lock.
+  std::atomic<std::uint64_t> m_silentFrames{0};
+  std::atomic<bool> m_corked{false};
+  std::atomic<int> m_flushes{0};
+  std::atomic<std::uint64_t> m_pulls{0};
+};

@@ -1,0 +1,193 @@
+// The PulseAudio output as the program uses it: a server of the test's own with a null sink,
+// whose monitor is recorded, so what is checked is what the server actually played.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/mixer/MixerVoice.h"
+#include "platform/mixer/SoftwareMixer.h"
+#include "platform/pulseaudio/PulseAudioOutput.h"
+#include "tests/dsound/ScopedEnv.h"
+#include "tests/e2e/Harness.h"
+
+namespace {
+
+using namespace e2e;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t Frames(int ms) { return static_cast<std::size_t>(kRate) * ms / 1000; }
+
+template <class Condition>
+bool WaitFor(Condition done, double seconds) {
+  const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double>(seconds));
+  while (!done()) {
+    if (Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+class PulseOutput : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "pulseaudio_tests";
+    static char* argv[] = {name, nullptr};
+    if (QCoreApplication::instance() == nullptr) s_application = new QCoreApplication(argc, argv);
+  }
+
+  void SetUp() override {
+    if (const QString missing = MissingTool({"pulseaudio", "parec"}); !missing.isEmpty())
+      GTEST_SKIP() << "needs " << missing.toStdString();
+    const std::optional<QString> failed = m_server.Start();
+    ASSERT_FALSE(failed) << failed->toStdString();
+    // This process is the server's client: the same variables parec gets.
+    QProcessEnvironment client;
+    m_server.AddClientEnvironment(client);
+    for (const QString& key : client.keys()) {
+      m_environment.push_back(std::make_unique<ScopedEnv>(strdup(key.toLocal8Bit().constData()),
+                                                          client.value(key).toStdString()));
+    }
+    ASSERT_TRUE(m_work.isValid());
+    const std::optional<QString> recording =
+        m_recorder.Start(m_server, m_work.filePath(QStringLiteral("monitor.raw")));
+    ASSERT_FALSE(recording) << recording->toStdString();
+  }
+
+  void TearDown() override { m_recorder.Stop(); }
+
+  // A mono 16-bit sine voice at the output's rate; two of them at the default amplitude stay
+  // below full scale, so the limiter leaves them alone.
+  std::unique_ptr<MixerVoice> SineVoice(double hz, int ms, double amplitude = 0.3) {
+    const std::size_t frames = Frames(ms);
+    auto voice = MixerVoice::Create(m_mixer, SampleFormat{1, 16}, frames, kRate);
+    std::vector<std::int16_t> samples(frames);
+    for (std::size_t i = 0; i < frames; ++i) {
+      samples[i] = static_cast<std::int16_t>(
+          32767.0 * amplitude *
+          std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / kRate));
+    }
+    voice->SetSamples({reinterpret_cast<const std::uint8_t*>(samples.data()), 2 * frames});
+    return voice;
+  }
+
+  void RecordFor(int ms) {
+    const std::size_t until = m_recorder.Update() + Frames(ms);
+    ASSERT_TRUE(WaitFor([&] { return m_recorder.Update() >= until; }, 10.0))
+        << "the monitor stopped delivering";
+  }
+
+  static inline QCoreApplication* s_application = nullptr;
+  SoundServer m_server;
+  QTemporaryDir m_work;
+  MonitorRecorder m_recorder;
+  std::vector<std::unique_ptr<ScopedEnv>> m_environment;
+  std::shared_ptr<SoftwareMixer> m_mixer = std::make_shared<SoftwareMixer>(kRate, 200000);
+};
+
+// Nothing to connect to: no output, at once, and the caller can try another.
+TEST(PulseOutputWithoutServer, OpensNothing) {
+  QTemporaryDir nowhere;
+  ScopedEnv server("PULSE_SERVER", "unix:" + nowhere.filePath("no-socket").toStdString());
+  auto mixer = std::make_shared<SoftwareMixer>(kRate, 200000);
+  EXPECT_EQ(PulseAudioOutput::Open(mixer), nullptr);
+}
+
+// The first note after silence: the silence queued ahead of it is dropped, and the note plays
+// whole from its first cycle at its pitch.
+TEST_F(PulseOutput, AFirstNoteAfterSilenceDropsTheQueuedSilenceAndPlaysWhole) {
+  auto output = PulseAudioOutput::Open(m_mixer);
+  ASSERT_NE(output, nullptr);
+  ASSERT_NO_FATAL_FAILURE(RecordFor(300));  // the queue is full of silence by now
+  EXPECT_EQ(output->Flushes(), 0);
+  auto voice = SineVoice(440.0, 300);
+  const std::size_t started = m_recorder.Update();
+  voice->Play(false);
+  EXPECT_EQ(output->Flushes(), 1);
+  ASSERT_NO_FATAL_FAILURE(RecordFor(600));
+  const std::optional<std::size_t> onset = FirstLoudFrame(m_recorder.Samples(), started, 0.05f);
+  ASSERT_TRUE(onset);
+  // Its first 10 ms as loud as its middle: nothing of its start was cut.
+  const double head = RmsDb(m_recorder.Samples(), *onset, Frames(10));
+  const double middle = RmsDb(m_recorder.Samples(), *onset + Frames(100), Frames(100));
+  EXPECT_NEAR(head, middle, 1.0);
+  EXPECT_NEAR(PitchOf(m_recorder.Samples(), *onset + Frames(20), Frames(200), 300.0, 1000.0), 440.0,
+              1.0);
+  // And it lasts what it lasts: 300 ms, then silence.
+  EXPECT_GT(RmsDb(m_recorder.Samples(), *onset + Frames(280), Frames(15)), middle - 1.0);
+  EXPECT_LT(RmsDb(m_recorder.Samples(), *onset + Frames(320), Frames(50)), -80.0);
+}
+
+// A note that starts while another sounds drops nothing: the sounding one goes on without a gap.
+TEST_F(PulseOutput, ANoteStartedWhileAnotherSoundsDropsNothing) {
+  auto output = PulseAudioOutput::Open(m_mixer);
+  ASSERT_NE(output, nullptr);
+  ASSERT_NO_FATAL_FAILURE(RecordFor(200));
+  auto low = SineVoice(200.0, 1000);  // a period of 5 ms, the window below
+  auto high = SineVoice(660.0, 300);
+  const std::size_t started = m_recorder.Update();
+  low->Play(false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  high->Play(false);
+  EXPECT_EQ(output->Flushes(), 1);  // the first note's only
+  ASSERT_NO_FATAL_FAILURE(RecordFor(1200));
+  const std::optional<std::size_t> onset = FirstLoudFrame(m_recorder.Samples(), started, 0.05f);
+  ASSERT_TRUE(onset);
+  // Every 5 ms of the low note's second as loud as before: no gap where the high one came in.
+  const double level = RmsDb(m_recorder.Samples(), *onset + Frames(100), Frames(100));
+  for (int ms = 10; ms < 980; ms += 5) {
+    ASSERT_GT(RmsDb(m_recorder.Samples(), *onset + Frames(ms), Frames(5)), level - 3.0)
+        << "a gap " << ms << " ms into the low note";
+  }
+}
+
+// Idle: corked after a couple of seconds of silence, so nothing is pulled; a start uncorks it and
+// plays.
+TEST_F(PulseOutput, CorkedWhileIdleAndUncorkedByAStart) {
+  auto output = PulseAudioOutput::Open(m_mixer);
+  ASSERT_NE(output, nullptr);
+  EXPECT_FALSE(output->Corked());
+  ASSERT_TRUE(WaitFor([&] { return output->Corked(); }, 2.0 * PulseAudioOutput::kIdleSeconds));
+  const std::uint64_t pulls = output->Pulls();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(output->Pulls(), pulls);
+
+  auto voice = SineVoice(330.0, 200);
+  const std::size_t started = m_recorder.Update();
+  voice->Play(false);
+  EXPECT_FALSE(output->Corked());
+  ASSERT_NO_FATAL_FAILURE(RecordFor(500));
+  const std::optional<std::size_t> onset = FirstLoudFrame(m_recorder.Samples(), started, 0.05f);
+  ASSERT_TRUE(onset);
+  EXPECT_NEAR(PitchOf(m_recorder.Samples(), *onset + Frames(20), Frames(150), 200.0, 1000.0), 330.0,
+              1.0);
+}
+
+// A voice that keeps playing keeps the stream going, silent stretches of the mix or not.
+TEST_F(PulseOutput, NotCorkedWhileAVoicePlays) {
+  auto output = PulseAudioOutput::Open(m_mixer);
+  ASSERT_NE(output, nullptr);
+  auto voice = SineVoice(440.0, 100);
+  voice->SetVolume(-10000);  // plays, but nothing is heard
+  voice->Play(true);
+  std::this_thread::sleep_for(std::chrono::duration<double>(PulseAudioOutput::kIdleSeconds + 1.0));
+  EXPECT_FALSE(output->Corked());
+  voice->Stop();
+  EXPECT_TRUE(WaitFor([&] { return output->Corked(); }, 2.0 * PulseAudioOutput::kIdleSeconds));
+}
+
+}  // namespace
