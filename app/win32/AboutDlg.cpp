@@ -1,5 +1,6 @@
 #include "app/win32/AboutDlg.h"
 
+#include "app/win32/WindowPlacement.h"
 #include "res/Resource.h"
 
 INT_PTR CAboutDlg::DoModal() {
@@ -10,6 +11,7 @@ INT_PTR CAboutDlg::DoModal() {
 INT_PTR CALLBACK CAboutDlg::DialogProc(HWND box, UINT message, WPARAM wParam, LPARAM /*lParam*/) {
   switch (message) {
     case WM_INITDIALOG:
+      CenterOverOwner(box);
       return TRUE;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {

@@ -12,6 +12,7 @@
 #include "app/win32/ControlText.h"
 #include "app/win32/DialogTemplateWriter.h"
 #include "app/win32/EditControl.h"
+#include "app/win32/WindowPlacement.h"
 #include "platform/files/Win32File.h"
 #include "platform/win32/LastError.h"
 
@@ -96,14 +97,9 @@ void LayOut(HWND box) {
   RECT frame{0, 0, clientWidth, clientHeight};
   AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(box, GWL_STYLE)), FALSE,
                      static_cast<DWORD>(GetWindowLongPtrW(box, GWL_EXSTYLE)));
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
-  // Centred over the window it belongs to, or on the screen.
-  RECT over{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  if (HWND owner = GetWindow(box, GW_OWNER)) GetWindowRect(owner, &over);
-  SetWindowPos(box, nullptr, over.left + (over.right - over.left - width) / 2,
-               over.top + (over.bottom - over.top - height) / 2, width, height,
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(box, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  CenterOverOwner(box);
 }
 
 INT_PTR CALLBACK BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
