@@ -16,15 +16,13 @@
 #include "tests/support/TempDir.h"
 
 #include "render/AudioFileWriter.h"
+#include "tests/support/ToolRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using tests::Slurp;
 
 std::vector<float> EdgeSamples() {
   std::vector<float> samples = {0.0f,  -0.0f,  1.0f,    -1.0f,       1.5f,

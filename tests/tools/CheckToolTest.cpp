@@ -11,27 +11,16 @@
 #include <string>
 
 #include "tests/support/TempDir.h"
+#include "tests/support/ToolRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
+using tests::Quoted;
+using tests::RunTool;
+using tests::Slurp;
+using tests::ToolRun;
 
 class CheckToolTest : public ::testing::Test {
  protected:
@@ -43,16 +32,7 @@ class CheckToolTest : public ::testing::Test {
 
   // Runs the tool in the temporary folder, so that it names files as they are given.
   ToolRun Run(const std::string& arguments, const std::string& stdinBytes = "") {
-    WriteFile("stdin.bin", stdinBytes);
-    const std::string command = "cd " + Quoted(m_dir.string()) + " && " +
-                                Quoted(ORVEL_RENDER_PATH) + " " + arguments +
-                                " <stdin.bin >stdout.txt 2>stderr.txt";
-    const int status = std::system(command.c_str());
-    ToolRun run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = Slurp(m_dir / "stdout.txt");
-    run.err = Slurp(m_dir / "stderr.txt");
-    return run;
+    return RunTool(m_dir, ORVEL_RENDER_PATH, arguments, stdinBytes);
   }
 
   TempDir m_temp;

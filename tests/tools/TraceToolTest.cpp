@@ -13,27 +13,16 @@
 #include <vector>
 
 #include "tests/support/TempDir.h"
+#include "tests/support/ToolRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
+using tests::Quoted;
+using tests::RunTool;
+using tests::Slurp;
+using tests::ToolRun;
 
 class TraceToolTest : public ::testing::Test {
  protected:
@@ -45,20 +34,9 @@ class TraceToolTest : public ::testing::Test {
     return path;
   }
 
-  // Runs the tool with the arguments (already quoted as needed) and stdin from a file.
+  // Runs the tool with the arguments (already quoted as needed) and stdin from the bytes.
   ToolRun Run(const std::string& arguments, const std::string& stdinBytes = "") {
-    const fs::path in = WriteSong("stdin.bin", stdinBytes);
-    const fs::path out = m_dir / "stdout.txt";
-    const fs::path err = m_dir / "stderr.txt";
-    const std::string command = Quoted(ORVEL_RENDER_PATH) + " " + arguments + " <" +
-                                Quoted(in.string()) + " >" + Quoted(out.string()) + " 2>" +
-                                Quoted(err.string());
-    const int status = std::system(command.c_str());
-    ToolRun run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = Slurp(out);
-    run.err = Slurp(err);
-    return run;
+    return RunTool(m_dir, ORVEL_RENDER_PATH, arguments, stdinBytes);
   }
 
   TempDir m_temp;
