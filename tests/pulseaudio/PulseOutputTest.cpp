@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -59,8 +60,9 @@ class PulseOutput : public ::testing::Test {
     QProcessEnvironment client;
     m_server.AddClientEnvironment(client);
     for (const QString& key : client.keys()) {
-      m_environment.push_back(std::make_unique<ScopedEnv>(strdup(key.toLocal8Bit().constData()),
-                                                          client.value(key).toStdString()));
+      const std::string& name = m_names.emplace_back(key.toStdString());
+      m_environment.push_back(
+          std::make_unique<ScopedEnv>(name.c_str(), client.value(key).toStdString()));
     }
     ASSERT_TRUE(m_work.isValid());
     const std::optional<QString> recording =
@@ -95,6 +97,7 @@ class PulseOutput : public ::testing::Test {
   SoundServer m_server;
   QTemporaryDir m_work;
   MonitorRecorder m_recorder;
+  std::deque<std::string> m_names;  // where each variable's name stays while it is set
   std::vector<std::unique_ptr<ScopedEnv>> m_environment;
   std::shared_ptr<SoftwareMixer> m_mixer = std::make_shared<SoftwareMixer>(kRate, 200000);
 };
