@@ -14,6 +14,7 @@
 #include "platform/mixer/SoftwareMixer.h"
 #include "platform/sdlaudio/SdlAudioOutput.h"
 #include "tests/dsound/ScopedEnv.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
@@ -22,17 +23,7 @@ namespace fs = std::filesystem;
 // While nothing plays the stream is closed, as an open one costs CPU even carrying silence.
 using Clock = std::chrono::steady_clock;
 
-// Waits until `done` holds or `seconds` pass; whether it held.
-template <class Condition>
-bool WaitFor(Condition done, double seconds) {
-  const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                           std::chrono::duration<double>(seconds));
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
+using tests::WaitFor;
 
 struct IdleStream : ::testing::Test {
   IdleStream() : driver("SDL_AUDIODRIVER", "dummy") {}

@@ -23,6 +23,7 @@
 #include "platform/pulseaudio/PulseAudioOutput.h"
 #include "tests/dsound/ScopedEnv.h"
 #include "tests/e2e/Harness.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
@@ -31,16 +32,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t Frames(int ms) { return static_cast<std::size_t>(kRate) * ms / 1000; }
 
-template <class Condition>
-bool WaitFor(Condition done, double seconds) {
-  const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                           std::chrono::duration<double>(seconds));
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
+using tests::WaitFor;
 
 class PulseOutput : public ::testing::Test {
  protected:
