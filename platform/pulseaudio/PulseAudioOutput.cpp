@@ -57,6 +57,20 @@ bool PulseAudioOutput::Connect() {
   m_loop = pa_threaded_mainloop_new();
   if (m_loop == nullptr) return false;
   pa_threaded_mainloop_set_name(m_loop, "OrvelPulse");
+  if (!StartContext()) return false;  // the loop does not run yet: nothing else touches it
+  pa_threaded_mainloop_lock(m_loop);
+  if (pa_threaded_mainloop_start(m_loop) < 0) {
+    pa_threaded_mainloop_unlock(m_loop);
+    return false;
+  }
+  const bool ready = WaitUntilReady();
+  m_connected = ready;
+  pa_threaded_mainloop_unlock(m_loop);
+  return ready;
+}
+
+// A new context, connecting; once it is ready its state callback makes the stream.
+bool PulseAudioOutput::StartContext() {
   pa_proplist* properties = pa_proplist_new();
   pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Orvel");
   pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, "orvel");
@@ -67,20 +81,27 @@ bool PulseAudioOutput::Connect() {
   if (m_context == nullptr) return false;
   pa_context_set_state_callback(m_context, &OnContextState, this);
   // No autospawn: a desktop without a server has another way to sound (SDL tries it next).
-  if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
-
-  pa_threaded_mainloop_lock(m_loop);
-  if (pa_threaded_mainloop_start(m_loop) < 0) {
-    pa_threaded_mainloop_unlock(m_loop);
-    return false;
-  }
-  const bool ready = WaitUntilReady();
-  pa_threaded_mainloop_unlock(m_loop);
-  return ready;
+  return pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
 }
 
-// Under the loop's lock: connects the stream once the context is ready, and waits for both, no
-// longer than kConnectTimeoutMs in all.
+bool PulseAudioOutput::CreateStream() {
+  const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, kRate, 2};
+  m_stream = pa_stream_new(m_context, "Orvel", &spec, nullptr);
+  if (m_stream == nullptr) return false;
+  pa_stream_set_state_callback(m_stream, &OnStreamState, this);
+  pa_stream_set_write_callback(m_stream, &OnWritable, this);
+  pa_buffer_attr attributes{};
+  attributes.maxlength = static_cast<std::uint32_t>(-1);
+  attributes.tlength = kQueueFrames * kFrameBytes;
+  attributes.prebuf = static_cast<std::uint32_t>(-1);
+  attributes.minreq = kRequestFrames * kFrameBytes;
+  attributes.fragsize = static_cast<std::uint32_t>(-1);
+  return pa_stream_connect_playback(m_stream, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY,
+                                    nullptr, nullptr) >= 0;
+}
+
+// Under the loop's lock: waits for the context and the stream to be ready, no longer than
+// kConnectTimeoutMs in all.
 bool PulseAudioOutput::WaitUntilReady() {
   pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop);
   pa_time_event* deadline = pa_context_rttime_new(
@@ -92,33 +113,15 @@ bool PulseAudioOutput::WaitUntilReady() {
       },
       this);
   bool ready = false;
-  while (!m_timedOut) {
-    const pa_context_state_t state = pa_context_get_state(m_context);
-    if (!PA_CONTEXT_IS_GOOD(state)) break;
-    if (state == PA_CONTEXT_READY && m_stream == nullptr) {
-      const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, kRate, 2};
-      m_stream = pa_stream_new(m_context, "Orvel", &spec, nullptr);
-      if (m_stream == nullptr) break;
-      pa_stream_set_state_callback(m_stream, &OnStreamState, this);
-      pa_stream_set_write_callback(m_stream, &OnWritable, this);
-      pa_buffer_attr attributes{};
-      attributes.maxlength = static_cast<std::uint32_t>(-1);
-      attributes.tlength = kQueueFrames * kFrameBytes;
-      attributes.prebuf = static_cast<std::uint32_t>(-1);
-      attributes.minreq = kRequestFrames * kFrameBytes;
-      attributes.fragsize = static_cast<std::uint32_t>(-1);
-      if (pa_stream_connect_playback(m_stream, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY,
-                                     nullptr, nullptr) < 0) {
-        break;
-      }
-    }
+  while (!m_timedOut && !m_failed) {
+    if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context))) break;
     if (m_stream != nullptr) {
-      const pa_stream_state_t streamState = pa_stream_get_state(m_stream);
-      if (streamState == PA_STREAM_READY) {
+      const pa_stream_state_t state = pa_stream_get_state(m_stream);
+      if (state == PA_STREAM_READY) {
         ready = true;
         break;
       }
-      if (!PA_STREAM_IS_GOOD(streamState)) break;
+      if (!PA_STREAM_IS_GOOD(state)) break;
     }
     pa_threaded_mainloop_wait(m_loop);
   }
@@ -126,9 +129,8 @@ bool PulseAudioOutput::WaitUntilReady() {
   return ready;
 }
 
-void PulseAudioOutput::Disconnect() {
-  if (m_loop == nullptr) return;
-  pa_threaded_mainloop_lock(m_loop);
+// Under the loop's lock.
+void PulseAudioOutput::DropConnection() {
   if (m_stream != nullptr) {
     pa_stream_set_write_callback(m_stream, nullptr, nullptr);
     pa_stream_set_state_callback(m_stream, nullptr, nullptr);
@@ -142,18 +144,62 @@ void PulseAudioOutput::Disconnect() {
     pa_context_unref(m_context);
     m_context = nullptr;
   }
+  m_corked = false;
+  m_silentFrames = 0;
+}
+
+// Under the loop's lock. A server that goes away once the output has played (restarted, as
+// desktops do on updates) is looked for again every kRetryMs; voices wait meanwhile, as they do
+// while corked, and go on once it is back.
+void PulseAudioOutput::ScheduleReconnect() {
+  if (!m_connected || m_stopping || m_retry != nullptr) return;
+  pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop);
+  struct timeval when;
+  pa_gettimeofday(&when);
+  pa_timeval_add(&when, static_cast<pa_usec_t>(kRetryMs) * PA_USEC_PER_MSEC);
+  m_retry = api->time_new(
+      api, &when,
+      [](pa_mainloop_api* loopApi, pa_time_event* event, const struct timeval*, void* self) {
+        auto* output = static_cast<PulseAudioOutput*>(self);
+        loopApi->time_free(event);
+        output->m_retry = nullptr;
+        output->DropConnection();
+        if (!output->StartContext()) output->ScheduleReconnect();
+      },
+      this);
+}
+
+void PulseAudioOutput::Disconnect() {
+  if (m_loop == nullptr) return;
+  pa_threaded_mainloop_lock(m_loop);
+  m_stopping = true;
+  if (m_retry != nullptr) {
+    pa_threaded_mainloop_get_api(m_loop)->time_free(m_retry);
+    m_retry = nullptr;
+  }
+  DropConnection();
   pa_threaded_mainloop_unlock(m_loop);
   pa_threaded_mainloop_stop(m_loop);
   pa_threaded_mainloop_free(m_loop);
   m_loop = nullptr;
 }
 
-void PulseAudioOutput::OnContextState(pa_context*, void* self) {
-  pa_threaded_mainloop_signal(static_cast<PulseAudioOutput*>(self)->m_loop, 0);
+void PulseAudioOutput::OnContextState(pa_context* context, void* self) {
+  auto* output = static_cast<PulseAudioOutput*>(self);
+  const pa_context_state_t state = pa_context_get_state(context);
+  if (state == PA_CONTEXT_READY && output->m_stream == nullptr && !output->CreateStream()) {
+    output->m_failed = true;
+    output->ScheduleReconnect();
+  } else if (!PA_CONTEXT_IS_GOOD(state)) {
+    output->ScheduleReconnect();
+  }
+  pa_threaded_mainloop_signal(output->m_loop, 0);
 }
 
-void PulseAudioOutput::OnStreamState(pa_stream*, void* self) {
-  pa_threaded_mainloop_signal(static_cast<PulseAudioOutput*>(self)->m_loop, 0);
+void PulseAudioOutput::OnStreamState(pa_stream* stream, void* self) {
+  auto* output = static_cast<PulseAudioOutput*>(self);
+  if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) output->ScheduleReconnect();
+  pa_threaded_mainloop_signal(output->m_loop, 0);
 }
 
 void PulseAudioOutput::OnWritable(pa_stream*, std::size_t bytes, void* self) {

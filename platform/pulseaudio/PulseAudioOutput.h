@@ -11,6 +11,9 @@
 // (pa_stream_flush), so the note is the next thing the server plays instead of waiting behind
 // 32 ms of nothing. Dropping only silence never cuts a sound.
 //
+// A server that goes away (restarted, as desktops do on updates) is connected to again as soon as
+// it is back.
+//
 // While nothing has sounded for kIdleSeconds the stream is corked, as DirectSound stops mixing
 // when no buffer plays: the server then asks for nothing and no thread of ours wakes. A voice
 // start uncorks it. A voice moves on only as the mixer is pulled, so nothing is lost while
@@ -26,6 +29,7 @@
 struct pa_threaded_mainloop;
 struct pa_context;
 struct pa_stream;
+struct pa_time_event;
 
 class PulseAudioOutput final : public AudioOutput, private SoftwareMixer::StartObserver {
  public:
@@ -33,8 +37,10 @@ class PulseAudioOutput final : public AudioOutput, private SoftwareMixer::StartO
   static constexpr int kRequestFrames = 768;
   static constexpr int kQueueFrames = 2 * kRequestFrames;
   static constexpr double kIdleSeconds = 2.0;
-  // How long Open waits for a server that does not answer.
+  // How long Open waits for a server that does not answer, and how often a server that went
+  // away is looked for again.
   static constexpr int kConnectTimeoutMs = 2000;
+  static constexpr int kRetryMs = 1000;
 
   // Null when no server answers (none running, or refused) or the stream cannot be made.
   static std::unique_ptr<PulseAudioOutput> Open(std::shared_ptr<SoftwareMixer> mixer);
@@ -53,7 +59,11 @@ class PulseAudioOutput final : public AudioOutput, private SoftwareMixer::StartO
   explicit PulseAudioOutput(std::shared_ptr<SoftwareMixer> mixer) : m_mixer(std::move(mixer)) {}
 
   bool Connect();
+  bool StartContext();
+  bool CreateStream();
   bool WaitUntilReady();
+  void DropConnection();
+  void ScheduleReconnect();
   void Disconnect();
   void VoiceStarted() noexcept override;
 
@@ -66,7 +76,12 @@ class PulseAudioOutput final : public AudioOutput, private SoftwareMixer::StartO
   pa_threaded_mainloop* m_loop = nullptr;
   pa_context* m_context = nullptr;
   pa_stream* m_stream = nullptr;
-  bool m_timedOut = false;  // under the loop's lock
+  pa_time_event* m_retry = nullptr;
+  // Under the loop's lock.
+  bool m_timedOut = false;
+  bool m_failed = false;     // the first stream could not be made
+  bool m_connected = false;  // Open succeeded: from now on a lost server is looked for again
+  bool m_stopping = false;
   // Frames at the end of what was last written that are all zero; the loop's thread writes it,
   // a voice start reads it first without the lock.
   std::atomic<std::uint64_t> m_silentFrames{0};

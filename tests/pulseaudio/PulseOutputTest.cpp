@@ -46,23 +46,34 @@ class PulseOutput : public ::testing::Test {
   void SetUp() override {
     if (const QString missing = MissingTool({"pulseaudio", "parec"}); !missing.isEmpty())
       GTEST_SKIP() << "needs " << missing.toStdString();
-    const std::optional<QString> failed = m_server.Start();
+    ASSERT_TRUE(m_work.isValid());
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+  }
+
+  void TearDown() override { StopServer(); }
+
+  // A server of the test's own, this process its client (the variables parec gets too), and its
+  // monitor recorded from now on.
+  void StartServer() {
+    const std::optional<QString> failed = m_server.emplace().Start();
     ASSERT_FALSE(failed) << failed->toStdString();
-    // This process is the server's client: the same variables parec gets.
     QProcessEnvironment client;
-    m_server.AddClientEnvironment(client);
+    m_server->AddClientEnvironment(client);
     for (const QString& key : client.keys()) {
       const std::string& name = m_names.emplace_back(key.toStdString());
       m_environment.push_back(
           std::make_unique<ScopedEnv>(name.c_str(), client.value(key).toStdString()));
     }
-    ASSERT_TRUE(m_work.isValid());
-    const std::optional<QString> recording =
-        m_recorder.Start(m_server, m_work.filePath(QStringLiteral("monitor.raw")));
+    const std::optional<QString> recording = m_recorder.emplace().Start(
+        *m_server, m_work.filePath(QStringLiteral("monitor-%1.raw").arg(++m_servers)));
     ASSERT_FALSE(recording) << recording->toStdString();
   }
 
-  void TearDown() override { m_recorder.Stop(); }
+  void StopServer() {
+    if (m_recorder) m_recorder->Stop();
+    m_recorder.reset();
+    m_server.reset();
+  }
 
   // A mono 16-bit sine voice at the output's rate; two of them at the default amplitude stay
   // below full scale, so the limiter leaves them alone.
@@ -80,17 +91,18 @@ class PulseOutput : public ::testing::Test {
   }
 
   void RecordFor(int ms) {
-    const std::size_t until = m_recorder.Update() + Frames(ms);
-    ASSERT_TRUE(WaitFor([&] { return m_recorder.Update() >= until; }, 10.0))
+    const std::size_t until = m_recorder->Update() + Frames(ms);
+    ASSERT_TRUE(WaitFor([&] { return m_recorder->Update() >= until; }, 10.0))
         << "the monitor stopped delivering";
   }
 
   static inline QCoreApplication* s_application = nullptr;
-  SoundServer m_server;
   QTemporaryDir m_work;
-  MonitorRecorder m_recorder;
   std::deque<std::string> m_names;  // where each variable's name stays while it is set
   std::vector<std::unique_ptr<ScopedEnv>> m_environment;
+  std::optional<SoundServer> m_server;
+  std::optional<MonitorRecorder> m_recorder;
+  int m_servers = 0;
   std::shared_ptr<SoftwareMixer> m_mixer = std::make_shared<SoftwareMixer>(kRate, 200000);
 };
 
@@ -110,21 +122,21 @@ TEST_F(PulseOutput, AFirstNoteAfterSilenceDropsTheQueuedSilenceAndPlaysWhole) {
   ASSERT_NO_FATAL_FAILURE(RecordFor(300));  // the queue is full of silence by now
   EXPECT_EQ(output->Flushes(), 0);
   auto voice = SineVoice(440.0, 300);
-  const std::size_t started = m_recorder.Update();
+  const std::size_t started = m_recorder->Update();
   voice->Play(false);
   EXPECT_EQ(output->Flushes(), 1);
   ASSERT_NO_FATAL_FAILURE(RecordFor(600));
-  const std::optional<std::size_t> onset = FirstLoudFrame(m_recorder.Samples(), started, 0.05f);
+  const std::optional<std::size_t> onset = FirstLoudFrame(m_recorder->Samples(), started, 0.05f);
   ASSERT_TRUE(onset);
   // Its first 10 ms as loud as its middle: nothing of its start was cut.
-  const double head = RmsDb(m_recorder.Samples(), *onset, Frames(10));
-  const double middle = RmsDb(m_recorder.Samples(), *onset + Frames(100), Frames(100));
+  const double head = RmsDb(m_recorder->Samples(), *onset, Frames(10));
+  const double middle = RmsDb(m_recorder->Samples(), *onset + Frames(100), Frames(100));
   EXPECT_NEAR(head, middle, 1.0);
-  EXPECT_NEAR(PitchOf(m_recorder.Samples(), *onset + Frames(20), Frames(200), 300.0, 1000.0), 440.0,
-              1.0);
+  EXPECT_NEAR(PitchOf(m_recorder->Samples(), *onset + Frames(20), Frames(200), 300.0, 1000.0),
+              440.0, 1.0);
   // And it lasts what it lasts: 300 ms, then silence.
-  EXPECT_GT(RmsDb(m_recorder.Samples(), *onset + Frames(280), Frames(15)), middle - 1.0);
-  EXPECT_LT(RmsDb(m_recorder.Samples(), *onset + Frames(320), Frames(50)), -80.0);
+  EXPECT_GT(RmsDb(m_recorder->Samples(), *onset + Frames(280), Frames(15)), middle - 1.0);
+  EXPECT_LT(RmsDb(m_recorder->Samples(), *onset + Frames(320), Frames(50)), -80.0);
 }
 
 // A note that starts while another sounds drops nothing: the sounding one goes on without a gap.
@@ -134,18 +146,18 @@ TEST_F(PulseOutput, ANoteStartedWhileAnotherSoundsDropsNothing) {
   ASSERT_NO_FATAL_FAILURE(RecordFor(200));
   auto low = SineVoice(200.0, 1000);  // a period of 5 ms, the window below
   auto high = SineVoice(660.0, 300);
-  const std::size_t started = m_recorder.Update();
+  const std::size_t started = m_recorder->Update();
   low->Play(false);
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
   high->Play(false);
   EXPECT_EQ(output->Flushes(), 1);  // the first note's only
   ASSERT_NO_FATAL_FAILURE(RecordFor(1200));
-  const std::optional<std::size_t> onset = FirstLoudFrame(m_recorder.Samples(), started, 0.05f);
+  const std::optional<std::size_t> onset = FirstLoudFrame(m_recorder->Samples(), started, 0.05f);
   ASSERT_TRUE(onset);
   // Every 5 ms of the low note's second as loud as before: no gap where the high one came in.
-  const double level = RmsDb(m_recorder.Samples(), *onset + Frames(100), Frames(100));
+  const double level = RmsDb(m_recorder->Samples(), *onset + Frames(100), Frames(100));
   for (int ms = 10; ms < 980; ms += 5) {
-    ASSERT_GT(RmsDb(m_recorder.Samples(), *onset + Frames(ms), Frames(5)), level - 3.0)
+    ASSERT_GT(RmsDb(m_recorder->Samples(), *onset + Frames(ms), Frames(5)), level - 3.0)
         << "a gap " << ms << " ms into the low note";
   }
 }
@@ -162,14 +174,14 @@ TEST_F(PulseOutput, CorkedWhileIdleAndUncorkedByAStart) {
   EXPECT_EQ(output->Pulls(), pulls);
 
   auto voice = SineVoice(330.0, 200);
-  const std::size_t started = m_recorder.Update();
+  const std::size_t started = m_recorder->Update();
   voice->Play(false);
   EXPECT_FALSE(output->Corked());
   ASSERT_NO_FATAL_FAILURE(RecordFor(500));
-  const std::optional<std::size_t> onset = FirstLoudFrame(m_recorder.Samples(), started, 0.05f);
+  const std::optional<std::size_t> onset = FirstLoudFrame(m_recorder->Samples(), started, 0.05f);
   ASSERT_TRUE(onset);
-  EXPECT_NEAR(PitchOf(m_recorder.Samples(), *onset + Frames(20), Frames(150), 200.0, 1000.0), 330.0,
-              1.0);
+  EXPECT_NEAR(PitchOf(m_recorder->Samples(), *onset + Frames(20), Frames(150), 200.0, 1000.0),
+              330.0, 1.0);
 }
 
 // A voice that keeps playing keeps the stream going, silent stretches of the mix or not.
@@ -183,6 +195,29 @@ TEST_F(PulseOutput, NotCorkedWhileAVoicePlays) {
   EXPECT_FALSE(output->Corked());
   voice->Stop();
   EXPECT_TRUE(WaitFor([&] { return output->Corked(); }, 2.0 * PulseAudioOutput::kIdleSeconds));
+}
+
+// A server that goes away once the output has played (restarted, as desktops do on updates): the
+// output finds the new one, and notes play there.
+TEST_F(PulseOutput, FindsTheServerAgainWhenItComesBack) {
+  auto output = PulseAudioOutput::Open(m_mixer);
+  ASSERT_NE(output, nullptr);
+  StopServer();
+  // Gone for a while, long enough for the output to miss it more than once.
+  std::this_thread::sleep_for(std::chrono::milliseconds(3 * PulseAudioOutput::kRetryMs));
+  ASSERT_NO_FATAL_FAILURE(StartServer());
+  const std::uint64_t pulls = output->Pulls();
+  ASSERT_TRUE(WaitFor([&] { return output->Pulls() > pulls; }, 5.0))
+      << "the output did not come back to the new server";
+
+  auto voice = SineVoice(440.0, 300);
+  const std::size_t started = m_recorder->Update();
+  voice->Play(false);
+  ASSERT_NO_FATAL_FAILURE(RecordFor(600));
+  const std::optional<std::size_t> onset = FirstLoudFrame(m_recorder->Samples(), started, 0.05f);
+  ASSERT_TRUE(onset) << "nothing sounded on the new server";
+  EXPECT_NEAR(PitchOf(m_recorder->Samples(), *onset + Frames(20), Frames(200), 300.0, 1000.0),
+              440.0, 1.0);
 }
 
 }  // namespace
