@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QThread>
 #include <QWidget>
@@ -116,12 +117,29 @@ std::optional<QByteArray> Run(const QString& program, const QStringList& argumen
 }
 
 bool VirtualDisplay::Start() {
+  // A display number picked at random among many, not the lowest free one that -displayfd alone
+  // would take: a number just given back by a test that ended can have the old server's socket
+  // removed from under the new server as the old one exits (seen with tests run side by side,
+  // "could not connect to display :1"). ORVEL_E2E_DISPLAY names one instead.
+  const QString chosen = qEnvironmentVariable("ORVEL_E2E_DISPLAY");
+  if (!chosen.isEmpty()) return StartOn(chosen);
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    if (StartOn(QStringLiteral(":%1").arg(QRandomGenerator::global()->bounded(200, 1000))))
+      return true;
+  }
+  return false;
+}
+
+bool VirtualDisplay::StartOn(const QString& display) {
+  m_server.Stop();
   QProcess& server = m_server.Process();
   server.setStandardErrorFile(QProcess::nullDevice());
-  // -displayfd 1: the server takes a free display and prints its number once it accepts clients.
-  if (!m_server.Start(FindTool("Xvfb"),
-                      {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-                      QProcessEnvironment::systemEnvironment())) {
+  // -displayfd 1: the server prints its display's number once it accepts clients; it ends at
+  // once when the display is taken.
+  if (!m_server.Start(
+          FindTool("Xvfb"),
+          {display, "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+          QProcessEnvironment::systemEnvironment())) {
     return false;
   }
   QElapsedTimer waited;
@@ -131,7 +149,10 @@ bool VirtualDisplay::Start() {
     server.waitForReadyRead(200);
     number += server.readAllStandardOutput();
   }
-  if (!number.contains('\n')) return false;
+  if (!number.contains('\n')) {
+    m_server.Stop();
+    return false;
+  }
   m_display = ":" + QString::fromLatin1(number.trimmed());
   return true;
 }
@@ -350,7 +371,8 @@ bool Orvel::WaitForMainWindow(const Xdo& xdo, int timeoutMs) {
       m_client = *geometry;
       return xdo.Focus(m_window);
     }
-    QThread::msleep(20);
+    // Waiting on the process notices at once when it has ended (it could not start).
+    m_process.Process().waitForFinished(20);
   }
   return false;
 }

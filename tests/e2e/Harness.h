@@ -58,6 +58,8 @@ class VirtualDisplay {
   const QString& Display() const { return m_display; }
 
  private:
+  bool StartOn(const QString& display);
+
   Child m_server;
   QString m_display;
 };
