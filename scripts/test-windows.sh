@@ -29,19 +29,29 @@ export WINEPREFIX=$scratch/prefix HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/ru
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 mkdir -p "$WINEPREFIX" "$HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
+xvfb_pid=
 cleanup() {
-  # Only this prefix's server (and the programs it runs) is ended.
+  # Only this prefix's server (and the programs it runs) is ended, and the X server started here.
   WINEPREFIX=$scratch/prefix wineserver -k 2>/dev/null || true
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$scratch"
 }
 trap cleanup EXIT
+# The window's tests need a display, and Wine makes no window without one, nor in a prefix whose
+# desktop started without one: an X server of the stage's own from the start, on a display number
+# it picks itself.
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+[ -s "$scratch/display" ] || { echo "Xvfb did not start:" >&2; cat "$scratch/xvfb.log" >&2; exit 1; }
+export DISPLAY=:$(head -n 1 "$scratch/display")
+
 echo "== Windows: a fresh Wine prefix"
 # One server for every program of the stage, so each start costs little.
 wineserver -p
-# No display while the prefix is made: nothing of it needs one.
-DISPLAY= timeout 120 "$top/scripts/wine-run.sh" wineboot -i >/dev/null 2>&1
+timeout 120 "$top/scripts/wine-run.sh" wineboot -i >/dev/null 2>&1
 
-echo "== Windows: the engine's suites under Wine"
+echo "== Windows: the engine's suites and the window's under Wine"
 ctest --test-dir "$win_build" -j 2 --timeout 300 --output-on-failure -L windows
 
 echo "== Windows: orvel-render.exe --trace against the Linux build's"

@@ -1,0 +1,19 @@
+#pragma once
+// The program holds its texts as code page 932 bytes with CR LF line ends; the Unicode edit
+// controls hold UTF-16 with CR LF too. The conversion is always code page 932, whatever language
+// the user's Windows is set to. A line break in any form (CR LF, a lone CR, a lone LF) shows as
+// one break and is stored as CR LF, so the song file holds the bytes the Linux build writes for
+// the same text in the editor.
+#include <string>
+#include <string_view>
+
+#include "app/core/ByteString.h"
+
+// Code page 932 bytes to the text a control shows.
+std::wstring ControlTextFromBytes(std::string_view bytes);
+inline std::wstring ControlTextFromBytes(const ByteString& bytes) {
+  return ControlTextFromBytes(bytes.view());
+}
+
+// A control's text to code page 932 bytes.
+ByteString BytesFromControlText(std::wstring_view text);
