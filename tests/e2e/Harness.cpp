@@ -401,6 +401,13 @@ std::optional<QString> WinePrefix::Start(const VirtualDisplay& display, const So
     return QStringLiteral("wineserver did not start");
   m_started = true;
   if (!Run({"wineboot", "-i"})) return QStringLiteral("wineboot failed");
+  // A program that waits on its input for as long as the prefix is in use. Without one, the
+  // prefix's desktop closes when a program ends, and the next program to start waits ten
+  // seconds for the new one every so often.
+  m_keeper.Process().setStandardOutputFile(QProcess::nullDevice());
+  m_keeper.Process().setStandardErrorFile(QProcess::nullDevice());
+  if (!m_keeper.Start(QStringLiteral(ORVEL_WINE_RUN), {"cmd.exe", "/k"}, m_environment))
+    return QStringLiteral("cmd.exe did not start");
 
   // The dialogs' fonts are Windows' Japanese ones, which Wine has not: the IPA fonts stand in.
   // Without a window manager, Wine draws the frames and captions itself and places the windows
@@ -447,6 +454,7 @@ bool WinePrefix::Run(const QStringList& programAndArguments, int timeoutMs) cons
 void WinePrefix::Stop() {
   if (!m_started) return;
   m_started = false;
+  m_keeper.Stop();
   // Ends this prefix's server and every program it runs; nothing of anyone else's.
   e2e::Run(FindTool("wineserver"), {"-k"}, m_environment, 20000);
 }

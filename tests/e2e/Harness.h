@@ -156,6 +156,7 @@ class WinePrefix {
  private:
   std::optional<QTemporaryDir> m_dir;
   QProcessEnvironment m_environment;
+  Child m_keeper;
   bool m_started = false;
 };
 

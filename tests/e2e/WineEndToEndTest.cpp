@@ -245,6 +245,21 @@ class WindowsProgram : public ::testing::Test {
     return before;
   }
 
+  // A picture of a window once its painting is done: the same twice in a row.
+  QImage SettledPicture(const QString& window) {
+    const QString file = Stage()->scratch.filePath("window.png");
+    QImage last = Screenshot(Stage()->display.Display(), window, file);
+    const qint64 deadline = NowMs() + 10000;
+    while (NowMs() < deadline) {
+      QThread::msleep(100);
+      QImage next = Screenshot(Stage()->display.Display(), window, file);
+      if (next == last) return next;
+      last = std::move(next);
+    }
+    ADD_FAILURE() << "the window kept changing";
+    return last;
+  }
+
   void CloseWithEscape() {
     ASSERT_TRUE(m_xdo->Focus(m_orvel.Window()));
     ASSERT_TRUE(m_xdo->Key("Escape"));
@@ -264,8 +279,7 @@ TEST_F(WindowsProgram, ComesUpWithItsCaptionAndItsJapaneseLabelsReadable) {
   ASSERT_NO_FATAL_FAILURE(Launch());
   EXPECT_EQ(QString::fromUtf8(m_xdo->Name(m_orvel.Window())), MainWindowTitle());
 
-  const QString file = Stage()->scratch.filePath("window.png");
-  const QImage shot = Screenshot(Stage()->display.Display(), m_orvel.Window(), file);
+  const QImage shot = SettledPicture(m_orvel.Window());
   ASSERT_FALSE(shot.isNull()) << "no screenshot";
   // For the README: the window as a Windows user sees it.
   const QString keep = qEnvironmentVariable("ORVEL_WINDOWS_SCREENSHOT");
@@ -288,6 +302,16 @@ TEST_F(WindowsProgram, ComesUpWithItsCaptionAndItsJapaneseLabelsReadable) {
     RecordProperty("label_overlap_" + std::to_string(id),
                    static_cast<int>(std::lround(overlap * 100)));
   }
+
+  // The reference panel shows its lines (Japanese, most of them; their glyphs are the labels').
+  const QRect panel =
+      m_dialog.Control(res::IDC_REFERENCE).translated(-m_orvel.ClientRect().topLeft());
+  int ink = 0;
+  for (int y = panel.top(); y <= panel.bottom(); ++y) {
+    for (int x = panel.left(); x <= panel.right(); ++x) ink += InkAt(shot, x, y);
+  }
+  EXPECT_GT(ink, 2000) << "the reference panel is blank";
+  RecordProperty("reference_panel_ink", ink);
 
   // Closed at once, a first run leaves the files of a first run.
   ASSERT_NO_FATAL_FAILURE(CloseWithEscape());
@@ -354,9 +378,7 @@ TEST_F(WindowsProgram, WithoutASoundServerShowsTheDeviceBoxAndWritesNothing) {
   ASSERT_FALSE(box.isEmpty()) << "no window titled " << caption.toStdString() << " came up";
   // The box alone: the main window never shows.
   EXPECT_EQ(m_xdo->WindowsOf(m_orvel.Pid()), QStringList{box});
-  const QImage shot =
-      Screenshot(Stage()->display.Display(), box, Stage()->scratch.filePath("box.png"));
-  EXPECT_FALSE(shot.isNull());
+  EXPECT_FALSE(SettledPicture(box).isNull());
 
   ASSERT_TRUE(m_xdo->Focus(box));
   ASSERT_TRUE(m_xdo->Key("Return"));
