@@ -1,0 +1,102 @@
+// The question closing asks when a file could not be saved, answered as a person would: Escape
+// and Enter go back to the window, only the close-anyway button closes without saving.
+#include "res/StringTable.h"
+
+#include "app/win32/SaveFailureBox.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/win32/ControlText.h"
+#include "app/win32/EditControl.h"
+
+namespace {
+
+enum class Answer { Escape, Enter, CloseAnyway };
+
+struct Seen {
+  bool shown = false;
+  std::wstring caption;
+  std::vector<std::wstring> texts;  // every control's, in template order
+  std::wstring focused;
+};
+
+// What the person does once the box is up, and what they saw.
+Answer g_answer = Answer::Escape;
+Seen g_seen;
+HHOOK g_hook = nullptr;
+
+BOOL CALLBACK NoteControl(HWND control, LPARAM) {
+  g_seen.texts.push_back(WindowText(control));
+  return TRUE;
+}
+
+LRESULT CALLBACK OnActivate(int code, WPARAM wParam, LPARAM lParam) {
+  const auto box = reinterpret_cast<HWND>(wParam);
+  // The box, the first time it comes up; not whatever the system activates once it is gone.
+  wchar_t className[16] = {};
+  GetClassNameW(box, className, 16);
+  if (code == HCBT_ACTIVATE && !g_seen.shown && std::wstring(className) == L"#32770") {
+    g_seen.shown = true;
+    g_seen.caption = WindowText(box);
+    EnumChildWindows(box, NoteControl, 0);
+    switch (g_answer) {
+      case Answer::Escape:
+        PostMessageW(box, WM_KEYDOWN, VK_ESCAPE, 1);
+        break;
+      case Answer::Enter:
+        PostMessageW(box, WM_KEYDOWN, VK_RETURN, 1);
+        break;
+      case Answer::CloseAnyway:
+        // The button whose text is the close-anyway answer.
+        for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
+             child = GetWindow(child, GW_HWNDNEXT)) {
+          if (WindowText(child) == ControlTextFromBytes(res::kSaveFailureCloseAnyway))
+            PostMessageW(child, BM_CLICK, 0, 0);
+        }
+        break;
+    }
+  }
+  return CallNextHookEx(g_hook, code, wParam, lParam);
+}
+
+bool Ask(Answer answer, const std::vector<SaveFailure>& failures) {
+  g_answer = answer;
+  g_seen = {};
+  g_hook = SetWindowsHookExW(WH_CBT, OnActivate, nullptr, GetCurrentThreadId());
+  const bool closeAnyway = AskCloseWithoutSaving(nullptr, failures);
+  UnhookWindowsHookEx(g_hook);
+  return closeAnyway;
+}
+
+TEST(SaveFailureBox, OnlyTheCloseAnywayButtonCloses) {
+  const std::vector<SaveFailure> failures{{"Orvel.mml", ERROR_ACCESS_DENIED}};
+  const struct {
+    Answer answer;
+    bool closes;
+  } cases[] = {{Answer::Escape, false}, {Answer::Enter, false}, {Answer::CloseAnyway, true}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(Ask(c.answer, failures), c.closes) << static_cast<int>(c.answer);
+    EXPECT_EQ(g_seen.caption, ControlTextFromBytes(res::kSaveFailureCaption));
+  }
+}
+
+TEST(SaveFailureBox, NamesEveryFileByItsFullPathWithTheReason) {
+  ASSERT_FALSE(
+      Ask(Answer::Escape, {{".\\Orvel.ini", ERROR_DISK_FULL}, {"Orvel.mml", ERROR_ACCESS_DENIED}}));
+  wchar_t folder[MAX_PATH];
+  ASSERT_GT(GetCurrentDirectoryW(MAX_PATH, folder), 0u);
+  std::wstring base = folder;
+  if (base.back() != L'\\') base += L'\\';
+  std::wstring all;
+  for (const std::wstring& text : g_seen.texts) all += text + L"\n";
+  for (const wchar_t* file : {L"Orvel.ini", L"Orvel.mml"})
+    EXPECT_NE(all.find(base + file + L": "), std::wstring::npos) << file;
+  EXPECT_NE(all.find(ControlTextFromBytes(res::kSaveFailureLead)), std::wstring::npos);
+  EXPECT_NE(all.find(ControlTextFromBytes(res::kSaveFailureAdvice)), std::wstring::npos);
+  EXPECT_NE(all.find(ControlTextFromBytes(res::kSaveFailureGoBack)), std::wstring::npos);
+}
+
+}  // namespace
