@@ -401,14 +401,6 @@ std::optional<QString> WinePrefix::Start(const VirtualDisplay& display, const So
     return QStringLiteral("wineserver did not start");
   m_started = true;
   if (!Run({"wineboot", "-i"})) return QStringLiteral("wineboot failed");
-  // A program that waits on its input for as long as the prefix is in use. Without one, the
-  // prefix's desktop closes when a program ends, and the next program to start waits ten
-  // seconds for the new one every so often.
-  m_keeper.Process().setStandardOutputFile(QProcess::nullDevice());
-  m_keeper.Process().setStandardErrorFile(QProcess::nullDevice());
-  if (!m_keeper.Start(QStringLiteral(ORVEL_WINE_RUN), {"cmd.exe", "/k"}, m_environment))
-    return QStringLiteral("cmd.exe did not start");
-
   // The dialogs' fonts are Windows' Japanese ones, which Wine has not: the IPA fonts stand in.
   // Without a window manager, Wine draws the frames and captions itself and places the windows
   // where the program puts them. The sound goes through PulseAudio only, so a machine's ALSA
@@ -433,6 +425,14 @@ std::optional<QString> WinePrefix::Start(const VirtualDisplay& display, const So
     return QStringLiteral("cannot write the registry file");
   // regedit reads a path that starts with '/' as an option: the file is named from C:.
   if (!Run({"regedit", "/S", "C:\\orvel-test.reg"})) return QStringLiteral("regedit failed");
+
+  // A program that waits on its input for as long as the prefix is in use. Without one, the
+  // prefix's desktop closes when a program ends, and the next program to start waits ten
+  // seconds for the new one every so often.
+  m_keeper.Process().setStandardOutputFile(QProcess::nullDevice());
+  m_keeper.Process().setStandardErrorFile(QProcess::nullDevice());
+  if (!m_keeper.Start(QStringLiteral(ORVEL_WINE_RUN), {"cmd.exe", "/k"}, m_environment))
+    return QStringLiteral("cmd.exe did not start");
   return std::nullopt;
 }
 

@@ -139,8 +139,8 @@ MainWindowLayout LayoutOfMainWindow();
 // a bare X server: a Japanese locale (made with localedef into a private LOCPATH, the system's
 // locales untouched), the dialog fonts mapped to the IPA fonts, Wine drawing the window's frame
 // itself (no window manager to do it), and the sound going to the test's server through Wine's
-// PulseAudio driver. Its wineserver stays up while the object lives, so each program starts in
-// a second, and ends with everything it ran.
+// PulseAudio driver. Its wineserver and desktop stay up while the object lives, so each program
+// starts in a fraction of a second; both end with the object, and everything the prefix ran.
 class WinePrefix {
  public:
   ~WinePrefix() { Stop(); }
@@ -151,7 +151,6 @@ class WinePrefix {
   const QProcessEnvironment& Environment() const { return m_environment; }
   // Runs a program of the prefix to its end (wine-run.sh PROGRAM ARGUMENTS...).
   bool Run(const QStringList& programAndArguments, int timeoutMs = 120000) const;
-  QString Folder() const { return m_dir ? m_dir->path() : QString(); }
 
  private:
   std::optional<QTemporaryDir> m_dir;
