@@ -281,7 +281,8 @@ TEST_F(WindowsProgram, ComesUpWithItsCaptionAndItsJapaneseLabelsReadable) {
 
   const QImage shot = SettledPicture(m_orvel.Window());
   ASSERT_FALSE(shot.isNull()) << "no screenshot";
-  // For the README: the window as a Windows user sees it.
+  // The window as a Windows user sees it, kept where ORVEL_WINDOWS_SCREENSHOT says: the README
+  // shows one (docs/window-windows.png).
   const QString keep = qEnvironmentVariable("ORVEL_WINDOWS_SCREENSHOT");
   if (!keep.isEmpty()) {
     EXPECT_TRUE(shot.save(keep)) << keep.toStdString();
