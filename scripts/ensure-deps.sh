@@ -16,6 +16,7 @@ test_packages=(
   clang libclang-rt-14-dev clang-format
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest
   wine wine64
+  locales imagemagick
   libsoxr-dev libsamplerate0-dev
 )
 case "${1:-test}" in

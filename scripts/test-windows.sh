@@ -58,4 +58,19 @@ echo "== Windows: orvel-render.exe --trace against the Linux build's"
 "$top/scripts/compare-traces.sh" "$linux_build/tools/orvel-render/orvel-render" \
   "$win_build/tools/orvel-render/orvel-render.exe" "$scratch/traces"
 
+echo "== Windows: orvel.exe as a person uses it, under Wine"
+# A GoogleTest of the Linux build that starts its own X server, sound server and Wine prefix;
+# without the program's path its cases skip, so here a skipped case fails the stage.
+e2e=$linux_build/tests/e2e/wine_e2e_tests
+if [ -x "$e2e" ]; then
+  ORVEL_WINDOWS_PROGRAM=$win_build/app/win32/orvel.exe timeout 300 "$e2e" \
+    | tee "$scratch/wine-e2e.log"
+  if grep -q '^\[  SKIPPED \]' "$scratch/wine-e2e.log"; then
+    echo "orvel.exe under Wine: cases skipped" >&2
+    exit 1
+  fi
+else
+  echo "(skipped: $linux_build has no window build, which the test is part of)"
+fi
+
 echo "== Windows stage: $((SECONDS - started)) s"

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QThread>
@@ -22,6 +23,8 @@
 #include <memory>
 
 #include "app/ui/Orvel_mfcDlg.h"
+#include "platform/codepage/CodePage932.h"
+#include "res/DialogTemplates.h"
 #include "res/Resource.h"
 
 namespace e2e {
@@ -67,6 +70,22 @@ QString MissingTool(const QStringList& names) {
 }
 
 qint64 NowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+
+QString MainWindowTitle() {
+  return QString::fromStdU16String(DecodeCp932(res::kMainDialog.caption));
+}
+
+const QByteArray kDemoSong =
+    "L4 O=2 V=100 P=0\r\nCrDrErFrGrArBr<Cr\r\n:\r\nL8 O=0\r\n[C<C>]16\r\n:\r\n"
+    "L16 O=3\r\n[C<C<C<C>>>]15\r\nrC<C>r\r\n";
+
+QByteArray SettingsOfAFirstRun() {
+  QByteArray text = "[STATUS]\r\nTOTAL_CH=4\r\n";
+  for (int channel = 0; channel < 16; ++channel) {
+    text += "[VOICE" + QByteArray::number(channel) + "]\r\n00=\r\n";
+  }
+  return text;
+}
 
 QByteArray ReadAll(const QString& path) {
   QFile file(path);
@@ -342,6 +361,129 @@ MainWindowLayout LayoutOfMainWindow() {
           rectOf(res::IDC_SONG)};
 }
 
+namespace {
+
+// A .reg file as regedit reads it: UTF-16 with a byte-order mark, CR LF line ends.
+QByteArray RegistryFile(const QString& text) {
+  QString windows = text;
+  windows.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+  QByteArray bytes("\xFF\xFE", 2);
+  for (const QChar c : windows) {
+    bytes.append(static_cast<char>(c.unicode() & 0xFF));
+    bytes.append(static_cast<char>(c.unicode() >> 8));
+  }
+  return bytes;
+}
+
+QString FaceOf(const res::DialogTemplate& dialog) {
+  return QString::fromStdU16String(DecodeCp932(dialog.font.face));
+}
+
+}  // namespace
+
+std::optional<QString> WinePrefix::Start(const VirtualDisplay& display, const SoundServer& sound) {
+  m_dir.emplace(QDir::tempPath() + QStringLiteral("/orvel-wine-XXXXXX"));
+  if (!m_dir->isValid()) return QStringLiteral("no temporary folder");
+  const QDir dir(m_dir->path());
+  for (const char* sub : {"prefix", "home", "runtime", "locale"}) {
+    if (!dir.mkdir(QString::fromLatin1(sub))) return QStringLiteral("cannot make %1").arg(sub);
+  }
+  QFile::setPermissions(dir.filePath("runtime"),
+                        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+  // The Japanese locale of a Japanese Windows, without installing one on the machine.
+  const QString locale = dir.filePath("locale/ja_JP.UTF-8");
+  e2e::Run(FindTool("localedef"), {"-i", "ja_JP", "-f", "UTF-8", locale},
+           QProcessEnvironment::systemEnvironment(), 60000);
+  if (!QFileInfo(locale + "/LC_CTYPE").isFile())
+    return QStringLiteral("localedef made no ja_JP.UTF-8 locale (Debian package locales)");
+
+  m_environment = QProcessEnvironment::systemEnvironment();
+  sound.AddClientEnvironment(m_environment);
+  m_environment.insert("HOME", dir.filePath("home"));
+  m_environment.insert("XDG_RUNTIME_DIR", dir.filePath("runtime"));
+  m_environment.insert("WINEPREFIX", dir.filePath("prefix"));
+  m_environment.insert("WINEARCH", "win64");
+  m_environment.insert("WINEDEBUG", "-all");
+  // No Mono or Gecko to install: the programs here need neither.
+  m_environment.insert("WINEDLLOVERRIDES", "mscoree,mshtml=");
+  m_environment.insert("DISPLAY", display.Display());
+  m_environment.insert("LOCPATH", dir.filePath("locale"));
+  m_environment.insert("LANG", "ja_JP.UTF-8");
+  m_environment.insert("LC_ALL", "ja_JP.UTF-8");
+  m_environment.remove("WINESERVER");
+  m_environment.remove("DBUS_SESSION_BUS_ADDRESS");
+
+  // One server for every program of the prefix, up until 30 s after the last one ended (and
+  // ended at once by Stop): each program then starts without waiting for the prefix's services.
+  if (!e2e::Run(FindTool("wineserver"), {"-p30"}, m_environment, 20000))
+    return QStringLiteral("wineserver did not start");
+  m_started = true;
+  if (!Run({"wineboot", "-i"})) return QStringLiteral("wineboot failed");
+  // The dialogs' fonts are Windows' Japanese ones, which Wine has not: the IPA fonts stand in.
+  // Without a window manager, Wine draws the frames and captions itself and places the windows
+  // where the program puts them. The sound goes through PulseAudio only, so a machine's ALSA
+  // device never stands in for a missing server.
+  const QString gothic = "IPAGothic", proportional = "IPAPGothic";
+  QString reg =
+      "Windows Registry Editor Version 5.00\n\n"
+      "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\"
+      "FontSubstitutes]\n";
+  const QList<QPair<QString, QString>> substitutes{{FaceOf(res::kMainDialog), gothic},
+                                                   {"MS Gothic", gothic},
+                                                   {FaceOf(res::kAboutDialog), proportional},
+                                                   {"MS PGothic", proportional},
+                                                   {"MS Shell Dlg", proportional},
+                                                   {"MS Shell Dlg 2", proportional}};
+  for (const auto& [face, font] : substitutes) reg += "\"" + face + "\"=\"" + font + "\"\n";
+  reg +=
+      "\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\n"
+      "\"Managed\"=\"N\"\n\"Decorated\"=\"N\"\n"
+      "\n[HKEY_CURRENT_USER\\Software\\Wine\\Drivers]\n\"Audio\"=\"pulse\"\n";
+  if (!WriteFile(dir.filePath("prefix/drive_c/orvel-test.reg"), RegistryFile(reg)))
+    return QStringLiteral("cannot write the registry file");
+  // regedit reads a path that starts with '/' as an option: the file is named from C:.
+  if (!Run({"regedit", "/S", "C:\\orvel-test.reg"})) return QStringLiteral("regedit failed");
+
+  // A program that waits on its input for as long as the prefix is in use. Without one, the
+  // prefix's desktop closes when a program ends, and the next program to start waits ten
+  // seconds for the new one every so often.
+  m_keeper.Process().setStandardOutputFile(QProcess::nullDevice());
+  m_keeper.Process().setStandardErrorFile(QProcess::nullDevice());
+  if (!m_keeper.Start(QStringLiteral(ORVEL_WINE_RUN), {"cmd.exe", "/k"}, m_environment))
+    return QStringLiteral("cmd.exe did not start");
+  return std::nullopt;
+}
+
+bool WinePrefix::Run(const QStringList& programAndArguments, int timeoutMs) const {
+  QProcess wine;
+  wine.setProcessEnvironment(m_environment);
+  wine.setStandardOutputFile(QProcess::nullDevice());
+  wine.setStandardErrorFile(QProcess::nullDevice());
+  wine.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+  wine.start(QStringLiteral(ORVEL_WINE_RUN), programAndArguments);
+  if (!wine.waitForFinished(timeoutMs)) {
+    wine.kill();
+    wine.waitForFinished(5000);
+    return false;
+  }
+  return wine.exitStatus() == QProcess::NormalExit && wine.exitCode() == 0;
+}
+
+void WinePrefix::Stop() {
+  if (!m_started) return;
+  m_started = false;
+  m_keeper.Stop();
+  // Ends this prefix's server and every program it runs; nothing of anyone else's.
+  e2e::Run(FindTool("wineserver"), {"-k"}, m_environment, 20000);
+}
+
+QImage Screenshot(const QString& display, const QString& window, const QString& file) {
+  QProcessEnvironment environment = WithDisplay(display);
+  if (!Run(FindTool("import"), {"-window", window, file}, environment, 20000)) return {};
+  return QImage(file);
+}
+
 bool Orvel::Start(const VirtualDisplay& display, const SoundServer& sound,
                   const QString& workingDirectory) {
   QProcessEnvironment environment = WithDisplay(display.Display());
@@ -352,9 +494,14 @@ bool Orvel::Start(const VirtualDisplay& display, const SoundServer& sound,
   environment.remove("SDL_DISKAUDIOFILE");
   environment.remove("DBUS_SESSION_BUS_ADDRESS");
   sound.AddClientEnvironment(environment);
+  return Start(QStringLiteral(ORVEL_PROGRAM), {}, environment, workingDirectory);
+}
+
+bool Orvel::Start(const QString& program, const QStringList& arguments,
+                  const QProcessEnvironment& environment, const QString& workingDirectory) {
   m_process.Process().setProcessChannelMode(QProcess::ForwardedChannels);
   m_startedAt = NowMs();
-  return m_process.Start(QStringLiteral(ORVEL_PROGRAM), {}, environment, workingDirectory);
+  return m_process.Start(program, arguments, environment, workingDirectory);
 }
 
 bool Orvel::WaitForMainWindow(const Xdo& xdo, int timeoutMs) {
@@ -363,7 +510,7 @@ bool Orvel::WaitForMainWindow(const Xdo& xdo, int timeoutMs) {
   while (waited.elapsed() < timeoutMs && m_process.Running()) {
     const std::optional<QByteArray> found =
         xdo.Run({"search", "--onlyvisible", "--pid", QString::number(Pid()), "--name",
-                 "^Orvel - MML tune player$"});
+                 "^" + MainWindowTitle() + "$"});
     if (found && !found->isEmpty()) {
       m_window = QString::fromLatin1(found->split('\n').front());
       const std::optional<QRect> geometry = xdo.Geometry(m_window);

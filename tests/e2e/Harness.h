@@ -5,6 +5,7 @@
 // the recorded sound. Everything started here is stopped by its owner's destructor, also when a
 // test fails halfway.
 #include <QByteArray>
+#include <QImage>
 #include <QPoint>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -20,6 +21,11 @@
 namespace e2e {
 
 constexpr int kRate = 48000;
+
+constexpr std::size_t Frames(int ms) {
+  return static_cast<std::size_t>(kRate) * static_cast<std::size_t>(ms) / 1000;
+}
+constexpr int Ms(std::size_t frames) { return static_cast<int>(frames * 1000 / kRate); }
 
 // The program on PATH, or empty.
 QString FindTool(const char* name);
@@ -54,6 +60,8 @@ std::optional<QByteArray> Run(const QString& program, const QStringList& argumen
 
 class VirtualDisplay {
  public:
+  // On a free display the server picks, or on the one named (":161") when ORVEL_E2E_DISPLAY
+  // names one: on a shared machine each person keeps to display numbers of their own.
   bool Start();
   const QString& Display() const { return m_display; }
 
@@ -129,12 +137,44 @@ struct MainWindowLayout {
 };
 MainWindowLayout LayoutOfMainWindow();
 
+// A Wine prefix of its own in a temporary folder, made ready for the Windows program's window on
+// a bare X server: a Japanese locale (made with localedef into a private LOCPATH, the system's
+// locales untouched), the dialog fonts mapped to the IPA fonts, Wine drawing the window's frame
+// itself (no window manager to do it), and the sound going to the test's server through Wine's
+// PulseAudio driver. Its wineserver and desktop stay up while the object lives, so each program
+// starts in a fraction of a second; both end with the object, and everything the prefix ran.
+class WinePrefix {
+ public:
+  ~WinePrefix() { Stop(); }
+  // Making the prefix takes a few seconds; on failure, why.
+  std::optional<QString> Start(const VirtualDisplay& display, const SoundServer& sound);
+  void Stop();
+  // What a Windows program of this prefix needs: the display, the sound server, the locale.
+  const QProcessEnvironment& Environment() const { return m_environment; }
+  // Runs a program of the prefix to its end (wine-run.sh PROGRAM ARGUMENTS...).
+  bool Run(const QStringList& programAndArguments, int timeoutMs = 120000) const;
+
+ private:
+  std::optional<QTemporaryDir> m_dir;
+  QProcessEnvironment m_environment;
+  Child m_keeper;
+  bool m_started = false;
+};
+
+// A picture of one window on the display (ImageMagick's import); null when it failed.
+QImage Screenshot(const QString& display, const QString& window, const QString& file);
+
 // One run of the real program in a working folder, its sound going to the test's server.
 class Orvel {
  public:
   bool Start(const VirtualDisplay& display, const SoundServer& sound,
              const QString& workingDirectory);
+  // Any program as the main window's program: the Windows one through Wine, say.
+  bool Start(const QString& program, const QStringList& arguments,
+             const QProcessEnvironment& environment, const QString& workingDirectory);
   // Polls until the main window shows; then its id and on-screen client rectangle are known.
+  // (For a window whose frame is drawn inside its X window, as Wine draws it, the rectangle is
+  // the whole window's.)
   bool WaitForMainWindow(const Xdo& xdo, int timeoutMs = 40000);
   const QString& Window() const { return m_window; }
   // A point of the client area on the screen: with no window manager the client origin is the
@@ -167,6 +207,22 @@ double LoudestWindowDb(const std::vector<float>& interleaved, std::size_t startF
 // between minHz and maxHz, refined by a parabola.
 double PitchOf(const std::vector<float>& interleaved, std::size_t start, std::size_t count,
                double minHz, double maxHz);
+
+// The main window's caption, as xdotool reports it.
+QString MainWindowTitle();
+
+// What a first run writes at close in a folder without files, when the user changes nothing:
+// the demo song (94 bytes) and a settings file of four channels and sixteen empty voice entries,
+// every line ending in CR LF.
+extern const QByteArray kDemoSong;
+QByteArray SettingsOfAFirstRun();
+
+// O2 C of the built-in voice, the demo song's first note: its 262.96 Hz tone played at 11168 of
+// its 44100 samples a second.
+constexpr double kFirstNoteHz = 262.96 * 11168.0 / 44100.0;
+// At tempo 100 a quarter note is 12 ticks of three 16 ms timer calls: the demo song's first
+// channel sounds C for 576 ms, rests until 1152 ms, then plays D.
+constexpr std::size_t kQuarterFrames = kRate * 576 / 1000;
 
 qint64 NowMs();
 QByteArray ReadAll(const QString& path);

@@ -19,34 +19,9 @@ namespace {
 
 using namespace e2e;
 
-// The song the editor starts with when there is no song file, as the program saves it.
-const QByteArray kDemoSong =
-    "L4 O=2 V=100 P=0\r\nCrDrErFrGrArBr<Cr\r\n:\r\nL8 O=0\r\n[C<C>]16\r\n:\r\n"
-    "L16 O=3\r\n[C<C<C<C>>>]15\r\nrC<C>r\r\n";
-
-// O2 C of the built-in voice: its 262.96 Hz tone played at 11168 of its 44100 samples a second.
-constexpr double kFirstNoteHz = 262.96 * 11168.0 / 44100.0;
-
-// At tempo 100 a quarter note is 12 ticks of three 16 ms timer calls: the demo song's first
-// channel sounds C for 576 ms, rests until 1152 ms, then plays D.
-constexpr std::size_t kQuarterFrames = kRate * 576 / 1000;
-
 // Time for Stop to act (the next timer call) and for the stream's buffers to drain.
 constexpr std::size_t kStopAllowanceFrames = kRate / 10;
 constexpr double kSilenceDb = -60.0;
-
-constexpr std::size_t Frames(int ms) {
-  return static_cast<std::size_t>(kRate) * static_cast<std::size_t>(ms) / 1000;
-}
-int Ms(std::size_t frames) { return static_cast<int>(frames * 1000 / kRate); }
-
-QByteArray SettingsOfAFirstRun() {
-  QByteArray text = "[STATUS]\r\nTOTAL_CH=4\r\n";
-  for (int channel = 0; channel < 16; ++channel) {
-    text += "[VOICE" + QByteArray::number(channel) + "]\r\n00=\r\n";
-  }
-  return text;
-}
 
 class PersonAtTheWindow : public ::testing::Test {
  protected:

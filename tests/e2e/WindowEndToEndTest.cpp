@@ -20,17 +20,6 @@ namespace {
 
 using namespace e2e;
 
-// O2 C of the PSG voice: its 262.96 Hz tone played at 11168 of its 44100 samples per second.
-constexpr double kExpectedPitch = 262.96 * 11168.0 / 44100.0;
-
-QByteArray SettingsOfAFirstRun() {
-  QByteArray text = "[STATUS]\r\nTOTAL_CH=4\r\n";
-  for (int channel = 0; channel < 16; ++channel) {
-    text += "[VOICE" + QByteArray::number(channel) + "]\r\n00=\r\n";
-  }
-  return text;
-}
-
 // Resident memory of a running process in kilobytes, from /proc; 0 when unknown.
 int ResidentKilobytes(qint64 pid) {
   QFile status(QStringLiteral("/proc/%1/status").arg(pid));
@@ -129,7 +118,7 @@ TEST(WindowEndToEnd, PlayFromTheKeyboardSoundsTheSongAndCloseSavesTheFiles) {
   const std::size_t analysisLength = kRate * 4 / 10;
   ASSERT_GT(samples.size() / 2, analysisStart + analysisLength + kRate / 40);
   const double pitch = PitchOf(samples, analysisStart, analysisLength, 40, 120);
-  EXPECT_NEAR(pitch, kExpectedPitch, kExpectedPitch * 0.01) << "measured " << pitch << " Hz";
+  EXPECT_NEAR(pitch, kFirstNoteHz, kFirstNoteHz * 0.01) << "measured " << pitch << " Hz";
   RecordProperty("pitch_hz_x100", static_cast<int>(pitch * 100));
 }
 

@@ -1,0 +1,393 @@
+// The Windows program, orvel.exe, used as a person uses it, under Wine: on a virtual X display
+// with no window manager, its buttons clicked where the dialog manager laid them out, keys
+// pressed, its sound going through the real DirectSound of Wine and Wine's PulseAudio driver into
+// a private null sink whose monitor is recorded. The program's path comes in
+// ORVEL_WINDOWS_PROGRAM (scripts/test-windows.sh sets it after the cross build); without it every
+// case skips. One display, sound server and Wine prefix serve all cases of a run: making a
+// prefix is the slow part.
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/codepage/CodePage932.h"
+#include "res/DialogTemplates.h"
+#include "res/Resource.h"
+#include "res/StringTable.h"
+#include "tests/e2e/Harness.h"
+
+namespace {
+
+using namespace e2e;
+
+constexpr double kSilenceDb = -60.0;
+// The sound may come late by the stream's warm-up: up to half a second of the song's start is
+// lost then, and the first sound is later than the click by that and the output's latency.
+constexpr int kWarmUpMs = 500;
+constexpr int kLatencyMs = 150;
+// Stop acts on the next timer call; Wine's DirectSound and the server's buffers then drain.
+constexpr int kStopAllowanceMs = 250;
+
+QString FromCp932(std::string_view bytes) { return QString::fromStdU16String(DecodeCp932(bytes)); }
+
+const res::ControlTemplate& ControlOfTheMainWindow(int id) {
+  const auto& controls = res::kMainDialog.controls;
+  return *std::find_if(controls.begin(), controls.end(),
+                       [id](const res::ControlTemplate& control) { return control.id == id; });
+}
+
+// Windows' MulDiv for the positive values of a dialog's layout: rounded half up.
+int MulDiv(int value, int numerator, int denominator) {
+  return (2 * value * numerator + denominator) / (2 * denominator);
+}
+
+// Template 102 as the dialog manager laid it out on the screen. With Decorated=N Wine draws the
+// frame and the caption inside the window's X window, so xdotool's geometry is the whole window:
+// the frame is equally wide left, right and below, the caption adds to it above. The client area
+// is the template's size in dialog units turned into pixels by the dialog font's base units; the
+// width alone tells the horizontal unit (the frame is a few pixels wide), the height then the
+// vertical one (a caption is 12 to 32 pixels high).
+struct DialogOnScreen {
+  QRect client;
+  int baseX = 0, baseY = 0;
+
+  QRect Control(int id) const {
+    const res::ControlTemplate& control = ControlOfTheMainWindow(id);
+    const int left = MulDiv(control.x, baseX, 4), top = MulDiv(control.y, baseY, 8);
+    return QRect(QPoint(client.left() + left, client.top() + top),
+                 QPoint(client.left() + MulDiv(control.x + control.cx, baseX, 4) - 1,
+                        client.top() + MulDiv(control.y + control.cy, baseY, 8) - 1));
+  }
+};
+
+std::optional<DialogOnScreen> FindDialogOnScreen(const QRect& window) {
+  std::optional<DialogOnScreen> found;
+  for (int baseX = 2; baseX <= 40; ++baseX) {
+    const int twiceFrame = window.width() - MulDiv(res::kMainDialog.cx, baseX, 4);
+    if (twiceFrame < 0 || twiceFrame > 16 || twiceFrame % 2 != 0) continue;
+    const int frame = twiceFrame / 2;
+    for (int baseY = 4; baseY <= 80; ++baseY) {
+      const int height = MulDiv(res::kMainDialog.cy, baseY, 8);
+      const int caption = window.height() - 2 * frame - height;
+      if (caption < 12 || caption > 32) continue;
+      if (found) return std::nullopt;  // two readings: the window is not what it should be
+      found = DialogOnScreen{QRect(window.left() + frame, window.top() + frame + caption,
+                                   MulDiv(res::kMainDialog.cx, baseX, 4), height),
+                             baseX, baseY};
+    }
+  }
+  return found;
+}
+
+// Text is drawn black on the light face of a button: its dark pixels are its ink.
+bool InkAt(const QImage& picture, int x, int y) {
+  return picture.valid(x, y) && qGray(picture.pixel(x, y)) < 96;
+}
+
+QRect InkBounds(const QImage& picture) {
+  QRect bounds;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      if (InkAt(picture, x, y)) bounds = bounds.united(QRect(x, y, 1, 1));
+    }
+  }
+  return bounds;
+}
+
+// How well a button's label in a picture covers its text as the IPA Gothic font draws it at the
+// dialog font's size (10 points on a 96 dpi screen), unsmoothed as Wine draws dialog text: glyph
+// by glyph, the shared ink over all ink in the glyph's box at the best of small shifts (the two
+// draw the text centred, and space it a pixel or two apart). The worst glyph's, 1 for the same
+// drawing; a missing glyph (a box, or nothing) or another font covers little.
+double WorstGlyphOverlap(const QImage& label, const QString& text) {
+  QFont font(QStringLiteral("IPAGothic"));
+  font.setPixelSize(MulDiv(res::kMainDialog.font.pointSize, 96, 72));
+  font.setStyleStrategy(QFont::NoAntialias);
+  const QFontMetrics metrics(font);
+  const int left = (label.width() - metrics.horizontalAdvance(text)) / 2;
+  const int baseline = (label.height() - metrics.height()) / 2 + metrics.ascent();
+  double worst = 1.0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i].isSpace()) continue;
+    QImage glyph(label.size(), QImage::Format_RGB32);
+    glyph.fill(Qt::white);
+    QPainter painter(&glyph);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(left + metrics.horizontalAdvance(text.left(i)), baseline, QString(text[i]));
+    painter.end();
+    const QRect box = InkBounds(glyph).adjusted(-1, -1, 1, 1);
+    double best = 0.0;
+    for (int dy = -3; dy <= 3; ++dy) {
+      for (int dx = -6; dx <= 6; ++dx) {
+        int both = 0, either = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+          for (int x = box.left(); x <= box.right(); ++x) {
+            const bool wanted = InkAt(glyph, x, y), drawn = InkAt(label, x + dx, y + dy);
+            both += wanted && drawn;
+            either += wanted || drawn;
+          }
+        }
+        if (either > 0) best = std::max(best, static_cast<double>(both) / either);
+      }
+    }
+    worst = std::min(worst, best);
+  }
+  return worst;
+}
+
+// What every case shares; started once, as the first case begins.
+struct WineStage {
+  QString program;
+  std::optional<QString> failure;
+  QTemporaryDir scratch{QDir::tempPath() + "/orvel-wine-e2e-XXXXXX"};
+  // Destroyed in reverse: the prefix (and every program in it) first, the display last.
+  VirtualDisplay display;
+  SoundServer sound;
+  WinePrefix prefix;
+};
+
+std::unique_ptr<WineStage>& Stage() {
+  static std::unique_ptr<WineStage> stage;
+  return stage;
+}
+
+class WindowsProgram : public ::testing::Test {
+ protected:
+  static void TearDownTestSuite() { Stage().reset(); }
+
+  void SetUp() override {
+    const QString program = qEnvironmentVariable("ORVEL_WINDOWS_PROGRAM");
+    if (program.isEmpty()) {
+      GTEST_SKIP() << "ORVEL_WINDOWS_PROGRAM names no orvel.exe (scripts/test-windows.sh sets it)";
+    }
+    const QString missing =
+        MissingTool({"Xvfb", "xdotool", "pulseaudio", "pactl", "parec", "wineserver", "import"});
+    if (!missing.isEmpty()) GTEST_SKIP() << "needs " << missing.toStdString();
+    ASSERT_TRUE(QFileInfo(program).isFile()) << program.toStdString() << " does not exist";
+    if (!Stage()) {
+      Stage() = std::make_unique<WineStage>();
+      WineStage& stage = *Stage();
+      stage.program = program;
+      if (!stage.display.Start()) {
+        stage.failure = QStringLiteral("Xvfb did not start");
+      } else {
+        stage.failure = stage.sound.Start();
+        if (!stage.failure) stage.failure = stage.prefix.Start(stage.display, stage.sound);
+      }
+    }
+    ASSERT_FALSE(Stage()->failure) << Stage()->failure->toStdString();
+    ASSERT_TRUE(m_work.isValid());
+    std::optional<QString> failure = m_recorder.Start(
+        Stage()->sound, Stage()->scratch.filePath(QStringLiteral("monitor-%1.raw").arg(NowMs())));
+    ASSERT_FALSE(failure) << failure->toStdString();
+    m_xdo.emplace(Stage()->display.Display());
+  }
+
+  QString WorkFile(const char* name) const { return m_work.filePath(QString::fromLatin1(name)); }
+  std::string Saved(const char* name) const { return ReadAll(WorkFile(name)).toStdString(); }
+
+  void Start(const QProcessEnvironment& environment) {
+    ASSERT_TRUE(m_orvel.Start(QStringLiteral(ORVEL_WINE_RUN), {Stage()->program}, environment,
+                              m_work.path()));
+  }
+
+  void Launch() {
+    ASSERT_NO_FATAL_FAILURE(Start(Stage()->prefix.Environment()));
+    ASSERT_TRUE(m_orvel.WaitForMainWindow(*m_xdo, 60000)) << "the main window did not appear";
+    RecordProperty("window_shown_ms", static_cast<int>(m_orvel.SinceStartMs()));
+    const std::optional<DialogOnScreen> dialog = FindDialogOnScreen(m_orvel.ClientRect());
+    ASSERT_TRUE(dialog) << "a window of " << m_orvel.ClientRect().width() << " x "
+                        << m_orvel.ClientRect().height()
+                        << " pixels is no dialog of template 102's size in any base units";
+    m_dialog = *dialog;
+    RecordProperty("base_units",
+                   std::to_string(m_dialog.baseX) + "," + std::to_string(m_dialog.baseY));
+  }
+
+  void RecordUntil(std::size_t frames, int timeoutMs = 10000) {
+    const qint64 deadline = NowMs() + timeoutMs;
+    while (m_recorder.Update() < frames) {
+      ASSERT_LT(NowMs(), deadline) << "the monitor stopped delivering";
+      QThread::msleep(2);
+    }
+  }
+
+  std::optional<std::size_t> WaitForSound(std::size_t from, int timeoutMs) {
+    const qint64 deadline = NowMs() + timeoutMs;
+    while (NowMs() < deadline) {
+      m_recorder.Update();
+      if (const std::optional<std::size_t> loud = FirstLoudFrame(m_recorder.Samples(), from))
+        return loud;
+      QThread::msleep(2);
+    }
+    return std::nullopt;
+  }
+
+  // Clicks a control of template 102 in its middle; the recording's length just before.
+  std::size_t ClickOn(int id) {
+    EXPECT_TRUE(m_xdo->MoveTo(m_dialog.Control(id).center()));
+    QThread::msleep(30);
+    const std::size_t before = m_recorder.Update();
+    EXPECT_TRUE(m_xdo->Click());
+    return before;
+  }
+
+  // A picture of a window once its painting is done: the same twice in a row.
+  QImage SettledPicture(const QString& window) {
+    const QString file = Stage()->scratch.filePath("window.png");
+    QImage last = Screenshot(Stage()->display.Display(), window, file);
+    const qint64 deadline = NowMs() + 10000;
+    while (NowMs() < deadline) {
+      QThread::msleep(100);
+      QImage next = Screenshot(Stage()->display.Display(), window, file);
+      if (next == last) return next;
+      last = std::move(next);
+    }
+    ADD_FAILURE() << "the window kept changing";
+    return last;
+  }
+
+  void CloseWithEscape() {
+    ASSERT_TRUE(m_xdo->Focus(m_orvel.Window()));
+    ASSERT_TRUE(m_xdo->Key("Escape"));
+    ASSERT_TRUE(m_orvel.WaitForExit(20000)) << "Escape did not close the program";
+    EXPECT_EQ(m_orvel.Process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_orvel.Process().exitCode(), 0);
+  }
+
+  QTemporaryDir m_work{QDir::tempPath() + "/orvel-wine-e2e-work-XXXXXX"};
+  MonitorRecorder m_recorder;
+  std::optional<Xdo> m_xdo;
+  DialogOnScreen m_dialog;
+  Orvel m_orvel;
+};
+
+TEST_F(WindowsProgram, ComesUpWithItsCaptionAndItsJapaneseLabelsReadable) {
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  EXPECT_EQ(QString::fromUtf8(m_xdo->Name(m_orvel.Window())), MainWindowTitle());
+
+  const QImage shot = SettledPicture(m_orvel.Window());
+  ASSERT_FALSE(shot.isNull()) << "no screenshot";
+  // The window as a Windows user sees it, kept where ORVEL_WINDOWS_SCREENSHOT says: the README
+  // shows one (docs/window-windows.png).
+  const QString keep = qEnvironmentVariable("ORVEL_WINDOWS_SCREENSHOT");
+  if (!keep.isEmpty()) {
+    EXPECT_TRUE(shot.save(keep)) << keep.toStdString();
+  }
+
+  // Each button's label in the picture against the same text drawn in the font that stands in
+  // for the dialog's: missing glyphs (boxes, or nothing) or another font would not cover it.
+  for (const int id : {res::IDC_PLAY, res::IDC_STOP, res::IDC_CLEAR}) {
+    const QString text = FromCp932(ControlOfTheMainWindow(id).text);
+    SCOPED_TRACE(text.toStdString());
+    // Inside the button's edges.
+    const QRect inner =
+        m_dialog.Control(id).translated(-m_orvel.ClientRect().topLeft()).adjusted(3, 3, -3, -3);
+    const QImage label = shot.copy(inner);
+    ASSERT_FALSE(InkBounds(label).isEmpty()) << "the button shows no text";
+    const double overlap = WorstGlyphOverlap(label, text);
+    EXPECT_GT(overlap, 0.6) << "the label is not drawn as its text in IPA Gothic";
+    RecordProperty("label_overlap_" + std::to_string(id),
+                   static_cast<int>(std::lround(overlap * 100)));
+  }
+
+  // The reference panel shows its lines (Japanese, most of them; their glyphs are the labels').
+  const QRect panel =
+      m_dialog.Control(res::IDC_REFERENCE).translated(-m_orvel.ClientRect().topLeft());
+  int ink = 0;
+  for (int y = panel.top(); y <= panel.bottom(); ++y) {
+    for (int x = panel.left(); x <= panel.right(); ++x) ink += InkAt(shot, x, y);
+  }
+  EXPECT_GT(ink, 2000) << "the reference panel is blank";
+  RecordProperty("reference_panel_ink", ink);
+
+  // Closed at once, a first run leaves the files of a first run.
+  ASSERT_NO_FATAL_FAILURE(CloseWithEscape());
+  EXPECT_EQ(Saved("Orvel.ini"), SettingsOfAFirstRun().toStdString());
+  EXPECT_EQ(Saved("Orvel.mml"), kDemoSong.toStdString());
+}
+
+TEST_F(WindowsProgram, PlayClickedSoundsTheDemoSongAndStopClickedSilencesIt) {
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  ASSERT_NO_FATAL_FAILURE(RecordUntil(m_recorder.Frames() + Frames(200)));
+  EXPECT_LT(LoudestWindowDb(m_recorder.Samples(), 0), kSilenceDb) << "sound before Play";
+
+  const std::size_t clicked = ClickOn(res::IDC_PLAY);
+  const std::optional<std::size_t> first = WaitForSound(clicked, 5000);
+  ASSERT_TRUE(first) << "the click on Play sounded nothing";
+  RecordProperty("play_click_to_first_sound_ms", Ms(*first > clicked ? *first - clicked : 0));
+  EXPECT_LE(*first, clicked + Frames(kWarmUpMs + kLatencyMs))
+      << "the song began " << Ms(*first - clicked) << " ms after the click";
+
+  // The first note, C in octave 2, with the other channels an octave and two below and above.
+  ASSERT_NO_FATAL_FAILURE(RecordUntil(*first + Frames(500)));
+  const double pitch = PitchOf(m_recorder.Samples(), *first + Frames(40), Frames(300), 40.0, 120.0);
+  EXPECT_NEAR(pitch, kFirstNoteHz, kFirstNoteHz * 0.01) << "measured " << pitch << " Hz";
+  RecordProperty("first_note_hz_x100", static_cast<int>(std::lround(pitch * 100)));
+
+  // Stop while the song sounds.
+  ASSERT_TRUE(m_xdo->MoveTo(m_dialog.Control(res::IDC_STOP).center()));
+  ASSERT_NO_FATAL_FAILURE(RecordUntil(*first + Frames(800)));
+  const std::size_t stopped = ClickOn(res::IDC_STOP);
+  EXPECT_GT(RmsDb(m_recorder.Samples(), *first, stopped - *first), -40.0)
+      << "the song was not sounding when Stop was clicked";
+  ASSERT_NO_FATAL_FAILURE(RecordUntil(stopped + Frames(kStopAllowanceMs + 1500)));
+  std::size_t where = 0;
+  const double loudest =
+      LoudestWindowDb(m_recorder.Samples(), stopped + Frames(kStopAllowanceMs), &where);
+  EXPECT_LT(loudest, kSilenceDb) << "still " << loudest << " dBFS " << Ms(where - stopped)
+                                 << " ms after the click on Stop";
+  for (std::size_t at = stopped; at + Frames(20) <= m_recorder.Frames(); at += Frames(10)) {
+    if (RmsDb(m_recorder.Samples(), at, Frames(20)) < kSilenceDb) {
+      RecordProperty("stop_click_to_silence_ms", Ms(at - stopped));
+      break;
+    }
+  }
+
+  ASSERT_NO_FATAL_FAILURE(CloseWithEscape());
+  EXPECT_EQ(Saved("Orvel.ini"), SettingsOfAFirstRun().toStdString());
+  EXPECT_EQ(Saved("Orvel.mml"), kDemoSong.toStdString());
+}
+
+TEST_F(WindowsProgram, WithoutASoundServerShowsTheDeviceBoxAndWritesNothing) {
+  QProcessEnvironment environment = Stage()->prefix.Environment();
+  environment.insert("PULSE_SERVER", "unix:" + Stage()->scratch.filePath("no-server"));
+  ASSERT_NO_FATAL_FAILURE(Start(environment));
+
+  const QString caption = FromCp932(res::kDeviceFailureCaption);
+  QString box;
+  const qint64 deadline = NowMs() + 60000;
+  while (box.isEmpty() && NowMs() < deadline && m_orvel.Running()) {
+    for (const QString& window : m_xdo->WindowsOf(m_orvel.Pid())) {
+      if (QString::fromUtf8(m_xdo->Name(window)) == caption) box = window;
+    }
+    QThread::msleep(50);
+  }
+  ASSERT_FALSE(box.isEmpty()) << "no window titled " << caption.toStdString() << " came up";
+  // The box alone: the main window never shows.
+  EXPECT_EQ(m_xdo->WindowsOf(m_orvel.Pid()), QStringList{box});
+  EXPECT_FALSE(SettledPicture(box).isNull());
+
+  ASSERT_TRUE(m_xdo->Focus(box));
+  ASSERT_TRUE(m_xdo->Key("Return"));
+  ASSERT_TRUE(m_orvel.WaitForExit(20000)) << "the program went on after the box";
+  EXPECT_EQ(m_orvel.Process().exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(QDir(m_work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList{})
+      << "files were written";
+}
+
+}  // namespace
