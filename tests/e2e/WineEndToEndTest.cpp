@@ -265,6 +265,7 @@ class WindowsProgram : public ::testing::Test {
     ASSERT_TRUE(m_xdo->Key("Escape"));
     ASSERT_TRUE(m_orvel.WaitForExit(20000)) << "Escape did not close the program";
     EXPECT_EQ(m_orvel.Process().exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(m_orvel.Process().exitCode(), 1) << "a start-up that failed must say so";
     EXPECT_EQ(m_orvel.Process().exitCode(), 0);
   }
 
@@ -385,6 +386,7 @@ TEST_F(WindowsProgram, WithoutASoundServerShowsTheDeviceBoxAndWritesNothing) {
   ASSERT_TRUE(m_xdo->Key("Return"));
   ASSERT_TRUE(m_orvel.WaitForExit(20000)) << "the program went on after the box";
   EXPECT_EQ(m_orvel.Process().exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(m_orvel.Process().exitCode(), 1) << "a start-up that failed must say so";
   EXPECT_EQ(QDir(m_work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
             QStringList{})
       << "files were written";
