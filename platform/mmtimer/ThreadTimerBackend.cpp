@@ -25,6 +25,8 @@ constexpr UINT kKnownEventFlags = TIME_PERIODIC | TIME_KILL_SYNCHRONOUS;
 // process may have one, keeps a busy machine from delaying the calls; otherwise they run at the
 // ordinary priority.
 void RaisePriority() {
+  // Named, so that top -H and the CPU benchmark can tell the timer's cost from the others'.
+  pthread_setname_np(pthread_self(), "OrvelTimer");
   prctl(PR_SET_TIMERSLACK, kTimerSlackNs, 0, 0, 0);
   sched_param param{};
   param.sched_priority = sched_get_priority_min(SCHED_FIFO);

@@ -1,17 +1,17 @@
 // What the running program costs the machine: the CPU time of the real orvel process (all its
 // threads) on a virtual display, its sound going to a private PulseAudio server, while the
-// window is open and idle, and while it plays the demo song. Targets: idle at most 0.5 % of one
-// core, playing at most 1.5 %.
+// window is open and idle, and while it plays the demo song, in all and per thread (window,
+// timer, sound output). Targets: idle at most 0.5 % of one core, playing at most 1.5 %.
 //   ui_cpu_bench    (about 25 s; needs Xvfb, xdotool, pulseaudio)
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <unistd.h>
-
+#include <map>
 #include <optional>
 
 #include "tests/e2e/Harness.h"
@@ -20,26 +20,42 @@ namespace {
 
 using namespace e2e;
 
-// User and system time of a process so far, in seconds, from /proc.
-std::optional<double> CpuSeconds(qint64 pid) {
-  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-  if (!stat.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray line = stat.readAll();
-  // The fields after the command name, which is in parentheses and may hold spaces.
-  const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-  if (fields.size() < 13) return std::nullopt;
-  const double ticks = fields[11].toDouble() + fields[12].toDouble();  // utime, stime
-  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+// Time on a CPU so far of each thread of a process, by thread name, in seconds: from each
+// thread's schedstat, in nanoseconds (the process's own stat counts in 10 ms ticks, too coarse
+// for figures near 1 %). Threads of one name are added up.
+std::optional<std::map<QString, double>> CpuSecondsByThread(qint64 pid) {
+  const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+  if (!tasks.exists()) return std::nullopt;
+  std::map<QString, double> seconds;
+  for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile comm(tasks.filePath(task + "/comm"));
+    QFile schedstat(tasks.filePath(task + "/schedstat"));
+    if (!comm.open(QIODevice::ReadOnly) || !schedstat.open(QIODevice::ReadOnly)) continue;
+    // The window's thread is the process's first; the others carry the names they were given.
+    const QString name = task == QString::number(pid) ? QStringLiteral("window")
+                                                      : QString::fromUtf8(comm.readAll().trimmed());
+    seconds[name] += schedstat.readAll().split(' ').value(0).toDouble() / 1e9;
+  }
+  return seconds;
 }
 
-// Percent of one core over the next `seconds`.
-std::optional<double> CpuPercentOver(qint64 pid, double seconds) {
-  const std::optional<double> before = CpuSeconds(pid);
+// Percent of one core over the next `seconds`, in all and per thread name.
+std::optional<std::map<QString, double>> CpuPercentOver(qint64 pid, double seconds) {
+  const auto before = CpuSecondsByThread(pid);
   const qint64 start = NowMs();
   QThread::msleep(static_cast<unsigned long>(seconds * 1000));
-  const std::optional<double> after = CpuSeconds(pid);
+  const auto after = CpuSecondsByThread(pid);
   if (!before || !after) return std::nullopt;
-  return 100.0 * (*after - *before) / (static_cast<double>(NowMs() - start) / 1000.0);
+  const double elapsed = static_cast<double>(NowMs() - start) / 1000.0;
+  std::map<QString, double> percent;
+  for (const auto& [name, used] : *after) {
+    const auto earlier = before->find(name);
+    const double share =
+        100.0 * (used - (earlier != before->end() ? earlier->second : 0.0)) / elapsed;
+    percent[name] = share;
+    percent[QString()] += share;  // the whole process
+  }
+  return percent;
 }
 
 void BM_ProgramCpu(benchmark::State& state) {
@@ -64,19 +80,24 @@ void BM_ProgramCpu(benchmark::State& state) {
       break;
     }
     QThread::msleep(2000);  // start-up settles
-    const std::optional<double> idle = CpuPercentOver(orvel.Pid(), 10.0);
+    auto idle = CpuPercentOver(orvel.Pid(), 10.0);
     xdo.ClickAt(orvel.CentreOf(layout.play));
     QThread::msleep(200);
     // The demo song lasts about nine seconds.
-    const std::optional<double> playing = CpuPercentOver(orvel.Pid(), 8.0);
+    auto playing = CpuPercentOver(orvel.Pid(), 8.0);
     xdo.Key(QStringLiteral("Escape"));
     orvel.WaitForExit();
     if (!idle || !playing) {
       state.SkipWithError("no CPU figures from /proc");
       break;
     }
-    state.counters["idle_cpu_pct"] = *idle;
-    state.counters["playing_cpu_pct"] = *playing;
+    state.counters["idle_cpu_pct"] = (*idle)[QString()];
+    state.counters["playing_cpu_pct"] = (*playing)[QString()];
+    // Where it goes while playing: the window, the timer, the sound output.
+    for (const auto& [name, share] : *playing) {
+      if (name.isEmpty() || share < 0.05) continue;
+      state.counters["playing_" + name.toStdString() + "_pct"] = share;
+    }
   }
 }
 BENCHMARK(BM_ProgramCpu)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
