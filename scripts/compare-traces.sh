@@ -34,6 +34,14 @@ for song in "${songs[@]}"; do
   for channels in 1 3 16 17; do compare "$name-ch$channels" "$song" --channels "$channels"; done
 done
 
+# A settings file named bare, as a person in its folder names it: it must be the one read (the
+# profile functions would look for a bare name in the Windows folder).
+mkdir -p "$work/ini"
+printf '[STATUS]\r\nTOTAL_CH=2\r\n' >"$work/ini/Orvel.ini"
+pushd "$work/ini" >/dev/null
+compare "demo-ini" "$top/res/demo.mml" --ini Orvel.ini
+popd >/dev/null
+
 # Random songs from a fixed seed: MML letters, numbers and signs, line ends, loops, and bytes of
 # code page 932 (lead bytes whose trail byte is a letter or 0x5C too).
 RANDOM=1309

@@ -5,6 +5,11 @@
 
 #include "platform/profile/Profile.h"
 
+std::string ProfileNameOfFile(std::string_view path) {
+  if (path.find_first_of("\\/:") != std::string_view::npos) return std::string(path);
+  return ".\\" + std::string(path);
+}
+
 UINT CAppProfile::GetProfileInt(const char* section, const char* key, int defaultValue) const {
   return GetPrivateProfileIntA(section, key, defaultValue, m_profileName.c_str());
 }

@@ -6,6 +6,11 @@
 
 #include "platform/win32/WinTypes.h"
 
+// The profile name that means the settings file at path as every other program takes a path: a
+// bare file name is the one in the working folder. The profile functions look for a name without
+// any folder in the Windows folder instead, so it gets ".\" before it; any other path is kept.
+std::string ProfileNameOfFile(std::string_view path);
+
 class CAppProfile {
  public:
   // Values are read through a buffer of this many characters: at most 4095 are seen.

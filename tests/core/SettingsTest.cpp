@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <filesystem>
@@ -30,6 +33,17 @@ std::string IniWithEmptyVoices(const std::string& totalChannels) {
   for (int c = 0; c < 16; ++c) text += "[VOICE" + std::to_string(c) + "]\r\n00=\r\n";
   return text;
 }
+
+// Why a file could not be written, in the system's own codes.
+#ifdef _WIN32
+constexpr DWORD kIsADirectory = ERROR_ACCESS_DENIED;
+constexpr DWORD kHeldElsewhere = ERROR_SHARING_VIOLATION;
+constexpr DWORD kTooLarge = ERROR_FILE_TOO_LARGE;
+#else
+constexpr DWORD kIsADirectory = EISDIR;
+constexpr DWORD kHeldElsewhere = EWOULDBLOCK;
+constexpr DWORD kTooLarge = EFBIG;
+#endif
 
 std::string VoiceLine(int channel, const std::string& name) {
   return "ch" + std::string(channel < 10 ? "0" : "") + std::to_string(channel) + "-0:" + name +
@@ -277,6 +291,7 @@ TEST_F(SettingsTest, SongFileLockedByAnotherOpenerIsLeftAsItWas) {
   EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2);
 }
 
+#ifndef _WIN32  // resource limits and permission bits
 TEST_F(SettingsTest, SongWriteCutShortLeavesTheOldFileIntact) {
   const std::string old = "old song\r\n";
   WriteBytes("Orvel.mml", old);
@@ -300,7 +315,9 @@ TEST_F(SettingsTest, SongWriteCutShortLeavesTheOldFileIntact) {
   EXPECT_EQ(ReadBytes("Orvel.mml"), old);
   EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2);
 }
+#endif
 
+#ifndef _WIN32  // resource limits and permission bits
 TEST_F(SettingsTest, ReadOnlySongFileIsLeftAsItWas) {
   if (::geteuid() == 0) GTEST_SKIP() << "root may write a read-only file";
   WriteBytes("Orvel.mml", "old song");
@@ -311,7 +328,9 @@ TEST_F(SettingsTest, ReadOnlySongFileIsLeftAsItWas) {
   EXPECT_EQ(ReadBytes("Orvel.mml"), "old song");
   EXPECT_EQ(fs::status("Orvel.mml").permissions() & fs::perms::all, fs::perms::owner_read);
 }
+#endif
 
+#ifndef _WIN32  // resource limits and permission bits
 TEST_F(SettingsTest, SongFileInADirectoryWithoutWriteAccessIsLeftAsItWas) {
   if (::geteuid() == 0) GTEST_SKIP() << "root may write into any directory";
   WriteBytes("Orvel.mml", "old song");
@@ -322,6 +341,7 @@ TEST_F(SettingsTest, SongFileInADirectoryWithoutWriteAccessIsLeftAsItWas) {
   fs::permissions(".", fs::perms::owner_all);
   EXPECT_EQ(ReadBytes("Orvel.mml"), "old song");
 }
+#endif
 
 TEST_F(SettingsTest, TooLargeSongFileIsNeitherReadNorReplaced) {
   { std::ofstream sparse("Orvel.mml", std::ios::binary); }
@@ -338,7 +358,7 @@ TEST_F(SettingsTest, VoiceSettingsFromAnotherFileTouchNeitherSongNorPanel) {
   WriteBytes("other.ini", "[STATUS]\r\nTOTAL_CH=2\r\n[VOICE0]\r\n00=bass.wav\r\n");
   WriteBytes("Orvel.mml", "song file");
   m_core.SetDefaultSong();
-  EXPECT_EQ(m_core.LoadVoiceSettings("other.ini", nullptr), 2);
+  EXPECT_EQ(m_core.LoadVoiceSettings(".\\other.ini", nullptr), 2);
   EXPECT_EQ(m_core.m_sequencer.m_channelCount, 2);
   ExpectSlot(0, "bass.wav");
   ExpectSlot(1, "WAVE_NOISE1");
@@ -367,23 +387,23 @@ TEST_F(SettingsTest, SaveReportsEachFileItCouldNotWriteWithTheReason) {
   const std::vector<Case> cases = {
       {"song file is a directory",
        [] { fs::create_directory("Orvel.mml"); },
-       {{"Orvel.mml", EISDIR}}},
+       {{"Orvel.mml", kIsADirectory}}},
       {"settings file is a directory",
        [] { fs::create_directory("Orvel.ini"); },
-       {{".\\Orvel.ini", EISDIR}}},
+       {{".\\Orvel.ini", kIsADirectory}}},
       {"song file locked by another copy",
        [&] {
          WriteBytes("Orvel.mml", "old song");
          ASSERT_TRUE(
              holder.Open("Orvel.mml", CFile::modeRead | CFile::shareExclusive | CFile::typeBinary));
        },
-       {{"Orvel.mml", EWOULDBLOCK}}},
+       {{"Orvel.mml", kHeldElsewhere}}},
       {"both are directories",
        [] {
          fs::create_directory("Orvel.mml");
          fs::create_directory("Orvel.ini");
        },
-       {{".\\Orvel.ini", EISDIR}, {"Orvel.mml", EISDIR}}},
+       {{".\\Orvel.ini", kIsADirectory}, {"Orvel.mml", kIsADirectory}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -408,10 +428,11 @@ TEST_F(SettingsTest, SongFileKeptBecauseItCouldNotBeReadIsReported) {
   { std::ofstream sparse("Orvel.mml", std::ios::binary); }
   fs::resize_file("Orvel.mml", 64u * 1024u * 1024u + 1u);
   Load();
-  EXPECT_EQ(m_core.SaveSettings(), (std::vector<SaveFailure>{{"Orvel.mml", EFBIG}}));
+  EXPECT_EQ(m_core.SaveSettings(), (std::vector<SaveFailure>{{"Orvel.mml", kTooLarge}}));
   EXPECT_EQ(fs::file_size("Orvel.mml"), 64u * 1024u * 1024u + 1u);
 }
 
+#ifndef _WIN32  // resource limits and permission bits
 TEST_F(SettingsTest, ReadOnlyFilesAreReportedAsDenied) {
   if (::geteuid() == 0) GTEST_SKIP() << "root may write a read-only file";
   WriteBytes("Orvel.mml", "old song");
@@ -424,3 +445,4 @@ TEST_F(SettingsTest, ReadOnlyFilesAreReportedAsDenied) {
             (std::vector<SaveFailure>{{".\\Orvel.ini", EACCES}, {"Orvel.mml", EACCES}}));
   EXPECT_EQ(ReadBytes("Orvel.mml"), "old song");
 }
+#endif

@@ -9,7 +9,7 @@ namespace {
 
 CAppProfile IniProfile(const RenderOptions& options) {
   CAppProfile profile;
-  profile.SetProfileName(options.iniPath);
+  profile.SetProfileName(ProfileNameOfFile(options.iniPath));
   return profile;
 }
 
