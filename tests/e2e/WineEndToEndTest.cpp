@@ -265,7 +265,6 @@ class WindowsProgram : public ::testing::Test {
     ASSERT_TRUE(m_xdo->Key("Escape"));
     ASSERT_TRUE(m_orvel.WaitForExit(20000)) << "Escape did not close the program";
     EXPECT_EQ(m_orvel.Process().exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(m_orvel.Process().exitCode(), 1) << "a start-up that failed must say so";
     EXPECT_EQ(m_orvel.Process().exitCode(), 0);
   }
 
