@@ -9,13 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <sstream>
 #include <string>
 
 #include "platform/resources/Resources.h"
 #include "tests/mixer/MixerFixture.h"
 #include "tests/mixer/Spectrum.h"
+#include "tests/support/BuiltInVoice.h"
 #include "tests/support/Purity.h"
 
 namespace {
@@ -90,24 +90,8 @@ std::vector<ProbeCase> ProbeCases() {
 INSTANTIATE_TEST_SUITE_P(Probes, ProbeTest, ::testing::ValuesIn(ProbeCases()),
                          [](const auto& test) { return Name(test.param); });
 
-// The built-in pulse voice's 16-bit samples.
-std::span<const std::uint8_t> PulseVoice() {
-  HRSRC resource = FindResourceA(nullptr, "WAVE_PSG1", "WAVE");
-  if (resource == nullptr) return {};
-  const auto* bytes =
-      static_cast<const std::uint8_t*>(LockResource(LoadResource(nullptr, resource)));
-  const DWORD size = SizeofResource(nullptr, resource);
-  std::uint32_t formatSize = 0;
-  std::memcpy(&formatSize, bytes + 16, 4);
-  for (std::size_t at = 20 + formatSize; at + 8 <= size;) {
-    std::uint32_t chunk = 0;
-    std::memcpy(&chunk, bytes + at + 4, 4);
-    if (std::memcmp(bytes + at, "data", 4) == 0)
-      return {bytes + at + 8, std::min<std::size_t>(chunk, size - at - 8)};
-    at += 8 + chunk;
-  }
-  return {};
-}
+// The built-in pulse voice's 16-bit samples (44100 Hz, mono).
+std::span<const std::uint8_t> PulseVoice() { return tests::BuiltInVoiceSamples("WAVE_PSG1"); }
 
 class PulseVoiceTest : public MixerFixture, public ::testing::WithParamInterface<int> {};
 

@@ -20,7 +20,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <span>
@@ -30,6 +29,7 @@
 #include "platform/mixer/MixerVoice.h"
 #include "platform/mixer/SoftwareMixer.h"
 #include "platform/resources/Resources.h"
+#include "tests/support/BuiltInVoice.h"
 #include "tests/support/Purity.h"
 
 namespace {
@@ -40,24 +40,7 @@ constexpr int kVoices = 16;
 constexpr std::uint32_t kHighestFrequency = 7208960;
 
 // The built-in pulse voice's 16-bit samples (44100 Hz, mono).
-std::span<const std::uint8_t> PulseVoiceBytes() {
-  HRSRC resource = FindResourceA(nullptr, "WAVE_PSG1", "WAVE");
-  if (resource == nullptr) return {};
-  const auto* bytes =
-      static_cast<const std::uint8_t*>(LockResource(LoadResource(nullptr, resource)));
-  const DWORD size = SizeofResource(nullptr, resource);
-  // The chunks after the format chunk, walked to "data".
-  std::uint32_t formatSize = 0;
-  std::memcpy(&formatSize, bytes + 16, 4);
-  for (std::size_t at = 20 + formatSize; at + 8 <= size;) {
-    std::uint32_t chunk = 0;
-    std::memcpy(&chunk, bytes + at + 4, 4);
-    if (std::memcmp(bytes + at, "data", 4) == 0)
-      return {bytes + at + 8, std::min<std::size_t>(chunk, size - at - 8)};
-    at += 8 + chunk;
-  }
-  return {};
-}
+std::span<const std::uint8_t> PulseVoiceBytes() { return tests::BuiltInVoiceSamples("WAVE_PSG1"); }
 
 std::vector<float> PulseVoiceFloats() {
   const auto bytes = PulseVoiceBytes();
