@@ -269,6 +269,25 @@ std::optional<QString> MonitorRecorder::Start(const SoundServer& server, const Q
   return std::nullopt;
 }
 
+bool MonitorRecorder::WaitForFrames(std::size_t frames, int timeoutMs) {
+  const qint64 deadline = NowMs() + timeoutMs;
+  while (Update() < frames) {
+    if (NowMs() >= deadline) return false;
+    QThread::msleep(2);
+  }
+  return true;
+}
+
+std::optional<std::size_t> MonitorRecorder::WaitForSound(std::size_t from, int timeoutMs) {
+  const qint64 deadline = NowMs() + timeoutMs;
+  while (NowMs() < deadline) {
+    Update();
+    if (const std::optional<std::size_t> loud = FirstLoudFrame(m_samples, from)) return loud;
+    QThread::msleep(2);
+  }
+  return std::nullopt;
+}
+
 std::size_t MonitorRecorder::Update() {
   QFile file(m_file);
   if (file.open(QIODevice::ReadOnly) && file.size() > m_read && file.seek(m_read)) {

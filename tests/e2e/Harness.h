@@ -97,6 +97,10 @@ class MonitorRecorder {
   // Reads what has arrived since the last call; the number of frames recorded so far.
   std::size_t Update();
   std::size_t Frames() const { return m_samples.size() / 2; }
+  // Polls until the recording holds that many frames; false when the monitor stops delivering.
+  bool WaitForFrames(std::size_t frames, int timeoutMs = 10000);
+  // Polls until something sounds from frame `from` on; the first loud frame.
+  std::optional<std::size_t> WaitForSound(std::size_t from, int timeoutMs = 5000);
   // Interleaved left, right.
   const std::vector<float>& Samples() const { return m_samples; }
   void Stop();

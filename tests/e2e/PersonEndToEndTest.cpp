@@ -63,25 +63,8 @@ class PersonAtTheWindow : public ::testing::Test {
     RecordProperty("editor_at", where(m_layout.song));
   }
 
-  // Polls the recording until it holds that many frames.
   void RecordUntil(std::size_t frames, int timeoutMs = 10000) {
-    const qint64 deadline = NowMs() + timeoutMs;
-    while (m_recorder.Update() < frames) {
-      ASSERT_LT(NowMs(), deadline) << "the monitor stopped delivering";
-      QThread::msleep(2);
-    }
-  }
-
-  // Polls until something sounds from frame `from` on; the first loud frame.
-  std::optional<std::size_t> WaitForSound(std::size_t from, int timeoutMs = 5000) {
-    const qint64 deadline = NowMs() + timeoutMs;
-    while (NowMs() < deadline) {
-      m_recorder.Update();
-      if (const std::optional<std::size_t> loud = FirstLoudFrame(m_recorder.Samples(), from))
-        return loud;
-      QThread::msleep(2);
-    }
-    return std::nullopt;
+    ASSERT_TRUE(m_recorder.WaitForFrames(frames, timeoutMs)) << "the monitor stopped delivering";
   }
 
   // Nothing sounds from the window's start-up until now.
@@ -141,7 +124,7 @@ class PersonAtTheWindow : public ::testing::Test {
   // Starts the demo song with a click on Play; the first frame that sounds.
   std::size_t PlayTheDemoSong() {
     const std::size_t clicked = ClickOn(m_layout.play);
-    const std::optional<std::size_t> first = WaitForSound(clicked);
+    const std::optional<std::size_t> first = m_recorder.WaitForSound(clicked);
     EXPECT_TRUE(first) << "Play sounded nothing";
     return first.value_or(clicked);
   }
@@ -162,7 +145,7 @@ TEST_F(PersonAtTheWindow, PlayClickedWithTheMouseSoundsTheDemoSongFromItsFirstNo
   ASSERT_NO_FATAL_FAILURE(ExpectSilentSoFar());
 
   const std::size_t clicked = ClickOn(m_layout.play);
-  const std::optional<std::size_t> first = WaitForSound(clicked);
+  const std::optional<std::size_t> first = m_recorder.WaitForSound(clicked);
   ASSERT_TRUE(first) << "the click on Play sounded nothing";
   // The recording's length lags the sink a little, never leads it: sound ahead of the click
   // would have been there before it.
@@ -188,7 +171,7 @@ TEST_F(PersonAtTheWindow, PlayClickedAfterAQuietSpellStillSoundsTheFirstNoteWhol
   ASSERT_NO_FATAL_FAILURE(ExpectSilentSoFar());
 
   const std::size_t clicked = ClickOn(m_layout.play);
-  const std::optional<std::size_t> first = WaitForSound(clicked);
+  const std::optional<std::size_t> first = m_recorder.WaitForSound(clicked);
   ASSERT_TRUE(first) << "the click on Play sounded nothing";
   RecordProperty("play_click_after_quiet_spell_to_first_sound_ms",
                  Ms(*first > clicked ? *first - clicked : 0));
@@ -245,13 +228,15 @@ TEST_P(ClearThenKeys, PlaysAndSavesWhatTheEditorShows) {
   ClickOn(m_layout.song);
   // Playing tells what the editor holds before the file does: nothing once cleared.
   std::size_t pressed = Press("F5");
-  EXPECT_FALSE(WaitForSound(pressed, 600)) << "the cleared editor still played";
+  EXPECT_FALSE(m_recorder.WaitForSound(pressed, 600)) << "the cleared editor still played";
   Press(QString::fromLatin1(GetParam().keys));
   pressed = Press("F5");
   if (GetParam().saved.isEmpty()) {
-    EXPECT_FALSE(WaitForSound(pressed, 600)) << "the editor played after " << GetParam().keys;
+    EXPECT_FALSE(m_recorder.WaitForSound(pressed, 600))
+        << "the editor played after " << GetParam().keys;
   } else {
-    EXPECT_TRUE(WaitForSound(pressed)) << "the editor played nothing after " << GetParam().keys;
+    EXPECT_TRUE(m_recorder.WaitForSound(pressed))
+        << "the editor played nothing after " << GetParam().keys;
   }
   ASSERT_NO_FATAL_FAILURE(CloseWithEscape());
   EXPECT_EQ(Saved("Orvel.mml"), GetParam().saved.toStdString());
@@ -269,7 +254,7 @@ TEST_F(PersonAtTheWindow, F5InTheEditorPlaysAndShiftF5Stops) {
   ClickOn(m_layout.song);
   ASSERT_NO_FATAL_FAILURE(ExpectSilentSoFar());
   const std::size_t pressed = Press("F5");
-  const std::optional<std::size_t> first = WaitForSound(pressed);
+  const std::optional<std::size_t> first = m_recorder.WaitForSound(pressed);
   ASSERT_TRUE(first) << "F5 in the editor sounded nothing";
   RecordProperty("f5_to_first_sound_ms", Ms(*first > pressed ? *first - pressed : 0));
   ASSERT_NO_FATAL_FAILURE(RecordUntil(*first + Frames(300)));

@@ -218,22 +218,7 @@ class WindowsProgram : public ::testing::Test {
   }
 
   void RecordUntil(std::size_t frames, int timeoutMs = 10000) {
-    const qint64 deadline = NowMs() + timeoutMs;
-    while (m_recorder.Update() < frames) {
-      ASSERT_LT(NowMs(), deadline) << "the monitor stopped delivering";
-      QThread::msleep(2);
-    }
-  }
-
-  std::optional<std::size_t> WaitForSound(std::size_t from, int timeoutMs) {
-    const qint64 deadline = NowMs() + timeoutMs;
-    while (NowMs() < deadline) {
-      m_recorder.Update();
-      if (const std::optional<std::size_t> loud = FirstLoudFrame(m_recorder.Samples(), from))
-        return loud;
-      QThread::msleep(2);
-    }
-    return std::nullopt;
+    ASSERT_TRUE(m_recorder.WaitForFrames(frames, timeoutMs)) << "the monitor stopped delivering";
   }
 
   // Clicks a control of template 102 in its middle; the recording's length just before.
@@ -326,7 +311,7 @@ TEST_F(WindowsProgram, PlayClickedSoundsTheDemoSongAndStopClickedSilencesIt) {
   EXPECT_LT(LoudestWindowDb(m_recorder.Samples(), 0), kSilenceDb) << "sound before Play";
 
   const std::size_t clicked = ClickOn(res::IDC_PLAY);
-  const std::optional<std::size_t> first = WaitForSound(clicked, 5000);
+  const std::optional<std::size_t> first = m_recorder.WaitForSound(clicked, 5000);
   ASSERT_TRUE(first) << "the click on Play sounded nothing";
   RecordProperty("play_click_to_first_sound_ms", Ms(*first > clicked ? *first - clicked : 0));
   EXPECT_LE(*first, clicked + Frames(kWarmUpMs + kLatencyMs))

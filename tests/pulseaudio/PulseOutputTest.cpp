@@ -92,8 +92,7 @@ class PulseOutput : public ::testing::Test {
 
   void RecordFor(int ms) {
     const std::size_t until = m_recorder->Update() + Frames(ms);
-    ASSERT_TRUE(WaitFor([&] { return m_recorder->Update() >= until; }, 10.0))
-        << "the monitor stopped delivering";
+    ASSERT_TRUE(m_recorder->WaitForFrames(until)) << "the monitor stopped delivering";
   }
 
   static inline QCoreApplication* s_application = nullptr;
