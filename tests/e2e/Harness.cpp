@@ -173,6 +173,12 @@ bool VirtualDisplay::StartOn(const QString& display) {
     return false;
   }
   m_display = ":" + QString::fromLatin1(number.trimmed());
+  // A server that said it was ready but takes no client (seen now and then with many tests side
+  // by side: "could not connect to display") is given up for another.
+  if (!Run(FindTool("xdotool"), {"getdisplaygeometry"}, WithDisplay(m_display))) {
+    m_server.Stop();
+    return false;
+  }
   return true;
 }
 
