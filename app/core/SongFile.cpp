@@ -1,7 +1,5 @@
 #include "app/core/SongFile.h"
 
-#include <cerrno>
-
 #include "platform/files/CFile.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/files/Win32File.h"
@@ -18,17 +16,18 @@ SongFileRead ReadSongFile(const char* name, ByteString& song) {
   if (!file.Open(name, kReadFlags)) return SongFileRead::NotOpened;
   const std::uint64_t length = file.GetLength();
   if (length > kMaxSongFileBytes) {
-    SetLastError(EFBIG);
+    SetLastError(kErrorFileTooLarge);
     return SongFileRead::Unreadable;
   }
   ByteString bytes;
   bytes.resize(static_cast<std::size_t>(length));
   std::uint64_t done = 0;
-  errno = 0;  // a file that shrank ends the reads without an error of its own
+  SetLastError(0);
   while (done < length) {
     const UINT got = file.Read(bytes.data() + done, static_cast<UINT>(length - done));
     if (got == 0) {
-      SetLastError(errno != 0 ? errno : EIO);
+      // A file that shrank ends the reads without an error of its own.
+      if (GetLastError() == 0) SetLastError(kErrorFileShrank);
       return SongFileRead::Unreadable;
     }
     done += got;
@@ -39,7 +38,7 @@ SongFileRead ReadSongFile(const char* name, ByteString& song) {
 
 bool WriteSongFile(const char* name, std::string_view bytes) {
   if (name == nullptr) {
-    SetLastError(ENOENT);
+    SetLastError(kErrorNoName);
     return false;
   }
   return ReplaceFileWhole(NativePath(name), bytes);

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/files/LockedOpen.h"
+#include "platform/win32/LastError.h"
 
 namespace {
 
@@ -54,7 +55,11 @@ UINT CFile::Read(void* buffer, UINT count) {
     if (got < 0 && errno == EINTR) {
       continue;
     }
-    if (got <= 0) {
+    if (got < 0) {
+      SetLastError(static_cast<DWORD>(errno));  // as ReadFile leaves it
+      break;
+    }
+    if (got == 0) {
       break;
     }
     done += static_cast<UINT>(got);

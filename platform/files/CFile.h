@@ -30,7 +30,8 @@ class CFile {
   // opener; an existing file is never emptied when its lock cannot be had.
   BOOL Open(LPCSTR name, UINT flags);
   std::uint64_t GetLength() const;
-  UINT Read(void* buffer, UINT count);         // bytes read, fewer at the end of the file
+  // Bytes read, fewer at the end of the file or after a failure, which leaves GetLastError().
+  UINT Read(void* buffer, UINT count);
   bool Write(const void* buffer, UINT count);  // false when not every byte was written
   bool Flush();                                // to the disk (fsync)
   void Close();
