@@ -17,23 +17,13 @@
 #include "app/ui/Orvel_mfcDlg.h"
 #include "app/ui/Translations.h"
 #include "res/StringTable.h"
+#include "tests/ui/ShownDialog.h"
 #include "tests/ui/UiTestSupport.h"
 
 namespace {
 
-class StartedDialog : public ::testing::Test {
+class StartedDialog : public uitest::ShownDialog {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dialog.OnInitDialog());
-    dialog.show();
-    dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-  }
-  void TearDown() override { dialog.DestroyWindow(); }
-
-  QPushButton* Button(int id) { return qobject_cast<QPushButton*>(dialog.Control(id)); }
-  // Presses a button with the mouse where the window draws it.
-  void Press(int id) { ASSERT_TRUE(uitest::ClickThroughWindow(*Button(id))) << "button " << id; }
   QPlainTextEdit* Edit(int id) { return qobject_cast<QPlainTextEdit*>(dialog.Control(id)); }
 
   // A key pressed as the keyboard gives it: through the window, to whatever has the focus, with
@@ -59,11 +49,6 @@ class StartedDialog : public ::testing::Test {
     }
     return true;
   }
-
-  uitest::TempWorkingDir dir;
-  uitest::ManualTimerBackend timer;
-  uitest::OfflineSound sound;
-  COrvel_mfcDlg dialog;
 };
 
 TEST_F(StartedDialog, StartUpShowsTheDefaultSongAndTheReferenceWithPlayFocused) {

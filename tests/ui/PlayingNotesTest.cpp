@@ -13,25 +13,15 @@
 #include "app/ui/Orvel_mfcDlg.h"
 #include "app/ui/PlayingNotesView.h"
 #include "app/ui/SongDiagnosticsView.h"
+#include "tests/ui/ShownDialog.h"
 #include "tests/ui/UiTestSupport.h"
 
 namespace {
 
 using Note = PlayingNotesView::Note;
 
-class PlayingDialog : public ::testing::Test {
+class PlayingDialog : public uitest::ShownDialog {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dialog.OnInitDialog());
-    dialog.show();
-    dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-  }
-  void TearDown() override { dialog.DestroyWindow(); }
-
-  void Press(int id) {
-    ASSERT_TRUE(uitest::ClickThroughWindow(*qobject_cast<QPushButton*>(dialog.Control(id)))) << id;
-  }
   QPlainTextEdit& Editor() { return *qobject_cast<QPlainTextEdit*>(dialog.Control(1003)); }
   PlayingNotesView& View() { return dialog.PlayingNotes(); }
 
@@ -69,10 +59,6 @@ class PlayingDialog : public ::testing::Test {
            std::abs(pixel.hsvHue() - colour.hsvHue()) <= 3;
   }
 
-  uitest::TempWorkingDir dir;
-  uitest::ManualTimerBackend timer;
-  uitest::OfflineSound sound;
-  COrvel_mfcDlg dialog;
   int m_calls = 0;
 };
 
