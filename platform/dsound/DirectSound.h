@@ -1,7 +1,8 @@
 #pragma once
 // Our DirectSound-like device: the interfaces, records and constants the sound manager is written
-// against. The real-time device mixes into SDL2 (platform/sdlaudio); the offline device is pulled
-// by a renderer. On Windows the system's own DirectSound (DirectSound_win32.h).
+// against. The real-time device is pulled by a PulseAudio server, or by SDL2 where none answers
+// (platform/output); the offline device is pulled by a renderer. On Windows the system's own
+// DirectSound (DirectSound_win32.h).
 #if defined(_WIN32)
 #include "platform/dsound/DirectSound_win32.h"
 #else
@@ -116,9 +117,9 @@ class IDirectSound {
   virtual ~IDirectSound() = default;
 };
 
-// Opens whatever the installed factory provides: the program installs the SDL2 output, the
-// offline renderer and tests their own devices. device must be null (the default device) and
-// outer null. DSERR_NODRIVER while no factory is installed.
+// Opens whatever the installed factory provides: the program installs the real-time output
+// (PulseAudio, SDL2 as the fallback), the offline renderer and tests their own devices. device must
+// be null (the default device) and outer null. DSERR_NODRIVER while no factory is installed.
 HRESULT DirectSoundCreate(const GUID* device, IDirectSound** ds, void* outer);
 
 // Replaces what DirectSoundCreate opens (InstallRealtimeDirectSound installs the real-time output).

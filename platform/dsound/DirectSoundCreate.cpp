@@ -1,5 +1,6 @@
 // DirectSoundCreate: the device of the installed factory. Which output is real is the
-// program's choice (it installs the SDL2 one), so this library links no audio system.
+// program's choice (it installs PulseAudio's, with SDL2's as the fallback), so this library links
+// no audio system.
 #include <mutex>
 
 #include "platform/dsound/DirectSound.h"

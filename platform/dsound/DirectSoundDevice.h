@@ -1,6 +1,6 @@
 #pragma once
-// IDirectSound over the software mixer. Whatever pulls the mixer (the SDL2 stream or an offline
-// renderer) is kept alive by the device as its output.
+// IDirectSound over the software mixer. Whatever pulls the mixer (the PulseAudio or SDL2 stream, or
+// an offline renderer) is kept alive by the device as its output.
 #include <atomic>
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
-// The real-time output: one SDL2 callback stream, 48 kHz interleaved stereo float32, a small
-// buffer, pulling the software mixer on SDL's audio thread.
+// The fallback real-time output: one SDL2 callback stream, 48 kHz interleaved stereo float32, a
+// small buffer, pulling the software mixer on SDL's audio thread.
 //
 // While nothing plays the stream is closed, as DirectSound stops mixing when no buffer plays: an
 // open stream costs a few percent of a core even when it only carries silence (SDL's thread and

@@ -1,5 +1,6 @@
 #pragma once
-// The sound device the program plays through: the software mixer pulled by SDL2's default output.
+// A sound device over SDL2's output alone, for the tests of that output (the program installs
+// platform/output's, which tries PulseAudio first).
 #include "platform/dsound/DirectSound.h"
 
 // A device over a freshly opened SDL2 output; DSERR_NODRIVER when SDL opens no output device.

@@ -1,4 +1,4 @@
-// From a Play click to the first sample mixed into the real SDL2 output stream, in process.
+// From a Play click to the first sample mixed into the program's real-time output, in process.
 // Run as it stands: it picks SDL's dummy driver (a device that pulls the output's 768-frame
 // buffer every 16 ms, like a sound card without its own queue) and Qt's offscreen platform
 // unless the environment names others, e.g. SDL_AUDIODRIVER=pulseaudio to include a real server's
