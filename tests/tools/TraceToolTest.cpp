@@ -107,6 +107,24 @@ TEST_F(TraceToolTest, EndlessSongIsCutAtTenMinutes) {
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
 }
 
+// The version is the project's (the package and the metadata carry the same); neither it nor the
+// help needs a song, and either wins over the other options.
+TEST_F(TraceToolTest, VersionAndHelpNeedNoSong) {
+  const std::string version = std::string("orvel-render ") + ORVEL_PROJECT_VERSION + "\n";
+  for (const char* arguments :
+       {"--version", "--trace --calls 3 --version", "--version -o x.wav -"}) {
+    const ToolRun run = Run(arguments);
+    EXPECT_EQ(run.exitCode, 0) << arguments;
+    EXPECT_EQ(run.out, version) << arguments;
+    EXPECT_EQ(run.err, "") << arguments;
+  }
+  const ToolRun help = Run("--help");
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.out.rfind("usage: orvel-render ", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("--version"), std::string::npos) << help.out;
+  EXPECT_FALSE(fs::exists(m_dir / "x.wav"));
+}
+
 TEST_F(TraceToolTest, BadInputGivesOneLineAndAFailure) {
   const std::string missing = (m_dir / "missing.mml").string();
   struct Case {

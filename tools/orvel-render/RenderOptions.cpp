@@ -17,7 +17,8 @@ const char* const kRenderUsage =
     "  --channels C  channel count, bounded as the settings file bounds it (default 4)\n"
     "  --rate R      sample rate of the rendered audio (default 48000)\n"
     "  --ini FILE    take voices and channel count from a settings file\n"
-    "  -o OUT        render to an audio file\n";
+    "  -o OUT        render to an audio file\n"
+    "  --version     print the program's version\n";
 
 namespace {
 
@@ -65,6 +66,10 @@ ParsedCommandLine ParseRenderOptions(std::span<const char* const> args) {
     }
     if (arg == "-h" || arg == "--help") {
       result.help = true;
+      return result;
+    }
+    if (arg == "--version") {
+      result.version = true;
       return result;
     }
     if (arg == "--trace") {

@@ -2,6 +2,7 @@
 // The command line of orvel-render:
 //   orvel-render [--trace | --check] [--calls N] [--channels C] [--rate R] [--ini FILE] [-o OUT]
 //   SONG
+//   orvel-render --help | --version
 // SONG "-" is standard input.
 #include <cstdint>
 #include <optional>
@@ -24,8 +25,10 @@ struct RenderOptions {
 };
 
 struct ParsedCommandLine {
-  std::optional<RenderOptions> options;  // empty when help was asked for or on an error
+  std::optional<RenderOptions>
+      options;  // empty when help or the version was asked for, or on an error
   bool help = false;
+  bool version = false;
   std::string error;  // one line naming the problem
 };
 

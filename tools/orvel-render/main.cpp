@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "OrvelVersion.h"
+
 #include "tools/orvel-render/AudioRender.h"
 #include "tools/orvel-render/Check.h"
 #include "tools/orvel-render/IniSettings.h"
@@ -20,6 +22,10 @@ int main(int argc, char** argv) {
   const ParsedCommandLine parsed = ParseRenderOptions(args);
   if (parsed.help) {
     std::fputs(kRenderUsage, stdout);
+    return 0;
+  }
+  if (parsed.version) {
+    std::printf("orvel-render %s\n", kOrvelVersion);
     return 0;
   }
   if (!parsed.options) {
