@@ -8,7 +8,8 @@
 # The base system and the packages apt downloads are kept in build/package-root/, so only the
 # first run downloads (about a minute); later runs take about half a minute more than the build.
 # The chroot is made fresh for each run and removed, its mounts undone, however the run ends.
-# Needs root (chroot, mount). ORVEL_JOBS: build jobs (default: every core).
+# The clean root needs root (chroot, mount); as another user that part is skipped, said so.
+# ORVEL_JOBS: build jobs (default: every core).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 fail() { echo "FAILED: $*" >&2; exit 1; }
@@ -56,6 +57,10 @@ for page in orvel orvel-render; do
 done
 
 echo "-- installed into a clean root"
+if [ "$(id -u)" -ne 0 ]; then
+  echo "(skipped: making and entering a chroot needs root)"
+  exit 0
+fi
 suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
 # The Debian archive (and its updates and security suites) as this machine's apt is set up.
 sources=$(apt-get indextargets --format '$(SITE) $(RELEASE) $(COMPONENT)' \

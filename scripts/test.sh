@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a plain build, then AddressSanitizer + UndefinedBehaviorSanitizer,
 # then ThreadSanitizer for the tests labelled "threads", then the Windows build under Wine
-# (scripts/test-windows.sh). Needs no display and no sound device.
+# (scripts/test-windows.sh). Between the plain and the sanitizer builds, the Debian package is
+# built, linted and installed into a clean root (scripts/test-package.sh). Needs no display and
+# no sound device. ORVEL_JOBS sets the build and test jobs (default: every core).
 # The mixer and device tests run once more with ORVEL_MIXER_PLAIN=1, so the mixer's plain loops
 # are tested on a machine whose processor would pick the AVX2 ones.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/ensure-deps.sh" test
-jobs=$(nproc)
+jobs=${ORVEL_JOBS:-$(nproc)}  # ORVEL_JOBS=2 for fewer cores
 export CTEST_OUTPUT_ON_FAILURE=1
 
 build() {  # build DIR [cmake options...]
@@ -40,6 +42,9 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
     (cd /tmp && "${as_nobody[@]}" "$bin" --gtest_filter='*ReadOnly*:*WithoutWriteAccess*' --gtest_brief=1)
   done
 fi
+
+echo "== the Debian package: built, linted, installed into a clean root"
+ORVEL_JOBS=$jobs "$top/scripts/test-package.sh"
 
 echo "== address + undefined sanitizers"
 build "$top/build/asan" -DCMAKE_BUILD_TYPE=Debug -DORVEL_SANITIZE=address -DORVEL_BUILD_BENCHMARKS=OFF
@@ -78,4 +83,4 @@ TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir "$top/build/tsan" -j "$jobs" --timeout 900 -L threads
 
 echo "== the Windows build under Wine"
-"$top/scripts/test-windows.sh" "$top/build/test"
+ORVEL_JOBS=$jobs "$top/scripts/test-windows.sh" "$top/build/test"
