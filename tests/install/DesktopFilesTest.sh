@@ -44,7 +44,8 @@ completion=$share/bash-completion/completions/orvel-render
 mkdir "$work/songs" "$work/songs/folder"
 touch "$work/songs/"{a.mml,b.MML,c.wav,d.flac,e.ogg,f.txt,g.ini,h.oga}
 complete_words() {  # complete_words WORD... : the completions of the last word, sorted, one a line
-  (cd "$work/songs" && bash --norc --noprofile -c '
+  # The options come from orvel-render --help, as bash finds the program.
+  (cd "$work/songs" && PATH=$work/prefix/bin:$PATH bash --norc --noprofile -c '
     source /usr/share/bash-completion/bash_completion
     source "$0"
     COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1))
