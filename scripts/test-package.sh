@@ -43,6 +43,7 @@ cleanup() {
   rm -rf "$work" "$lint_log"
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM HUP  # so that a stopped run cleans up too
 
 dpkg-deb -x "$deb" "$work/files"
 metainfo=("$work"/files/usr/share/metainfo/*.metainfo.xml)
@@ -102,7 +103,8 @@ cmp "$root/tmp/demo.wav" "$work/demo.wav" || fail "the clean root renders other 
 echo "rendered $(stat -c %s "$root/tmp/demo.wav") bytes, as on the build machine"
 missing=$("${in_root[@]}" ldd /usr/bin/orvel | grep 'not found' || true)
 [ -z "$missing" ] || fail "orvel's libraries are not all installed: $missing"
-launcher=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/orvel.desktop")
+# Exec= may quote the launcher; under /usr its path holds nothing escaped.
+launcher=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/orvel.desktop" | sed 's/^"\(.*\)"$/\1/')
 "${in_root[@]}" test -x "$launcher" || fail "the menu entry starts '$launcher', which is not there"
 for file in /usr/share/man/man1/orvel.1.gz /usr/share/man/man1/orvel-render.1.gz \
   /usr/share/bash-completion/completions/orvel-render /usr/share/icons/hicolor/256x256/apps/orvel.png \
