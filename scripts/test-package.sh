@@ -101,8 +101,13 @@ cp "$top/res/demo.mml" "$root/tmp/demo.mml"
 (cd "$work" && "$top/build/package/tools/orvel-render/orvel-render" --calls 300 -o demo.wav "$top/res/demo.mml")
 cmp "$root/tmp/demo.wav" "$work/demo.wav" || fail "the clean root renders other bytes than the build machine"
 echo "rendered $(stat -c %s "$root/tmp/demo.wav") bytes, as on the build machine"
-missing=$("${in_root[@]}" ldd /usr/bin/orvel | grep 'not found' || true)
-[ -z "$missing" ] || fail "orvel's libraries are not all installed: $missing"
+# The window needs no display here to show that it could start: its libraries and those of Qt's
+# X11 platform plugin are all there.
+for binary in /usr/bin/orvel /usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqxcb.so; do
+  "${in_root[@]}" test -f "$binary" || fail "$binary is not installed"
+  missing=$("${in_root[@]}" ldd "$binary" | grep 'not found' || true)
+  [ -z "$missing" ] || fail "the libraries of $binary are not all installed: $missing"
+done
 # Exec= may quote the launcher; under /usr its path holds nothing escaped.
 launcher=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/orvel.desktop" | sed 's/^"\(.*\)"$/\1/')
 "${in_root[@]}" test -x "$launcher" || fail "the menu entry starts '$launcher', which is not there"
