@@ -6,7 +6,8 @@
 # orvel needs is found. That proves the package's dependencies complete.
 #
 # The base system and the packages apt downloads are kept in build/package-root/, so only the
-# first run downloads (about a minute); later runs take about half a minute more than the build.
+# first run downloads. From nothing this takes about 1.5 minutes on two cores (the release build
+# included); a second run about 20 s.
 # The chroot is made fresh for each run and removed, its mounts undone, however the run ends.
 # The clean root needs root (chroot, mount); as another user that part is skipped, said so.
 # ORVEL_JOBS: build jobs (default: every core).
