@@ -57,9 +57,10 @@ expect() {  # expect "EXPECTED LINES" WORD...
   local expected=$1; shift
   local got
   got=$(complete_words "$@")
-  [ "$got" = "$expected" ] || fail "completing '$*': got [$(echo $got)], expected [$(echo $expected)]"
+  [ "$got" = "$expected" ] ||
+    fail "completing '$*': got [$(tr '\n' ' ' <<<"$got")], expected [$(tr '\n' ' ' <<<"$expected")]"
 }
-expect "$(printf '%s\n' $options | sort)" -
+expect "$(tr ' ' '\n' <<<"$options" | sed '/^$/d' | sort)" -
 expect $'--channels\n--check' --ch
 expect $'--version' --v
 expect $'c.wav\nd.flac\ne.ogg\nfolder\nh.oga' -o ''
