@@ -26,34 +26,6 @@ constexpr int64_t kCommandsPerTextByte = 4;
 // pass after the first (a relative change) to show.
 constexpr int32_t kEndlessPassesFollowed = 2;
 
-constexpr bool IsCommandByte(unsigned char byte) {
-  if (byte >= 'a' && byte <= 'z') byte = static_cast<unsigned char>(byte - 'a' + 'A');
-  switch (byte) {
-    case 'C':
-    case 'D':
-    case 'E':
-    case 'F':
-    case 'G':
-    case 'A':
-    case 'B':
-    case 'R':
-    case 'O':
-    case 'K':
-    case 'L':
-    case 'Q':
-    case 'V':
-    case 'P':
-    case 'T':
-    case '<':
-    case '>':
-    case '[':
-    case ']':
-      return true;
-    default:
-      return false;
-  }
-}
-
 // Bytes quoted for a message: printable ASCII as it stands, anything else by its value, so the
 // line stays readable whatever the terminal's encoding.
 std::string Quote(std::string_view bytes) {

@@ -209,4 +209,29 @@ TEST(SongCheckTest, IgnoredBytesAreThoseTheInterpreterIgnores) {
   }
 }
 
+// The checker's idea of a command byte and the interpreter's are one table: every byte the
+// interpreter hands to Ignored is no command, and every other single byte is one (or a blank,
+// a lead byte, or the end of the text).
+class IgnoredCalls : public orvel::sequencer::NoObserver {
+ public:
+  void Ignored(const MmlChannel&, int32_t) { ++ignored; }
+  int ignored = 0;
+};
+
+TEST(SongCheckTest, CommandBytesAreTheInterpretersCommands) {
+  for (int value = 1; value < 256; ++value) {
+    const auto byte = static_cast<unsigned char>(value);
+    if (orvel::sequencer::IsBlank(byte) || orvel::sequencer::IsLeadByte(byte) || byte == ':')
+      continue;
+    const std::string song(1, static_cast<char>(byte));
+    CMmlSequencer sequencer;
+    sequencer.m_channelCount = 1;
+    sequencer.StartSong(song.c_str());
+    IgnoredCalls calls;
+    MmlInterpreter<IgnoredCalls> interpreter(sequencer, calls);
+    interpreter.Step(sequencer.m_channels[0]);
+    EXPECT_EQ(orvel::sequencer::IsCommandByte(byte), calls.ignored == 0) << value;
+  }
+}
+
 }  // namespace
