@@ -49,6 +49,7 @@ enum class CheckText {
   WholeTicks,
   WholeTicksBeforeNote,
   FractionTicks,
+  FractionTicksPair,
   FractionTicksOnly,
   ShorterThanATick,
   OneDotCounts,
@@ -310,24 +311,24 @@ inline constexpr CheckTextEntry kCheckTexts[] = {
      "\x82\xCC\x82\xC7\x82\xEA\x82\xC5\x82\xE0\x82\xC8\x82\xA2\x82\xBD\x82\xDF\x81"
      "A\x8A\xF9\x92\xE8\x82\xCC\x92\xB7\x82\xB3\x82\xCD\x95\xCF\x82\xED\x82\xE8\x82\xDC\x82\xB9\x82"
      "\xF1"},
-    // %1 分音符
-    {CheckText::NoteValue, "a 1/%1 note", "%1 \x95\xAA\x89\xB9\x95\x84"},
-    // 付点 %1 分音符
-    {CheckText::DottedNoteValue, "a dotted 1/%1 note", "\x95t\x93_ %1 \x95\xAA\x89\xB9\x95\x84"},
-    // 。%1 は %2 ティックで、'L=%2' で書けます
+    // %1分音符
+    {CheckText::NoteValue, "a 1/%1 note", "%1\x95\xAA\x89\xB9\x95\x84"},
+    // 付点%1分音符
+    {CheckText::DottedNoteValue, "a dotted 1/%1 note", "\x95t\x93_%1\x95\xAA\x89\xB9\x95\x84"},
+    // 。%1は %2 ティックで、'L=%2' で書けます
     {CheckText::WholeTicks, "; %1 is %2 ticks: 'L=%2' gives it",
      "\x81"
-     "B%1 \x82\xCD %2 \x83"
+     "B%1\x82\xCD %2 \x83"
      "e\x83"
      "B\x83"
      "b\x83N\x82\xC5\x81"
      "A'L=%2' \x82\xC5\x8F\x91\x82\xAF\x82\xDC\x82\xB7"},
-    // 。%1 は %2 ティックで、音符の前に 'L=%2' と書けば鳴ります (音符自身の長さには '='
+    // 。%1は %2 ティックで、音符の前に 'L=%2' と書けば鳴ります (音符自身の長さには '='
     // が付けられません)
     {CheckText::WholeTicksBeforeNote,
      "; %1 is %2 ticks: 'L=%2' before the note gives it (a note's own length takes no '=')",
      "\x81"
-     "B%1 \x82\xCD %2 \x83"
+     "B%1\x82\xCD %2 \x83"
      "e\x83"
      "B\x83"
      "b\x83N\x82\xC5\x81"
@@ -335,10 +336,10 @@ inline constexpr CheckTextEntry kCheckTexts[] = {
      "\x82\xC6\x8F\x91\x82\xAF\x82\xCE\x96\xC2\x82\xE8\x82\xDC\x82\xB7 "
      "(\x89\xB9\x95\x84\x8E\xA9\x90g\x82\xCC\x92\xB7\x82\xB3\x82\xC9\x82\xCD '=' "
      "\x82\xAA\x95t\x82\xAF\x82\xE7\x82\xEA\x82\xDC\x82\xB9\x82\xF1)"},
-    // 。%1 は %2 ティックで整数になりません。%3 つで %4 ティックなので %5 と書きます
+    // 。%1は %2 ティックで整数になりません。%3 つで %4 ティックなので %5 と書きます
     {CheckText::FractionTicks, "; %1 is %2 ticks, no whole number: %3 of them make %4 ticks, as %5",
      "\x81"
-     "B%1 \x82\xCD %2 \x83"
+     "B%1\x82\xCD %2 \x83"
      "e\x83"
      "B\x83"
      "b\x83N\x82\xC5\x90\xAE\x90\x94\x82\xC9\x82\xC8\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81"
@@ -346,17 +347,29 @@ inline constexpr CheckTextEntry kCheckTexts[] = {
      "e\x83"
      "B\x83"
      "b\x83N\x82\xC8\x82\xCC\x82\xC5 %5 \x82\xC6\x8F\x91\x82\xAB\x82\xDC\x82\xB7"},
-    // 。%1 は %2 ティックで整数になりません
+    // 。%1は %2 ティックで整数になりません。2 つ組なら %3 ティックで %4 と書きます
+    {CheckText::FractionTicksPair,
+     "; %1 is %2 ticks, no whole number: a pair of them is %3 ticks, as %4",
+     "\x81"
+     "B%1\x82\xCD %2 \x83"
+     "e\x83"
+     "B\x83"
+     "b\x83N\x82\xC5\x90\xAE\x90\x94\x82\xC9\x82\xC8\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81"
+     "B2 \x82\xC2\x91g\x82\xC8\x82\xE7 %3 \x83"
+     "e\x83"
+     "B\x83"
+     "b\x83N\x82\xC5 %4 \x82\xC6\x8F\x91\x82\xAB\x82\xDC\x82\xB7"},
+    // 。%1は %2 ティックで整数になりません
     {CheckText::FractionTicksOnly, "; %1 is %2 ticks, no whole number of ticks",
      "\x81"
-     "B%1 \x82\xCD %2 \x83"
+     "B%1\x82\xCD %2 \x83"
      "e\x83"
      "B\x83"
      "b\x83N\x82\xC5\x90\xAE\x90\x94\x82\xC9\x82\xC8\x82\xE8\x82\xDC\x82\xB9\x82\xF1"},
-    // 。%1 は %2 ティックで 1 より短く、最短は 'L=1' です
+    // 。%1は %2 ティックで 1 より短く、最短は 'L=1' です
     {CheckText::ShorterThanATick, "; %1 is %2 ticks, less than one: the shortest length is 'L=1'",
      "\x81"
-     "B%1 \x82\xCD %2 \x83"
+     "B%1\x82\xCD %2 \x83"
      "e\x83"
      "B\x83"
      "b\x83N\x82\xC5 1 \x82\xE6\x82\xE8\x92Z\x82\xAD\x81"
@@ -472,10 +485,11 @@ inline constexpr CheckTextEntry kCheckTexts[] = {
     {CheckText::AfterSixteenthColon, "text after the 16th ':' is never played",
      "16 \x8C\xC2\x96\xDA\x82\xCC ':' \x82\xE6\x82\xE8\x8C\xE3\x82\xCC\x83"
      "e\x83L\x83X\x83g\x82\xCD\x89\x89\x91t\x82\xB3\x82\xEA\x82\xDC\x82\xB9\x82\xF1"},
-    //  (この行に同様のものがあと %1 件)
-    {CheckText::MoreOnThisLine, " (%1 more like it on this line)",
-     " (\x82\xB1\x82\xCC\x8Ds\x82\xC9\x93\xAF\x97l\x82\xCC\x82\xE0\x82\xCC\x82\xAA\x82\xA0\x82\xC6 "
-     "%1 \x8C\x8F)"},
+    // 。この行に同様のものがあと %1 件あります
+    {CheckText::MoreOnThisLine, "; %1 more like it on this line",
+     "\x81"
+     "B\x82\xB1\x82\xCC\x8Ds\x82\xC9\x93\xAF\x97l\x82\xCC\x82\xE0\x82\xCC\x82\xAA\x82\xA0\x82\xC6 "
+     "%1 \x8C\x8F\x82\xA0\x82\xE8\x82\xDC\x82\xB7"},
     // %1 のようです。%2。orvel-render --convert %3 で変換できます
     {CheckText::LooksLike, "this looks like %1: %2; orvel-render --convert %3 converts it",
      "%1 \x82\xCC\x82\xE6\x82\xA4\x82\xC5\x82\xB7\x81"

@@ -110,6 +110,12 @@ std::string TicksHint(int32_t noteValue, bool dotted, bool beforeNote, CheckLang
     return CheckMessage(CheckText::ShorterThanATick, language, {name, ticks});
   // denominator notes take numerator ticks together; spread them, longer ones first.
   if (denominator > 6) return CheckMessage(CheckText::FractionTicksOnly, language, {name, ticks});
+  if (denominator == 2) {
+    return CheckMessage(
+        CheckText::FractionTicksPair, language,
+        {name, ticks, Number(numerator),
+         "'L=" + Number(numerator / 2 + 1) + "' 'L=" + Number(numerator / 2) + "'"});
+  }
   std::string lengths;
   for (int64_t k = 0; k < denominator; ++k) {
     const int64_t each = numerator / denominator + (k < numerator % denominator ? 1 : 0);
@@ -136,8 +142,11 @@ struct Finding {
   }
 };
 
-constexpr uint32_t Group(Kind kind, CheckText text, unsigned char detail = 0) {
-  return (static_cast<uint32_t>(kind) + 1) << 16 | static_cast<uint32_t>(text) << 8 | detail;
+// Ignored bytes of one hint merge whatever bytes they are; other warnings only when they say the
+// same thing (two different tempos on a line are two warnings).
+constexpr uint32_t kMergeSameMessage = 1;
+constexpr uint32_t Group(Kind kind, CheckText text) {
+  return kind == Kind::Ignored ? (static_cast<uint32_t>(text) + 2) : kMergeSameMessage;
 }
 
 class CheckObserver {
@@ -244,7 +253,7 @@ class CheckObserver {
       if (wanted < read.min || wanted > read.max) {
         Add(Severity::Warning, Kind::Clamped, m_commandStart, end,
             Text(CheckText::Clamped, {name, Number(wanted), min, max, Number(read.result)}),
-            Group(Kind::Clamped, CheckText::Clamped, m_command));
+            Group(Kind::Clamped, CheckText::Clamped));
       }
       return;
     }
@@ -257,7 +266,7 @@ class CheckObserver {
     } else {
       Add(Severity::Warning, Kind::BeyondBounds, m_commandStart, end,
           Text(CheckText::BeyondBounds, {name, Number(read.number), min, max}),
-          Group(Kind::BeyondBounds, CheckText::BeyondBounds, m_command));
+          Group(Kind::BeyondBounds, CheckText::BeyondBounds));
     }
   }
 
@@ -267,8 +276,11 @@ class CheckObserver {
     if (!read.absolute) return;
     if (read.equals) {
       if (m_command == 'L' && read.result == 0) {
-        const std::string written(m_song.substr(static_cast<std::size_t>(m_base + m_commandStart),
-                                                static_cast<std::size_t>(end - m_commandStart)));
+        // As written, without the blanks the readers pass over.
+        std::string written;
+        for (int32_t at = m_commandStart; at < end; ++at) {
+          if (!IsBlank(ByteAt(at))) written += static_cast<char>(ByteAt(at));
+        }
         Add(Severity::Warning, Kind::ZeroLength, m_commandStart, end,
             Text(CheckText::ZeroLength, {written}), Group(Kind::ZeroLength, CheckText::ZeroLength));
       }
@@ -719,9 +731,8 @@ std::optional<std::vector<SongDiagnostic>> CheckSongUnlessStopped(
   // Places in one pass, and warnings of one group on one line merged into the first of them.
   PlaceWalker places(text, utf8At != std::string_view::npos);
   std::vector<SongDiagnostic> diagnostics;
-  std::vector<int32_t> merged;  // per diagnostic, how many more it stands for
   diagnostics.reserve(findings.size());
-  std::unordered_map<uint32_t, std::size_t> groupsOnLine;
+  std::unordered_map<std::string, std::size_t> groupsOnLine;
   int32_t line = 0;
   for (const Finding& finding : findings) {
     if (++polled % kStopPollEvery == 0 && stop && stop()) return std::nullopt;
@@ -732,11 +743,12 @@ std::optional<std::vector<SongDiagnostic>> CheckSongUnlessStopped(
     }
     const int32_t end = std::min(finding.end, static_cast<int32_t>(text.size()));
     if (finding.group != 0 && finding.severity == Severity::Warning) {
-      const auto [known, fresh] = groupsOnLine.emplace(finding.group, diagnostics.size());
+      std::string key =
+          std::to_string(finding.group) + ':' + std::to_string(static_cast<int>(finding.kind));
+      if (finding.group == kMergeSameMessage) key += finding.message;
+      const auto [known, fresh] = groupsOnLine.emplace(std::move(key), diagnostics.size());
       if (!fresh) {
-        SongDiagnostic& first = diagnostics[known->second];
-        first.end = std::max(first.end, end);
-        ++merged[known->second];
+        diagnostics[known->second].others.push_back({finding.begin, end});
         continue;
       }
     }
@@ -750,12 +762,11 @@ std::optional<std::vector<SongDiagnostic>> CheckSongUnlessStopped(
     diagnostic.channel = finding.channel;
     diagnostic.message = finding.message;
     diagnostics.push_back(std::move(diagnostic));
-    merged.push_back(0);
   }
-  for (std::size_t i = 0; i < diagnostics.size(); ++i) {
-    if (merged[i] > 0)
-      diagnostics[i].message +=
-          CheckMessage(CheckText::MoreOnThisLine, language, {Number(merged[i])});
+  for (SongDiagnostic& d : diagnostics) {
+    if (d.others.empty()) continue;
+    d.message += CheckMessage(CheckText::MoreOnThisLine, language,
+                              {Number(static_cast<int64_t>(d.others.size()))});
   }
   return diagnostics;
 }

@@ -44,6 +44,13 @@ struct SongDiagnostic {
                          // UTF-8 when the whole text is UTF-8)
   int32_t channel = -1;  // the channel it came from; -1 for the text as a whole
   std::string message;   // ASCII in English; code page 932 in Japanese
+  // The further places on its line that this warning stands for, when it says "N more like it"
+  // (byte offsets, in text order).
+  struct Span {
+    int32_t begin = 0;
+    int32_t end = 0;
+  };
+  std::vector<Span> others;
 };
 
 // The diagnostics of song (its bytes up to the first NUL) when channelCount channels are driven,

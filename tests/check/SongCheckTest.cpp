@@ -133,7 +133,7 @@ TEST(SongCheckTest, RandomSongsNeverFaultAndStayInsideTheText) {
       EXPECT_EQ(d.line, place.line);
       EXPECT_EQ(d.column, place.column);
       EXPECT_FALSE(d.message.empty());
-      EXPECT_EQ(d.message.find('\n'), std::string::npos);
+      EXPECT_EQ(d.message.find('\n'), std::string::npos) << d.message;
     }
   }
 }
@@ -204,6 +204,9 @@ TEST(SongCheckTest, IgnoredBytesAreThoseTheInterpreterIgnores) {
     for (const SongDiagnostic& d : CheckSong(song, 16)) {
       if (d.kind != Kind::Ignored && d.kind != Kind::SwallowedCommand) continue;
       for (int32_t at = d.begin; at < d.end; ++at) checkerIgnored.insert(at);
+      for (const SongDiagnostic::Span& other : d.others) {
+        for (int32_t at = other.begin; at < other.end; ++at) checkerIgnored.insert(at);
+      }
     }
     ASSERT_EQ(checkerIgnored, interpreterIgnored) << song;
   }
