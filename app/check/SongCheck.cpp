@@ -318,7 +318,7 @@ class CheckObserver {
     const auto max = static_cast<int32_t>(DSBFREQUENCY_MAX);
     if (rate >= min && rate <= max) return;
     // A rate beyond 32 bits is held at the largest one: no figure to give for it.
-    const CheckText text = rate < min          ? CheckText::TooLow
+    const CheckText text = rate == 0           ? CheckText::TooLow
                            : rate == INT32_MAX ? CheckText::TooHigh
                                                : CheckText::RateBeyond;
     const std::string message = text == CheckText::RateBeyond
