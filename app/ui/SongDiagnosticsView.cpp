@@ -2,7 +2,6 @@
 
 #include <QHelpEvent>
 #include <QPlainTextEdit>
-#include <QScrollBar>
 #include <QTextBlock>
 #include <QToolTip>
 
@@ -28,10 +27,8 @@ SongDiagnosticsView::SongDiagnosticsView(QPlainTextEdit& editor, EditorSelection
     ++m_textGeneration;  // whatever is being checked now is of an older text
     m_quiet.start();
   });
-  connect(m_editor.verticalScrollBar(), &QScrollBar::valueChanged, &m_redraw,
-          qOverload<>(&QTimer::start));
-  connect(m_editor.horizontalScrollBar(), &QScrollBar::valueChanged, &m_redraw,
-          qOverload<>(&QTimer::start));
+  // Scrolled or laid out anew: the marks on screen may be others now.
+  connect(&m_editor, &QPlainTextEdit::updateRequest, &m_redraw, qOverload<>(&QTimer::start));
   m_viewport->installEventFilter(this);
   m_checker = std::make_unique<BackgroundCheck>(
       CheckLanguage::Japanese,
@@ -78,6 +75,7 @@ void SongDiagnosticsView::Apply(uint64_t generation, const std::string& bytes,
   }
   m_warnings = CountWarnings(m_diagnostics);
   m_shownGeneration = generation;
+  m_drawnFor = {};
   ShowVisibleMarks();
   emit Checked(m_warnings);
 }
@@ -85,11 +83,16 @@ void SongDiagnosticsView::Apply(uint64_t generation, const std::string& bytes,
 void SongDiagnosticsView::ShowVisibleMarks() {
   // Marks of a text edited since stay as the editor moved them, until the next result.
   if (m_shownGeneration != m_textGeneration) return;
+  const QRect area = m_viewport->rect();
+  const std::pair<int, int> visible{m_editor.cursorForPosition(area.topLeft()).position(),
+                                    m_editor.cursorForPosition(area.bottomRight()).position()};
+  // Drawing the underlines asks for a repaint too: nothing to do when the same text shows.
+  if (m_drawnFor == std::pair{m_shownGeneration, visible}) return;
+  m_drawnFor = {m_shownGeneration, visible};
   QList<QTextEdit::ExtraSelection> selections;
   const int characters = std::max(m_editor.document()->characterCount() - 1, 0);
   // Each block on screen, from the first visible character of it to the last: a long line
   // scrolled sideways shows only a stretch of its marks.
-  const QRect area = m_viewport->rect();
   const QTextBlock last = m_editor.cursorForPosition(area.bottomRight()).block();
   for (QTextBlock block = m_editor.cursorForPosition(area.topLeft()).block();
        block.isValid() && static_cast<std::size_t>(selections.size()) < kMostShown;
