@@ -137,8 +137,9 @@ struct Finding {
   uint32_t group = 0;  // warnings of one group on one line come as one; 0: never merged
   int rank = 1;        // before others at the same place when lower
   bool operator<(const Finding& other) const {
-    return std::tie(begin, rank, severity, end, message) <
-           std::tie(other.begin, other.rank, other.severity, other.end, other.message);
+    // The message comes last, so that both languages list a place's findings in one order.
+    return std::tie(begin, rank, severity, kind, end, message) <
+           std::tie(other.begin, other.rank, other.severity, other.kind, other.end, other.message);
   }
 };
 
