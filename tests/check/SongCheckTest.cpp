@@ -57,6 +57,12 @@ TEST(SongCheckTest, PlacesCountLinesAndEditorCharacters) {
       {"\x82\x0a;", 2, 2, 1},          // 0x82 before a line feed is no character
       {"\x80\x41;", 2, 1, 3},          // nor is 0x80 with anything
       {"x\n\x81\x40\x81\x40y", 6, 2, 3},
+      {"ab\rcd", 3, 2, 1},                     // a lone CR ends a line too
+      {"ab\r\rcd", 4, 3, 1},                   // and two make an empty line between
+      {"a\r\n\r\nb", 5, 3, 1},                 // as two CR LF do
+      {"a\n\rb", 3, 3, 1},                     // LF then CR: two breaks
+      {"\xe3\x81\x82\xe3\x81\x84x", 6, 1, 3},  // UTF-8 text: one column a character
+      {"\xc3\xa9\r\n\xf0\x9f\x8e\xb5;", 8, 2, 2},
   };
   for (const Case& c : cases) {
     const TextPlace place = PlaceOfOffset(c.text, c.offset);
