@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/codepage/CodePage932.h"
+
 namespace {
 
 using res::CheckText;
@@ -73,6 +75,11 @@ std::optional<DialectMark> FindDialectMark(std::string_view text, CheckLanguage 
     }
     const bool atLineStart = lineStart;
     lineStart = false;
+    // A double-byte character's trail byte can look like a letter ("ケ" is 0x83 'P').
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      if (Cp932CharacterLength(text, i) == 2) ++i;
+      continue;
+    }
     if (atLineStart) {
       if (c == '#' && i + 1 < text.size() && IsLetter(text[i + 1])) {
         std::size_t end = i + 1;

@@ -270,6 +270,7 @@ TEST(SongCheckTest, AnotherDialectIsNamedAtItsFirstMark) {
       {"V12 C R", "", 0, 0},
       {"A t120 cde", "", 0, 0},
       {"C D E F\r\nG A B R\r\n", "", 0, 0},
+      {"\x83P4 C \x83V1 D \x83V2 R", "", 0, 0},  // trail bytes 'P' and 'V' of katakana
       {"L4 O=2 V=100 P=0\r\nCrDrErFrGrArBr<Cr\r\n:\r\nL8 O=0\r\n[C<C>]16\r\n", "", 0, 0},
   };
   for (const Case& c : cases) {
