@@ -573,6 +573,7 @@ class PlaceWalker {
       std::size_t length =
           m_utf8 ? Utf8SequenceLength(m_text, m_at) : Cp932CharacterLength(m_text, m_at);
       if (length == 0) length = 1;
+      if (m_at + length > offset) break;  // inside this character: its column
       m_at += length;
       ++m_place.column;
     }

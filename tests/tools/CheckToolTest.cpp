@@ -148,12 +148,13 @@ TEST_F(CheckToolTest, PrintsEachDiagnosticAtItsLineAndColumn) {
       {"@1 C R:@2 D R", "",
        "song.mml:1:1: warning: '@1' is ignored: the voices are chosen in the settings file, not in "
        "the song; 1 more like it on this line\n"},
+      // The byte 0x82 is the last of the UTF-8 character あ, whose column it has.
       {"\xe3\x81\x82"
        "C R",
        "",
        "song.mml:1:1: warning: the text is UTF-8, not code page 932: each character reads as other "
        "bytes, which can take the command after it along\n"
-       "song.mml:1:2: warning: the byte 0x82 starts a double-byte character, which takes the 'C' "
+       "song.mml:1:1: warning: the byte 0x82 starts a double-byte character, which takes the 'C' "
        "after it along: that command is not read\n"},
       {"C\x80"
        "D R",
