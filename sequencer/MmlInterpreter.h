@@ -5,6 +5,7 @@
 // NoObserver the generated code is the plain interpreter's.
 #include <cstdint>
 
+#include "sequencer/MmlCommands.h"
 #include "sequencer/MmlSequencer.h"
 #include "sequencer/Saturate.h"
 #include "sequencer/TextCursor.h"
@@ -192,7 +193,7 @@ bool MmlInterpreter<Observer>::Step(MmlChannel& channel) {
   const int32_t start = channel.position;
   unsigned char byte = Peek(channel);
   ++channel.position;
-  if (byte >= 'a' && byte <= 'z') byte = static_cast<unsigned char>(byte - 'a' + 'A');
+  byte = UpperCaseByte(byte);
 
   if (IsLeadByte(byte)) {
     // The trail byte is skipped whatever it is, but only inside the channel's text: a lead byte
@@ -203,14 +204,8 @@ bool MmlInterpreter<Observer>::Step(MmlChannel& channel) {
   }
   m_observer.Command(channel, start, byte);
 
-  switch (byte) {
-    case 'C':
-    case 'D':
-    case 'E':
-    case 'F':
-    case 'G':
-    case 'A':
-    case 'B':
+  switch (CommandOfByte(byte)) {
+    case MmlCommand::Note:
       channel.silent = 0;
       channel.semitone = ReadNoteName(channel, static_cast<char>(byte));
       channel.countdown = NoteLength(channel);
@@ -218,27 +213,27 @@ bool MmlInterpreter<Observer>::Step(MmlChannel& channel) {
       channel.noteEnd = channel.position;
       m_observer.Sounded(channel, false);
       return true;
-    case 'R':
+    case MmlCommand::Rest:
       channel.silent = 1;
       channel.countdown = NoteLength(channel);
       m_observer.Sounded(channel, true);
       return true;
-    case 'O':
+    case MmlCommand::Octave:
       channel.octave = ReadValue(channel, channel.octave, 0, 8);
       break;
-    case '<':
+    case MmlCommand::OctaveUp:
       if (channel.octave < 8) ++channel.octave;
       break;
-    case '>':
+    case MmlCommand::OctaveDown:
       if (channel.octave > 0) --channel.octave;
       break;
-    case 'K':
+    case MmlCommand::Key:
       channel.key = ReadValue(channel, channel.key, -48, 28);
       break;
-    case 'L':
+    case MmlCommand::Length:
       channel.defaultLength = ReadLength(channel, channel.defaultLength);
       break;
-    case 'Q':
+    case MmlCommand::Staccato:
       // The gate is fixed from the default length in force when Q is read.
       channel.staccato = ReadCount(channel);
       channel.gate = channel.defaultLength;
@@ -247,17 +242,17 @@ bool MmlInterpreter<Observer>::Step(MmlChannel& channel) {
         channel.gate = SaturateToInt32(channel.defaultLength - cut);
       }
       break;
-    case 'V':
+    case MmlCommand::Volume:
       channel.volume = ReadValue(channel, channel.volume, 0, 100);
       break;
-    case 'P':
+    case MmlCommand::Pan:
       channel.pan = ReadValue(channel, channel.pan, -63, 63);
       break;
-    case 'T':
+    case MmlCommand::Tempo:
       m_sequencer.m_tempo = ReadValue(channel, m_sequencer.m_tempo, 10, 300);
       m_sequencer.UpdateTempo();
       break;
-    case '[':
+    case MmlCommand::LoopStart:
       if (channel.loopDepth >= MmlChannel::kLoopDepth) {
         m_observer.LoopTooDeep(channel, start);
         return true;
@@ -266,7 +261,7 @@ bool MmlInterpreter<Observer>::Step(MmlChannel& channel) {
       channel.loopCounters[channel.loopDepth] = 0;
       ++channel.loopDepth;
       break;
-    case ']': {
+    case MmlCommand::LoopEnd: {
       const int32_t count = ReadCount(channel);
       if (channel.loopDepth <= 0) {
         m_observer.LoopEnd(channel, start, count, false, false);
@@ -284,10 +279,9 @@ bool MmlInterpreter<Observer>::Step(MmlChannel& channel) {
       }
       break;
     }
-    case ':':
-    case '\0':
+    case MmlCommand::EndOfText:
       return true;
-    default:
+    case MmlCommand::None:
       m_observer.Ignored(channel, start);
       break;  // not a command: the byte stays consumed
   }

@@ -145,7 +145,8 @@ bool COrvel_mfcDlg::DestroyWindow() {
     // again once the disk or the folder allows it.
     if (!failures.empty() && !AskCloseWithoutSaving(this, failures)) return false;
   }
-  m_export->Cancel();  // a running export stops and leaves no file
+  m_export->Cancel();     // a running export stops and leaves no file
+  m_diagnostics->Stop();  // a check in progress ends at its next step: nothing waits for it
   m_uiTimer.stop();
   m_uiTimerId = 0;
   m_core.StopClock();

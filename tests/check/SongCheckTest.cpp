@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/check/CheckMessages.h"
+#include "app/check/DialectMarks.h"
 #include "app/check/SongCheck.h"
 #include "platform/codepage/CodePage932.h"
 #include "sequencer/MmlInterpreter.h"
@@ -55,6 +57,12 @@ TEST(SongCheckTest, PlacesCountLinesAndEditorCharacters) {
       {"\x82\x0a;", 2, 2, 1},          // 0x82 before a line feed is no character
       {"\x80\x41;", 2, 1, 3},          // nor is 0x80 with anything
       {"x\n\x81\x40\x81\x40y", 6, 2, 3},
+      {"ab\rcd", 3, 2, 1},                     // a lone CR ends a line too
+      {"ab\r\rcd", 4, 3, 1},                   // and two make an empty line between
+      {"a\r\n\r\nb", 5, 3, 1},                 // as two CR LF do
+      {"a\n\rb", 3, 3, 1},                     // LF then CR: two breaks
+      {"\xe3\x81\x82\xe3\x81\x84x", 6, 1, 3},  // UTF-8 text: one column a character
+      {"\xc3\xa9\r\n\xf0\x9f\x8e\xb5;", 8, 2, 2},
   };
   for (const Case& c : cases) {
     const TextPlace place = PlaceOfOffset(c.text, c.offset);
@@ -133,7 +141,7 @@ TEST(SongCheckTest, RandomSongsNeverFaultAndStayInsideTheText) {
       EXPECT_EQ(d.line, place.line);
       EXPECT_EQ(d.column, place.column);
       EXPECT_FALSE(d.message.empty());
-      EXPECT_EQ(d.message.find('\n'), std::string::npos);
+      EXPECT_EQ(d.message.find('\n'), std::string::npos) << d.message;
     }
   }
 }
@@ -204,8 +212,173 @@ TEST(SongCheckTest, IgnoredBytesAreThoseTheInterpreterIgnores) {
     for (const SongDiagnostic& d : CheckSong(song, 16)) {
       if (d.kind != Kind::Ignored && d.kind != Kind::SwallowedCommand) continue;
       for (int32_t at = d.begin; at < d.end; ++at) checkerIgnored.insert(at);
+      for (const SongDiagnostic::Span& other : d.others) {
+        for (int32_t at = other.begin; at < other.end; ++at) checkerIgnored.insert(at);
+      }
     }
     ASSERT_EQ(checkerIgnored, interpreterIgnored) << song;
+  }
+}
+
+// The checker's idea of a command byte and the interpreter's are one table: every byte the
+// interpreter hands to Ignored is no command, and every other single byte is one (or a blank,
+// a lead byte, or the end of the text).
+class IgnoredCalls : public orvel::sequencer::NoObserver {
+ public:
+  void Ignored(const MmlChannel&, int32_t) { ++ignored; }
+  int ignored = 0;
+};
+
+TEST(SongCheckTest, CommandBytesAreTheInterpretersCommands) {
+  for (int value = 1; value < 256; ++value) {
+    const auto byte = static_cast<unsigned char>(value);
+    if (orvel::sequencer::IsBlank(byte) || orvel::sequencer::IsLeadByte(byte) || byte == ':')
+      continue;
+    const std::string song(1, static_cast<char>(byte));
+    CMmlSequencer sequencer;
+    sequencer.m_channelCount = 1;
+    sequencer.StartSong(song.c_str());
+    IgnoredCalls calls;
+    MmlInterpreter<IgnoredCalls> interpreter(sequencer, calls);
+    interpreter.Step(sequencer.m_channels[0]);
+    EXPECT_EQ(orvel::sequencer::IsCommandByte(byte), calls.ignored == 0) << value;
+  }
+}
+
+TEST(SongCheckTest, AnotherDialectIsNamedAtItsFirstMark) {
+  struct Case {
+    std::string text;
+    const char* dialect;  // "" for our own
+    int32_t begin;
+    int32_t end;
+  } cases[] = {
+      {"T120 O3 L8 CDE P4 EDC P2 C", "qbasic", 15, 17},
+      {"T120 L8 MS CDE P8. C", "qbasic", 8, 10},
+      {"10 PLAY \"T120 CDE\"", "qbasic", 3, 7},
+      {"MML@t120l8o4cde,o3g4;", "mmlat", 0, 4},
+      {"#title Song\r\nA t120 cde\r\nB o3 c\r\n", "chip", 0, 6},
+      {"A t120 o4 cde\nB o3 cde\n", "chip", 0, 1},
+      {"o4 c4 d ; verse\n", "chip", 8, 9},
+      {"o4 c4+16 d", "chip", 3, 8},
+      {"o4 c4^8 d", "chip", 3, 7},
+      {"v12 c v10 d r", "chip", 0, 3},
+      {"c4&c8 d", "chip", 2, 3},
+      // Ours: pans with signs or '=', several channels, loud volumes, one part letter line.
+      {"T120 L8 P4 C P-20 D", "", 0, 0},
+      {"P4 C R:P8 D R", "", 0, 0},
+      {"V90 C V80 D", "", 0, 0},
+      {"V12 C R", "", 0, 0},
+      {"A t120 cde", "", 0, 0},
+      {"C D E F\r\nG A B R\r\n", "", 0, 0},
+      {"\x83P4 C \x83V1 D \x83V2 R", "", 0, 0},  // trail bytes 'P' and 'V' of katakana
+      {"L4 O=2 V=100 P=0\r\nCrDrErFrGrArBr<Cr\r\n:\r\nL8 O=0\r\n[C<C>]16\r\n", "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    const std::optional<DialectMark> mark = FindDialectMark(c.text, CheckLanguage::English);
+    if (*c.dialect == '\0') {
+      EXPECT_FALSE(mark.has_value()) << c.text << ": " << mark->message;
+      continue;
+    }
+    ASSERT_TRUE(mark.has_value()) << c.text;
+    EXPECT_STREQ(mark->dialect, c.dialect) << c.text;
+    EXPECT_EQ(mark->begin, c.begin) << c.text;
+    EXPECT_EQ(mark->end, c.end) << c.text;
+    EXPECT_NE(mark->message.find(std::string("orvel-render --convert ") + c.dialect),
+              std::string::npos)
+        << mark->message;
+  }
+}
+
+TEST(SongCheckTest, DemoSongLooksLikeOurOwn) {
+  EXPECT_FALSE(FindDialectMark(ReadFile(ORVEL_DEMO_SONG), CheckLanguage::English).has_value());
+}
+
+TEST(SongCheckTest, WarningsOfOneKindOnALineComeAsOneThatKeepsEveryPlace) {
+  const std::vector<SongDiagnostic> diagnostics = CheckSong("x C y\r\nz R", 4);
+  ASSERT_EQ(diagnostics.size(), 2u) << FormatDiagnostics("song", diagnostics);
+  EXPECT_EQ(diagnostics[0].message, "'x' is not a command: ignored; 1 more like it on this line");
+  EXPECT_EQ(diagnostics[0].begin, 0);
+  EXPECT_EQ(diagnostics[0].end, 1);
+  ASSERT_EQ(diagnostics[0].others.size(), 1u);
+  EXPECT_EQ(diagnostics[0].others[0].begin, 4);
+  EXPECT_EQ(diagnostics[0].others[0].end, 5);
+  // The next line's are its own.
+  EXPECT_EQ(diagnostics[1].line, 2);
+  EXPECT_TRUE(diagnostics[1].others.empty());
+}
+
+TEST(SongCheckTest, AStoppedCheckGivesNothingAndStopsAtOnce) {
+  std::string song;
+  for (int i = 0; i < 2000; ++i) song += "C x R ";
+  const std::vector<SongDiagnostic> whole = CheckSong(song, 4);
+  int asked = 0;
+  const auto never = [&asked] {
+    ++asked;
+    return false;
+  };
+  const std::optional<std::vector<SongDiagnostic>> unstopped =
+      CheckSongUnlessStopped(song, 4, CheckLanguage::English, never);
+  ASSERT_TRUE(unstopped.has_value());
+  EXPECT_EQ(FormatDiagnostics("s", *unstopped), FormatDiagnostics("s", whole));
+  EXPECT_GE(asked, 4000);  // at least once per step: a note and a rest each time
+  for (const int after : {1, 2, 100, asked - 1}) {
+    int calls = 0;
+    const auto stopAfter = [&calls, after] { return ++calls > after; };
+    EXPECT_FALSE(CheckSongUnlessStopped(song, 4, CheckLanguage::English, stopAfter).has_value())
+        << after;
+    EXPECT_EQ(calls, after + 1) << "asked again after it said stop";
+  }
+}
+
+TEST(SongCheckTest, MessagesAreAsciiInEnglishAndCodePage932InJapanese) {
+  for (const res::CheckTextEntry& entry : res::kCheckTexts) {
+    EXPECT_TRUE(std::all_of(entry.english.begin(), entry.english.end(), [](char c) {
+      return c >= 0x20 && c < 0x7F;
+    })) << entry.english;
+    const bool wordOnly = entry.id == res::CheckText::Is || entry.id == res::CheckText::Are;
+    EXPECT_EQ(entry.japanese.empty(), wordOnly) << entry.english;
+    // Every byte a character of the code page: nothing decodes to an escaped byte.
+    const std::u16string decoded = DecodeCp932(entry.japanese);
+    EXPECT_TRUE(std::none_of(decoded.begin(), decoded.end(), [](char16_t c) {
+      return c >= 0xD800 && c <= 0xDFFF;
+    })) << entry.english;
+  }
+  std::mt19937 random(77);
+  for (int i = 0; i < 300; ++i) {
+    const std::string song = RandomSong(random, true);
+    const std::vector<SongDiagnostic> english = CheckSong(song, 4, CheckLanguage::English);
+    const std::vector<SongDiagnostic> japanese = CheckSong(song, 4, CheckLanguage::Japanese);
+    ASSERT_EQ(english.size(), japanese.size()) << song;
+    for (std::size_t k = 0; k < english.size(); ++k) {
+      EXPECT_EQ(english[k].begin, japanese[k].begin);
+      EXPECT_EQ(english[k].kind, japanese[k].kind);
+      const std::u16string decoded = DecodeCp932(japanese[k].message);
+      EXPECT_TRUE(std::none_of(decoded.begin(), decoded.end(), [](char16_t c) {
+        return c >= 0xD800 && c <= 0xDFFF;
+      })) << japanese[k].message;
+    }
+  }
+}
+
+TEST(SongCheckTest, LanguageFollowsTheLocaleVariables) {
+  struct Case {
+    const char* all;
+    const char* messages;
+    const char* lang;
+    CheckLanguage expected;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, CheckLanguage::English},
+      {nullptr, nullptr, "ja_JP.UTF-8", CheckLanguage::Japanese},
+      {nullptr, "ja_JP.eucJP", "en_US.UTF-8", CheckLanguage::Japanese},
+      {"C", "ja_JP.UTF-8", "ja_JP.UTF-8", CheckLanguage::English},
+      {"", "", "ja", CheckLanguage::Japanese},
+      {"", "en_GB", "ja_JP", CheckLanguage::English},
+      {nullptr, nullptr, "jv_ID", CheckLanguage::English},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CheckLanguageOfLocale(c.all, c.messages, c.lang), c.expected)
+        << (c.all ? c.all : "-") << " " << (c.messages ? c.messages : "-") << " "
+        << (c.lang ? c.lang : "-");
   }
 }
 

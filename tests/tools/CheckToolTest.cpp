@@ -1,5 +1,6 @@
 // orvel-render --check end to end: songs in, the exact diagnostics out, as compilers print them,
-// and the exit status (0 for any song, 2 for bad arguments or a file that cannot be read).
+// in English or, in a Japanese locale, in Japanese; and the exit status (0 for any song, 1 with
+// --strict when there is a warning, 2 for bad arguments or a file that cannot be read).
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "tests/support/TempDir.h"
 #include "tests/support/ToolRun.h"
@@ -24,7 +26,22 @@ using tests::ToolRun;
 
 class CheckToolTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_FALSE(m_dir.empty()); }
+  void SetUp() override {
+    ASSERT_FALSE(m_dir.empty());
+    // The messages' language follows the locale: English unless a test asks otherwise.
+    SetLocale("C");
+  }
+  void TearDown() override { SetLocale(nullptr); }
+
+  static void SetLocale(const char* name) {
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+      if (name == nullptr) {
+        unsetenv(variable);
+      } else {
+        setenv(variable, std::string_view(variable) == "LC_ALL" ? name : "", 1);
+      }
+    }
+  }
 
   void WriteFile(const std::string& name, const std::string& bytes) {
     std::ofstream(m_dir / name, std::ios::binary) << bytes;
@@ -46,16 +63,23 @@ TEST_F(CheckToolTest, PrintsEachDiagnosticAtItsLineAndColumn) {
     std::string expected;
   } cases[] = {
       {"; intro\r\nT120 CDE R\r\n", "",
+       "song.mml:1:1: note: this looks like chip-driver MML: ';' starts a comment there but is "
+       "ignored here, and what follows it is played; orvel-render --convert chip converts it\n"
        "song.mml:1:1: warning: ';' is not a comment: it is ignored, and what follows it on the "
        "line is played; the 't' on this line sets the tempo to 10\n"
        "song.mml:1:3: warning: 'in' is not a command: ignored\n"
        "song.mml:1:5: warning: 'T' without a number sets the tempo to 10\n"
        "song.mml:1:7: warning: 'O' without a number sets the octave to 0\n"},
       {"CDE R\n; part 2\nT90 FGA R\n", "",
+       "song.mml:2:1: note: this looks like chip-driver MML: ';' starts a comment there but is "
+       "ignored here, and what follows it is played; orvel-render --convert chip converts it\n"
        "song.mml:2:1: warning: ';' is not a comment: it is ignored, and what follows it on the "
        "line is played; the 't' on this line sets the tempo to 10\n"
+       "song.mml:2:3: warning: 'P' without a number sets the pan to 0, the centre\n"
        "song.mml:2:6: warning: tempo 2 is beyond 10 to 300: played at 10\n"},
       {"\x82\xa0\x82\xa2\x82\xa4 C&D R", "",
+       "song.mml:1:6: note: this looks like chip-driver MML: '&' ties notes there but is ignored "
+       "here; orvel-render --convert chip converts it\n"
        "song.mml:1:6: warning: '&' is ignored: notes cannot be tied; a longer length ('L=n' ticks, "
        "or a dot) makes a longer note\n"},
       {"\x89\xb9\x8ay\r\n\x82\xa0 V C R\r\n", "",
@@ -64,11 +88,14 @@ TEST_F(CheckToolTest, PrintsEachDiagnosticAtItsLineAndColumn) {
        "song.mml:2:3: warning: 'V' without a number sets the volume to 0\n"},
       {"C32 D3 E16. L30 F L=30 G L R", "",
        "song.mml:1:1: warning: length 32 is not one of 1, 2, 4, 8, 16: played with the default "
-       "length (12 ticks)\n"
+       "length (12 ticks); a 1/32 note is 1.5 ticks, no whole number: a pair of them is 3 ticks, "
+       "as 'L=2' 'L=1'\n"
        "song.mml:1:5: warning: length 3 is not one of 1, 2, 4, 8, 16: played with the default "
-       "length (12 ticks)\n"
+       "length (12 ticks); a 1/3 note is 16 ticks: 'L=16' before the note gives it (a note's own "
+       "length takes no '=')\n"
        "song.mml:1:13: warning: length 30 is not one of 1, 2, 4, 8, 16: the default length stays "
-       "as it was; 'L=30' would set 30 ticks\n"
+       "as it was; a 1/30 note is 1.6 ticks, no whole number: 5 of them make 8 ticks, as 'L=2' "
+       "'L=2' 'L=2' 'L=1' 'L=1'\n"
        "song.mml:1:26: warning: 'L' without a number leaves the default length unchanged\n"},
       {"T500 C T5 D T+300 E V=150 F V+0 G R", "",
        "song.mml:1:1: warning: tempo 500 is beyond 10 to 300: played at 300\n"
@@ -85,9 +112,8 @@ TEST_F(CheckToolTest, PrintsEachDiagnosticAtItsLineAndColumn) {
       {"O=20 C R", "",
        "song.mml:1:1: warning: octave 20 is beyond 0 to 8: stored as written, and a relative "
        "change brings it back within the range\n"
-       "song.mml:1:6: warning: this note's rate, 2147483647 Hz, is beyond what the device plays "
-       "(100 to 7208960 Hz): it keeps the pitch its slot had\n"},
-      // The highest note the commands' bounds reach plays at its pitch: nothing to say.
+       "song.mml:1:6: warning: this note is too high for the device (100 to 7208960 Hz): it keeps "
+       "the pitch its slot had\n"},
       {"O8 K28 B+ R", "", ""},
       {"]2 C R", "", "song.mml:1:1: warning: ']' with no '[' open: ignored with its count\n"},
       {"[CD]3 R", "", ""},
@@ -110,31 +136,25 @@ TEST_F(CheckToolTest, PrintsEachDiagnosticAtItsLineAndColumn) {
       {"CDE\r\n:R", "", ""},
       {"C+ 4 R 4 E=8 Q=5 C. R", "",
        "song.mml:1:4: warning: '4' is ignored: a number counts only right after its command (a "
-       "rest's length right after the R)\n"
-       "song.mml:1:8: warning: '4' is ignored: a number counts only right after its command (a "
-       "rest's length right after the R)\n"
-       "song.mml:1:11: warning: '=8' is ignored: only O, K, L, V, P and T take '='\n"
-       "song.mml:1:15: warning: '=5' is ignored: only O, K, L, V, P and T take '='\n"
+       "rest's length right after the R); 1 more like it on this line\n"
+       "song.mml:1:11: warning: '=8' is ignored: only O, K, L, V, P and T take '='; 1 more like it "
+       "on this line\n"
+       "song.mml:1:14: warning: 'Q' without a number turns staccato off\n"
        "song.mml:1:19: warning: '.' is ignored: a dot counts only right after a length's digits\n"},
       {"c#+ d-- R x y z", "",
        "song.mml:1:3: warning: '+' is ignored: a note takes one sharp or flat, right after its "
-       "letter\n"
-       "song.mml:1:7: warning: '-' is ignored: a note takes one sharp or flat, right after its "
-       "letter\n"
-       "song.mml:1:11: warning: 'x' is not a command: ignored\n"
-       "song.mml:1:13: warning: 'y' is not a command: ignored\n"
-       "song.mml:1:15: warning: 'z' is not a command: ignored\n"},
+       "letter; 1 more like it on this line\n"
+       "song.mml:1:11: warning: 'x' is not a command: ignored; 2 more like it on this line\n"},
       {"@1 C R:@2 D R", "",
        "song.mml:1:1: warning: '@1' is ignored: the voices are chosen in the settings file, not in "
-       "the song\n"
-       "song.mml:1:8: warning: '@2' is ignored: the voices are chosen in the settings file, not in "
-       "the song\n"},
+       "the song; 1 more like it on this line\n"},
+      // The byte 0x82 is the last of the UTF-8 character あ, whose column it has.
       {"\xe3\x81\x82"
        "C R",
        "",
        "song.mml:1:1: warning: the text is UTF-8, not code page 932: each character reads as other "
        "bytes, which can take the command after it along\n"
-       "song.mml:1:2: warning: the byte 0x82 starts a double-byte character, which takes the 'C' "
+       "song.mml:1:1: warning: the byte 0x82 starts a double-byte character, which takes the 'C' "
        "after it along: that command is not read\n"},
       {"C\x80"
        "D R",
@@ -142,10 +162,103 @@ TEST_F(CheckToolTest, PrintsEachDiagnosticAtItsLineAndColumn) {
        "song.mml:1:2: warning: the byte 0x80 starts a double-byte character, which takes the 'D' "
        "after it along: that command is not read\n"},
       {"C R:D R:E R:F R:G R", "--channels 3",
-       "song.mml:1:13: warning: channel 4 is never played: 3 channels are driven\n"
-       "song.mml:1:17: warning: channel 5 is never played: 3 channels are driven\n"},
+       "song.mml:1:13: note: channel 4 is never played: 3 channels are driven\n"
+       "song.mml:1:17: note: channel 5 is never played: 3 channels are driven\n"},
       {"R:::::::::::::::: C", "--channels 16",
        "song.mml:1:19: warning: text after the 16th ':' is never played\n"},
+      // Another dialect's marks: named once, at the first, with the converter for it.
+      {"T120 O3 L8 CDE P4 EDC P2 C", "",
+       "song.mml:1:16: note: this looks like QBasic PLAY: 'P4' is a pause there but pan here; "
+       "orvel-render --convert qbasic converts it\n"},
+      {"MML@t120l8o4cde>c,o3g4;", "",
+       "song.mml:1:1: note: this looks like MML@: 'MML@' starts a tune there and is ignored here, "
+       "and its '>' and '<' go the other way; orvel-render --convert mmlat converts it\n"
+       "song.mml:1:1: warning: 'MM' is not a command: ignored; 1 more like it on this line\n"
+       "song.mml:1:3: warning: 'L' without a number leaves the default length unchanged\n"
+       "song.mml:1:4: warning: '@' is ignored: the voices are chosen in the settings file, not in "
+       "the song\n"
+       "song.mml:1:23: warning: ';' is not a comment: it is ignored, and what follows it on the "
+       "line is played\n"
+       "song.mml:1:23: note: the channel ends without a note or rest here: by this dialect's rule "
+       "its last note sounds again for one tick (end with a rest to avoid it)\n"},
+      {"#title Song\r\nA t120 o4 l8 cdef\r\nB o3 l4 c\r\n", "",
+       "song.mml:1:1: note: this looks like chip-driver MML: '#title' is a header line there but "
+       "commands here; orvel-render --convert chip converts it\n"
+       "song.mml:1:1: warning: '#' is ignored: a '#' line is no header here; the letters after it "
+       "are read as commands\n"
+       "song.mml:1:2: warning: 'T' without a number sets the tempo to 10; 1 more like it on this "
+       "line\n"
+       "song.mml:1:3: warning: 'i' is not a command: ignored; 2 more like it on this line\n"
+       "song.mml:1:5: warning: 'L' without a number leaves the default length unchanged\n"
+       "song.mml:1:9: warning: 'O' without a number sets the octave to 0\n"},
+      {"A t120 o4 cde\nB o3 cde\n", "",
+       "song.mml:1:1: note: this looks like chip-driver MML: 'A' at a line's start names a part "
+       "there but is a note here: the parts play one after another on one channel; orvel-render "
+       "--convert chip converts it\n"},
+      {"c4+16 d4^8 R", "",
+       "song.mml:1:1: note: this looks like chip-driver MML: 'c4+16' adds lengths there but here "
+       "the '+' and what follows are ignored; orvel-render --convert chip converts it\n"
+       "song.mml:1:3: warning: '+16' is ignored: lengths are not added here; 'L=n' sets a length "
+       "of n ticks (a whole note is 48); 1 more like it on this line\n"},
+      {"v12 c v10 d r", "",
+       "song.mml:1:1: note: this looks like chip-driver MML: 'v12' is on a 0-15 scale there but "
+       "0-100 here, so it plays much quieter; orvel-render --convert chip converts it\n"},
+      // Dots that add nothing, lengths of zero, a loop never closed, commands without numbers.
+      {"C4.. L8... D R", "",
+       "song.mml:1:4: warning: only one dot counts: the length is 18 ticks, as with one dot\n"
+       "song.mml:1:9: warning: only one dot counts: the length is 9 ticks, as with one dot\n"},
+      {"L=0 C L= D L+3. E R", "",
+       "song.mml:1:1: warning: 'L=0' sets the default length to 0 ticks: each note then lasts one "
+       "tick\n"
+       "song.mml:1:7: warning: 'L=' sets the default length to 0 ticks: each note then lasts one "
+       "tick\n"
+       "song.mml:1:15: warning: a dot after a relative length has no effect\n"},
+      {"[C D R", "",
+       "song.mml:1:1: warning: '[' is never closed: its body plays once, to the channel's end\n"},
+      {"K C P D Q E R", "",
+       "song.mml:1:1: warning: 'K' without a number sets the key to 0\n"
+       "song.mml:1:5: warning: 'P' without a number sets the pan to 0, the centre\n"
+       "song.mml:1:9: warning: 'Q' without a number turns staccato off\n"},
+      {"[3 C]2 R", "",
+       "song.mml:1:2: warning: '3' is ignored: a loop's count goes after its ']' ('[CD]3' plays CD "
+       "three times)\n"},
+      // Lengths the table lacks: the ticks they are, and how to write them.
+      {"C12 C6 C24 C64 C5 C12. L12 R", "",
+       "song.mml:1:1: warning: length 12 is not one of 1, 2, 4, 8, 16: played with the default "
+       "length (12 ticks); a 1/12 note is 4 ticks: 'L=4' before the note gives it (a note's own "
+       "length takes no '=')\n"
+       "song.mml:1:5: warning: length 6 is not one of 1, 2, 4, 8, 16: played with the default "
+       "length (12 ticks); a 1/6 note is 8 ticks: 'L=8' before the note gives it (a note's own "
+       "length takes no '=')\n"
+       "song.mml:1:8: warning: length 24 is not one of 1, 2, 4, 8, 16: played with the default "
+       "length (12 ticks); a 1/24 note is 2 ticks: 'L=2' before the note gives it (a note's own "
+       "length takes no '=')\n"
+       "song.mml:1:12: warning: length 64 is not one of 1, 2, 4, 8, 16: played with the default "
+       "length (12 ticks); a 1/64 note is 0.75 ticks, less than one: the shortest length is 'L=1'\n"
+       "song.mml:1:16: warning: length 5 is not one of 1, 2, 4, 8, 16: played with the default "
+       "length (12 ticks); a 1/5 note is 9.6 ticks, no whole number: 5 of them make 48 ticks, as "
+       "'L=10' 'L=10' 'L=10' 'L=9' 'L=9'\n"
+       "song.mml:1:19: warning: length 12 is not one of 1, 2, 4, 8, 16: played with the default "
+       "length (12 ticks); a dotted 1/12 note is 6 ticks: 'L=6' before the note gives it (a note's "
+       "own length takes no '=')\n"
+       "song.mml:1:24: warning: length 12 is not one of 1, 2, 4, 8, 16: the default length stays "
+       "as it was; a 1/12 note is 4 ticks: 'L=4' gives it\n"},
+      // Lines end at CR, CR LF and LF; a UTF-8 text's columns count its characters.
+      {"C R\rx R\r\n y\nz R", "",
+       "song.mml:2:1: warning: 'x' is not a command: ignored\n"
+       "song.mml:3:2: warning: 'y' is not a command: ignored\n"
+       "song.mml:4:1: warning: 'z' is not a command: ignored\n"},
+      {"\xe3\x81\x82\xe3\x81\x84 x C R", "",
+       "song.mml:1:1: warning: the text is UTF-8, not code page 932: each character reads as other "
+       "bytes, which can take the command after it along\n"
+       "song.mml:1:4: warning: 'x' is not a command: ignored\n"},
+      // Warnings of one kind on one line come as one; channels beyond the count are checked.
+      {"x x x x C R", "",
+       "song.mml:1:1: warning: 'x' is not a command: ignored; 3 more like it on this line\n"},
+      {"C R:D x R:E y R", "--channels 1",
+       "song.mml:1:5: note: channel 2 is never played: 1 channel is driven\n"
+       "song.mml:1:7: warning: 'x' is not a command: ignored; 1 more like it on this line\n"
+       "song.mml:1:11: note: channel 3 is never played: 1 channel is driven\n"},
   };
   for (const Case& c : cases) {
     WriteFile("song.mml", c.song);
@@ -154,6 +267,72 @@ TEST_F(CheckToolTest, PrintsEachDiagnosticAtItsLineAndColumn) {
     EXPECT_EQ(run.out, c.expected) << c.song;
     EXPECT_EQ(run.err, "") << c.song;
   }
+}
+
+TEST_F(CheckToolTest, JapaneseLocaleGivesJapaneseMessages) {
+  WriteFile("song.mml", "C32 & T120 P4 R");
+  struct Case {
+    const char* locale;
+    std::string expected;
+  } cases[] = {
+      {"ja_JP.UTF-8",
+       "song.mml:1:1: warning: \u9577\u3055 32 \u306f 1, 2, 4, 8, 16 \u306e\u3069\u308c\u3067\u3082"
+       "\u306a\u3044\u305f\u3081\u3001\u65e2\u5b9a\u306e\u9577\u3055 (12 \u30c6\u30a3\u30c3"
+       "\u30af) \u3067\u6f14\u594f\u3055\u308c\u307e\u3059\u3002"
+       "32\u5206\u97f3\u7b26\u306f 1.5 "
+       "\u30c6\u30a3\u30c3\u30af\u3067\u6574\u6570\u306b\u306a\u308a\u307e\u305b\u3093\u3002"
+       "2 "
+       "\u3064\u7d44\u306a\u3089 3 \u30c6\u30a3\u30c3\u30af\u3067 'L=2' 'L=1' \u3068\u66f8\u304d"
+       "\u307e\u3059\n"
+       "song.mml:1:5: warning: '&' "
+       "\u306f\u7121\u8996\u3055\u308c\u307e\u3059\u3002\u97f3\u7b26\u306f"
+       "\u3064\u306a\u3052\u3089\u308c\u307e\u305b\u3093\u3002\u9577\u3044\u97f3\u306f\u9577\u3055"
+       " ('L=n' \u306e\u30c6\u30a3\u30c3\u30af\u6570\u304b\u4ed8\u70b9) \u3067\u66f8\u304d\u307e"
+       "\u3059\n"
+       "song.mml:1:12: note: QBasic PLAY \u306e\u3088\u3046\u3067\u3059\u3002'P4' "
+       "\u306f\u305d\u3061\u3089\u3067\u306f\u4f11\u7b26\u3067\u3059\u304c\u3001\u3053\u3053\u3067"
+       "\u306f\u30d1\u30f3\u3067\u3059\u3002orvel-render --convert qbasic "
+       "\u3067\u5909\u63db\u3067\u304d\u307e\u3059\n"},
+      {"en_GB.UTF-8",
+       "song.mml:1:1: warning: length 32 is not one of 1, 2, 4, 8, 16: played with the default "
+       "length (12 ticks); a 1/32 note is 1.5 ticks, no whole number: a pair of them is 3 ticks, "
+       "as "
+       "'L=2' 'L=1'\n"
+       "song.mml:1:5: warning: '&' is ignored: notes cannot be tied; a longer length ('L=n' ticks, "
+       "or a dot) makes a longer note\n"
+       "song.mml:1:12: note: this looks like QBasic PLAY: 'P4' is a pause there but pan here; "
+       "orvel-render --convert qbasic converts it\n"},
+  };
+  for (const Case& c : cases) {
+    SetLocale(c.locale);
+    const ToolRun run = Run("--check song.mml");
+    EXPECT_EQ(run.exitCode, 0) << c.locale;
+    EXPECT_EQ(run.out, c.expected) << c.locale;
+    EXPECT_EQ(run.err, "") << c.locale;
+  }
+}
+
+TEST_F(CheckToolTest, StrictExitsOneWhenThereIsAWarning) {
+  struct Case {
+    std::string song;
+    int plain;
+    int strict;
+  } cases[] = {
+      {"C D E R", 0, 0},
+      {"[C]", 0, 0},            // a note only
+      {"C & R", 0, 1},          // a warning
+      {"v12 c v10 d r", 0, 0},  // another dialect's mark is a note
+  };
+  for (const Case& c : cases) {
+    WriteFile("song.mml", c.song);
+    EXPECT_EQ(Run("--check song.mml").exitCode, c.plain) << c.song;
+    const ToolRun strict = Run("--check --strict song.mml");
+    EXPECT_EQ(strict.exitCode, c.strict) << c.song;
+    EXPECT_EQ(strict.out, Run("--check song.mml").out) << c.song;
+  }
+  const ToolRun alone = Run("--strict song.mml");
+  EXPECT_EQ(alone.exitCode, 2);
+  EXPECT_NE(alone.err, "");
 }
 
 TEST_F(CheckToolTest, CleanSongPrintsNothing) {
@@ -185,8 +364,7 @@ TEST_F(CheckToolTest, ChannelCountComesFromTheSettingsFile) {
   WriteFile("song.mml", "C R:D R:E R");
   const ToolRun fromIni = Run("--check --ini Orvel.ini song.mml");
   EXPECT_EQ(fromIni.exitCode, 0);
-  EXPECT_EQ(fromIni.out,
-            "song.mml:1:9: warning: channel 3 is never played: 2 channels are driven\n");
+  EXPECT_EQ(fromIni.out, "song.mml:1:9: note: channel 3 is never played: 2 channels are driven\n");
   const ToolRun given = Run("--check --ini Orvel.ini --channels 3 song.mml");
   EXPECT_EQ(given.exitCode, 0);
   EXPECT_EQ(given.out, "");

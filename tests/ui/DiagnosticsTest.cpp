@@ -1,14 +1,24 @@
-// The song checker in the window: underlines at the characters it names, their messages as
-// tooltips, the caption's warning count, and a check a moment after typing stops.
+// The song checker in the window: underlines at the characters it names, their messages in
+// Japanese as tooltips that wrap, the caption's warning count, a check a moment after typing
+// stops, results only for the text they were made from, marks drawn only on screen, and a close
+// that stops a check in progress instead of waiting for it.
 #include <QHelpEvent>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextBlock>
+#include <QThread>
 #include <QToolTip>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+
+#include "app/check/BackgroundCheck.h"
 #include "app/ui/Orvel_mfcDlg.h"
 #include "app/ui/SongDiagnosticsView.h"
 #include "tests/ui/UiTestSupport.h"
@@ -47,10 +57,10 @@ TEST_F(DiagnosticsTest, UnderlinesSitUnderTheCharactersNamed) {
     int to;
     const char* says;
   } cases[] = {
-      {QStringLiteral("C & R"), 2, 3, "'&' is ignored"},
-      {QStringLiteral("あい;C R"), 2, 3, "';' is not a comment"},
-      {QStringLiteral("C R\n\n漢字 xyz C R"), 8, 11, "'xyz' is not a command"},
-      {QStringLiteral("C32 R"), 0, 3, "length 32"},
+      {QStringLiteral("C & R"), 2, 3, "'&' は無視されます。音符はつなげられません"},
+      {QStringLiteral("あい;C R"), 2, 3, "';' はコメントになりません"},
+      {QStringLiteral("C R\n\n漢字 xyz C R"), 8, 11, "'xyz' はコマンドではないため無視されます"},
+      {QStringLiteral("C32 R"), 0, 3, "長さ 32 は"},
   };
   for (const Case& c : cases) {
     TypeAndWait(c.text);
@@ -67,8 +77,10 @@ TEST_F(DiagnosticsTest, UnderlinesSitUnderTheCharactersNamed) {
     EXPECT_EQ(selections[0].cursor.selectionEnd(), c.to);
     EXPECT_EQ(selections[0].format.underlineStyle(), QTextCharFormat::WaveUnderline);
 
-    EXPECT_EQ(dialog.Diagnostics().ToolTipAt(c.from), marks[0].message);
-    EXPECT_EQ(dialog.Diagnostics().ToolTipAt(c.to - 1), marks[0].message);
+    const QString tip =
+        QStringLiteral("<qt><p>") + marks[0].message.toHtmlEscaped() + QStringLiteral("</p></qt>");
+    EXPECT_EQ(dialog.Diagnostics().ToolTipAt(c.from), tip);
+    EXPECT_EQ(dialog.Diagnostics().ToolTipAt(c.to - 1), tip);
     EXPECT_EQ(dialog.Diagnostics().ToolTipAt(c.to), QString());
     if (c.from > 0) {
       EXPECT_EQ(dialog.Diagnostics().ToolTipAt(c.from - 1), QString());
@@ -88,7 +100,8 @@ TEST_F(DiagnosticsTest, HoveringTheUnderlinedTextShowsItsMessage) {
   const QPoint point((before.x() + after.x()) / 2, before.center().y());
   QHelpEvent help(QEvent::ToolTip, point, editor->viewport()->mapToGlobal(point));
   QCoreApplication::sendEvent(editor->viewport(), &help);
-  EXPECT_EQ(QToolTip::text(), dialog.Diagnostics().Marks()[0].message);
+  EXPECT_EQ(QToolTip::text(), dialog.Diagnostics().ToolTipAt(3));
+  EXPECT_TRUE(QToolTip::text().contains(dialog.Diagnostics().Marks()[0].message.toHtmlEscaped()));
   QToolTip::hideText();
 }
 
@@ -106,7 +119,7 @@ TEST_F(DiagnosticsTest, TypingIsCheckedOnceItPauses) {
   QSignalSpy checked(&dialog.Diagnostics(), &SongDiagnosticsView::Checked);
   editor->setFocus();
   editor->moveCursor(QTextCursor::End);
-  QTest::keyClicks(editor, QStringLiteral(" ; x"));
+  QTest::keyClicks(editor, QStringLiteral(" @ x"));
   // Nothing yet while the keys come quickly; one check of the whole text after the pause.
   EXPECT_EQ(checked.count(), 0);
   ASSERT_TRUE(checked.wait(5000));
@@ -122,6 +135,156 @@ TEST_F(DiagnosticsTest, TheEditorsTextIsCheckedNotThePlayingSong) {
   TypeAndWait(QStringLiteral("C & R"));
   EXPECT_EQ(dialog.Core().m_song, song);
   EXPECT_EQ(dialog.Diagnostics().Warnings(), 1);
+}
+
+// Holds the checker inside its first check until let go, counting the steps it takes after.
+class HeldCheck {
+ public:
+  explicit HeldCheck(BackgroundCheck& checker) : m_checker(checker) {
+    checker.SetStepHook([this] {
+      if (m_checker.Stopping()) ++m_stepsAfterStop;
+      if (m_entered.exchange(true)) return;
+      // Bounded, so that a checker that is never told to stop fails the test instead of hanging.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (!m_released.load() && !m_checker.Stopping() &&
+             std::chrono::steady_clock::now() < until)
+        QThread::yieldCurrentThread();
+      if (m_checker.Stopping()) ++m_stepsAfterStop;
+    });
+  }
+  ~HeldCheck() {
+    Release();
+    m_checker.SetStepHook({});
+  }
+  bool WaitEntered() {
+    return QTest::qWaitFor([this] { return m_entered.load(); }, 5000);
+  }
+  void Release() { m_released = true; }
+  int StepsAfterStop() const { return m_stepsAfterStop.load(); }
+
+ private:
+  BackgroundCheck& m_checker;
+  std::atomic<bool> m_entered{false};
+  std::atomic<bool> m_released{false};
+  std::atomic<int> m_stepsAfterStop{0};
+};
+
+// A song of one long line with a finding every few bytes.
+QString LongLineSong() {
+  QString song;
+  for (int i = 0; i < 50000; ++i) song += QStringLiteral("C x ");
+  return song + QStringLiteral("R");
+}
+
+TEST_F(DiagnosticsTest, ClosingStopsACheckInProgressAtItsNextStep) {
+  HeldCheck held(dialog.Diagnostics().Checker());
+  editor->setPlainText(LongLineSong());
+  dialog.Diagnostics().CheckNow();
+  ASSERT_TRUE(held.WaitEntered());
+  // The check is in its first step; closing asks it to stop and goes on once it has.
+  ASSERT_TRUE(dialog.DestroyWindow());
+  EXPECT_TRUE(dialog.Diagnostics().Checker().Stopping());
+  EXPECT_EQ(dialog.Diagnostics().Checker().AbandonedChecks(), 1);
+  EXPECT_EQ(held.StepsAfterStop(), 1) << "the check went on after it was told to stop";
+  // Nothing of it lands afterwards.
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(dialog.Diagnostics().Marks().empty());
+}
+
+TEST_F(DiagnosticsTest, AResultAppliesOnlyToTheTextItWasMadeFrom) {
+  struct Case {
+    QString checked;  // the text the check starts on
+    QString edited;   // the text typed while it runs
+    int warnings;     // of the edited text
+  } cases[] = {
+      {QStringLiteral("C R C R C R C R & x"), QStringLiteral("C"), 0},
+      {QStringLiteral("C & R"), QStringLiteral("C & R x"), 2},
+      {LongLineSong(), QStringLiteral("x R"), 1},
+  };
+  for (const Case& c : cases) {
+    TypeAndWait(QStringLiteral("R"));
+    QSignalSpy checked(&dialog.Diagnostics(), &SongDiagnosticsView::Checked);
+    {
+      HeldCheck held(dialog.Diagnostics().Checker());
+      editor->setPlainText(c.checked);
+      dialog.Diagnostics().CheckNow();
+      ASSERT_TRUE(held.WaitEntered());
+      // The edit comes between the check's start and its result.
+      editor->selectAll();
+      QTest::keyClicks(editor, c.edited);
+      held.Release();
+    }
+    ASSERT_TRUE(checked.wait(5000));
+    // The first result shown is the edited text's: the older one was dropped on arrival.
+    EXPECT_EQ(checked.count(), 1);
+    EXPECT_EQ(checked.takeFirst().at(0).toInt(), c.warnings) << c.edited.toStdString();
+    const int characters = editor->document()->characterCount() - 1;
+    for (const SongDiagnosticsView::Mark& mark : dialog.Diagnostics().Marks()) {
+      EXPECT_LE(mark.to, characters);
+    }
+    for (const QTextEdit::ExtraSelection& selection : editor->extraSelections()) {
+      EXPECT_LE(selection.cursor.selectionEnd(), characters);
+    }
+  }
+}
+
+TEST_F(DiagnosticsTest, OnlyTheMarksOnScreenAreDrawn) {
+  QString song;
+  constexpr int kLines = 5000;
+  for (int i = 0; i < kLines; ++i) song += QStringLiteral("x C R\n");
+  TypeAndWait(song);
+  ASSERT_EQ(dialog.Diagnostics().Marks().size(), static_cast<std::size_t>(kLines));
+  const auto drawnLines = [this] {
+    std::vector<int> lines;
+    for (const QTextEdit::ExtraSelection& selection : editor->extraSelections())
+      lines.push_back(selection.cursor.block().blockNumber());
+    return lines;
+  };
+  // The top of the song: a screenful of underlines, from its first line.
+  std::vector<int> lines = drawnLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_LT(lines.size(), 200u);
+  EXPECT_EQ(lines.front(), 0);
+  // Scrolled to the end with the keyboard, the last lines' marks are drawn instead.
+  editor->setFocus();
+  QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const std::vector<int> now = drawnLines();
+        return !now.empty() && now.back() == kLines - 1;
+      },
+      5000));
+  lines = drawnLines();
+  EXPECT_LT(lines.size(), 200u);
+  EXPECT_GT(lines.front(), kLines - 200);
+}
+
+TEST_F(DiagnosticsTest, LongMessagesWrapInTheirTooltip) {
+  // Part letters: the longest message, the dialect's, stands at the first 'A'.
+  TypeAndWait(QStringLiteral("A t120 o4 cde r\nB o3 cde r\n"));
+  ASSERT_EQ(dialog.Diagnostics().Marks().size(), 1u);
+  const QString message = dialog.Diagnostics().Marks()[0].message;
+  EXPECT_TRUE(message.startsWith(QString::fromUtf8("チップドライバー用 MML のようです。")))
+      << message.toStdString();
+  QTextCursor at(editor->document());
+  at.setPosition(0);
+  const QRect before = editor->cursorRect(at);
+  at.setPosition(1);
+  const QRect after = editor->cursorRect(at);
+  const QPoint point((before.x() + after.x()) / 2, before.center().y());
+  QHelpEvent help(QEvent::ToolTip, point, editor->viewport()->mapToGlobal(point));
+  QCoreApplication::sendEvent(editor->viewport(), &help);
+  QLabel* tip = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->objectName() == QStringLiteral("qtooltip_label") && widget->isVisible())
+      tip = qobject_cast<QLabel*>(widget);
+  }
+  ASSERT_NE(tip, nullptr);
+  EXPECT_TRUE(tip->wordWrap());
+  // Narrower than the message on one line, and on the screen.
+  EXPECT_LT(tip->width(), tip->fontMetrics().horizontalAdvance(message));
+  EXPECT_LE(tip->width(), tip->screen()->geometry().width());
+  QToolTip::hideText();
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 // print theirs so that editors and CI pick them up:
 //   SONG:LINE:COL: warning: MESSAGE
 //   SONG:LINE:COL: note: MESSAGE
+// The messages are English, or Japanese when the locale is (LC_ALL, LC_MESSAGES, LANG), written
+// in UTF-8 unless the locale names Shift JIS.
 #include <cstdio>
 #include <string>
 
 #include "tools/orvel-render/RenderOptions.h"
 
-// Every byte sequence is a song that plays, so a song with warnings still gives 0; 1 only when
-// the diagnostics cannot be written.
+// Every byte sequence is a song that plays, so a song with warnings still gives 0, unless
+// options.strict asks for 1 then (for CI); 1 also when the diagnostics cannot be written.
 int RunCheck(const RenderOptions& options, const std::string& song, std::FILE* out, std::FILE* err);

@@ -8,11 +8,14 @@
 #include "app/core/VoiceSettings.h"
 
 const char* const kRenderUsage =
-    "usage: orvel-render [--trace | --check] [--calls N] [--channels C] [--rate R] [--ini FILE] "
+    "usage: orvel-render [--trace | --check [--strict]] [--calls N] [--channels C] [--rate R] "
+    "[--ini FILE] "
     "[-o OUT] SONG\n"
     "  SONG          song file, or - for standard input\n"
     "  --trace       print every start and stop the sequencer makes, one line per call\n"
     "  --check       print the song's warnings and notes as SONG:LINE:COL: warning: MESSAGE\n"
+    "                (in Japanese when LC_ALL, LC_MESSAGES or LANG starts with ja)\n"
+    "  --strict      with --check: exit 1 when there is a warning\n"
     "  --calls N     run exactly N timer calls (default: until the song has ended)\n"
     "  --channels C  channel count, bounded as the settings file bounds it (default 4)\n"
     "  --rate R      sample rate of the rendered audio (default 48000)\n"
@@ -80,6 +83,10 @@ ParsedCommandLine ParseRenderOptions(std::span<const char* const> args) {
       options.check = true;
       continue;
     }
+    if (arg == "--strict") {
+      options.strict = true;
+      continue;
+    }
 
     const bool takesValue =
         arg == "--calls" || arg == "--channels" || arg == "--rate" || arg == "--ini" || arg == "-o";
@@ -114,6 +121,7 @@ ParsedCommandLine ParseRenderOptions(std::span<const char* const> args) {
   }
 
   if (!haveSong) return fail("no song given (use - for standard input)");
+  if (options.strict && !options.check) return fail("--strict goes with --check");
   result.options = std::move(options);
   return result;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The command line of orvel-render:
-//   orvel-render [--trace | --check] [--calls N] [--channels C] [--rate R] [--ini FILE] [-o OUT]
-//   SONG
+//   orvel-render [--trace | --check [--strict]] [--calls N] [--channels C] [--rate R] [--ini FILE]
+//   [-o OUT] SONG
 //   orvel-render --help | --version
 // SONG "-" is standard input.
 #include <cstdint>
@@ -15,6 +15,7 @@ inline constexpr int64_t kTimerCallCap = 37500;
 struct RenderOptions {
   bool trace = false;
   bool check = false;            // print the song's diagnostics instead of playing it
+  bool strict = false;           // with --check: exit 1 when there is a warning
   std::optional<int64_t> calls;  // timer calls to run; none: until the song has ended
   int32_t channels = 4;          // channel count, after the settings file's bound
   bool channelsGiven = false;    // --channels was on the command line

@@ -1,5 +1,6 @@
-// Cost of checking a song. Target: a 10,000-line song in under 50 ms, so the window can check
-// again a moment after each pause in typing.
+// Cost of checking a song. Targets: a 10,000-line song in under 50 ms, so the window can check
+// again a moment after each pause in typing; the cost linear in the text (1x, 10x, 100x the
+// same song take 1, 10, 100 times as long), also with 100,000 findings on one line.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -53,6 +54,36 @@ void BM_CheckTenThousandLines(benchmark::State& state) {
   state.counters["diagnostics"] = static_cast<double>(diagnostics);
 }
 BENCHMARK(BM_CheckTenThousandLines)->Unit(benchmark::kMillisecond);
+
+// One song made n times longer: the time per byte must stay flat.
+void BM_CheckScaled(benchmark::State& state) {
+  const auto times = static_cast<int>(state.range(0));
+  std::string song;
+  for (int i = 0; i < times; ++i) {
+    song +=
+        "T120 L8 O4 V90 [C D E F]2 R4 ; a comment & C32 @1 x y z\r\n"
+        "c+8 d-8 e16. f4.. g2 a1 r8 K P Q L=0 [3 C]2\r\n";
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(CheckSong(song, 4));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(song.size()));
+}
+BENCHMARK(BM_CheckScaled)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A song of one line with 100,000 findings on it (two kinds, interleaved), which took seconds
+// when each finding's column was counted from the line's start.
+void BM_CheckHundredThousandFindingsOnOneLine(benchmark::State& state) {
+  std::string song;
+  for (int i = 0; i < 50000; ++i) song += "C x R ; ";
+  std::size_t merged = 0;
+  for (auto _ : state) {
+    const std::vector<SongDiagnostic> diagnostics = CheckSong(song, 4);
+    merged = diagnostics.size();
+    benchmark::DoNotOptimize(merged);
+  }
+  state.counters["diagnostics"] = static_cast<double>(merged);
+}
+BENCHMARK(BM_CheckHundredThousandFindingsOnOneLine)->Unit(benchmark::kMillisecond);
 
 // The worst a song can ask: every channel a loop that never reaches a note.
 void BM_CheckSixteenRunawayLoops(benchmark::State& state) {
