@@ -27,17 +27,28 @@ struct Answers {
   bool discard = false;
   int discardAsked = 0;
   QStringList failures;
+  bool songFilter = true;  // the filter chosen with a save name
+  SaveChangesAnswer atClose = SaveChangesAnswer::Cancel;
+  QStringList closeAsked;  // the file named by each close question
 };
 
 class ScriptedPicker : public SongFilePicker {
  public:
   explicit ScriptedPicker(Answers& answers) : m_answers(answers) {}
   std::optional<QString> OpenName(QWidget*) override { return Next(); }
-  std::optional<QString> SaveName(QWidget*) override { return Next(); }
+  std::optional<PickedSaveName> SaveName(QWidget*) override {
+    const std::optional<QString> name = Next();
+    if (!name) return std::nullopt;
+    return PickedSaveName{*name, m_answers.songFilter};
+  }
   std::optional<QString> ExportName(QWidget*) override { return Next(); }
   bool DiscardChanges(QWidget*) override {
     ++m_answers.discardAsked;
     return m_answers.discard;
+  }
+  SaveChangesAnswer AskSaveChanges(QWidget*, const QString& fileName) override {
+    m_answers.closeAsked << fileName;
+    return m_answers.atClose;
   }
   void Failed(QWidget*, const QString& message) override { m_answers.failures << message; }
 
