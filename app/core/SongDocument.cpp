@@ -12,9 +12,7 @@ void SongDocument::Opened(std::string path, std::string_view text) {
   m_kept.assign(text);
 }
 
-void SongDocument::Saved(std::string path, std::string_view text) {
-  Opened(std::move(path), text);
-}
+void SongDocument::Saved(std::string path, std::string_view text) { Opened(std::move(path), text); }
 
 void SongDocument::Emptied() {
   m_path.clear();
@@ -33,7 +31,8 @@ std::string SongDocument::CaptionPrefix(std::string_view text) const {
 std::string WithSongSuffix(std::string name, bool songFilterChosen) {
   if (!songFilterChosen || name.empty()) return name;
   const std::size_t slash = name.find_last_of("/\\");
-  const std::string_view last = std::string_view(name).substr(slash == std::string::npos ? 0 : slash + 1);
+  const std::string_view last =
+      std::string_view(name).substr(slash == std::string::npos ? 0 : slash + 1);
   if (last.empty() || last.find('.') != std::string_view::npos) return name;
   name += ".mml";
   return name;

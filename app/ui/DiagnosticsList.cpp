@@ -42,7 +42,8 @@ void DiagnosticsList::Refill() {
 void DiagnosticsList::GoTo(QListWidgetItem* item) {
   if (item == nullptr) return;
   QTextCursor cursor(m_editor.document());
-  cursor.setPosition(std::min(item->data(kPositionRole).toInt(), m_editor.document()->characterCount() - 1));
+  cursor.setPosition(
+      std::min(item->data(kPositionRole).toInt(), m_editor.document()->characterCount() - 1));
   m_editor.setTextCursor(cursor);
   m_editor.ensureCursorVisible();
   m_editor.setFocus(Qt::OtherFocusReason);

@@ -5,7 +5,9 @@
 
 namespace {
 
-LayoutRect FromQRect(const QRect& rect) { return {rect.x(), rect.y(), rect.width(), rect.height()}; }
+LayoutRect FromQRect(const QRect& rect) {
+  return {rect.x(), rect.y(), rect.width(), rect.height()};
+}
 QRect ToQRect(const LayoutRect& rect) { return {rect.x, rect.y, rect.width, rect.height}; }
 
 }  // namespace
@@ -17,7 +19,8 @@ GrowingLayout::GrowingLayout(QDialog& dialog, const BuiltDialog& built) : m_dial
   }
   const QSize templateSize = dialog.size();
   const LayoutRect units = StatusLineUnits(res::kMainDialog);
-  m_statusRect = FromQRect(MapDialogRect(QRect(units.x, units.y, units.width, units.height), built.units));
+  m_statusRect =
+      FromQRect(MapDialogRect(QRect(units.x, units.y, units.width, units.height), built.units));
   m_status = new QLabel(&dialog);
   m_status->setObjectName(QStringLiteral("statusLine"));
   m_status->setTextFormat(Qt::PlainText);

@@ -47,7 +47,8 @@ void LineNumberMargin::Fit() {
 }
 
 bool LineNumberMargin::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == &m_editor && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
+  if (watched == &m_editor &&
+      (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
     Fit();
   return QWidget::eventFilter(watched, event);
 }

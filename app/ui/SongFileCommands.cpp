@@ -52,8 +52,8 @@ bool SongFileCommands::OpenFile(const QString& path) {
     read = file.error() == QFileDevice::NoError;
   }
   if (!read) {
-    m_picker->Failed(&m_window,
-                     ControlTextFromBytes(res::kOpenFailedText).arg(QDir::toNativeSeparators(path)));
+    m_picker->Failed(
+        &m_window, ControlTextFromBytes(res::kOpenFailedText).arg(QDir::toNativeSeparators(path)));
     return false;
   }
   const QString text = ControlTextFromBytes(
@@ -80,15 +80,15 @@ bool SongFileCommands::Save() {
 bool SongFileCommands::SaveAs() {
   const std::optional<PickedSaveName> picked = m_picker->SaveName(&m_window);
   if (!picked) return false;
-  return WriteTo(QFile::decodeName(QByteArray::fromStdString(
-      WithSongSuffix(SystemName(picked->path), picked->songFilter))));
+  return WriteTo(QFile::decodeName(
+      QByteArray::fromStdString(WithSongSuffix(SystemName(picked->path), picked->songFilter))));
 }
 
 bool SongFileCommands::WriteTo(const QString& path) {
   const ByteString bytes = EditorBytes();
   if (!ReplaceFileWhole(SystemName(path), bytes.view())) {
-    m_picker->Failed(&m_window,
-                     ControlTextFromBytes(res::kSaveFailedText).arg(QDir::toNativeSeparators(path)));
+    m_picker->Failed(
+        &m_window, ControlTextFromBytes(res::kSaveFailedText).arg(QDir::toNativeSeparators(path)));
     return false;
   }
   m_document.Saved(SystemName(QFileInfo(path).absoluteFilePath()), bytes.view());
@@ -121,7 +121,8 @@ bool SongFileCommands::AskAtClose() {
 }
 
 QString SongFileCommands::CaptionPrefix() const {
-  return QFile::decodeName(QByteArray::fromStdString(m_document.CaptionPrefix(EditorBytes().view())));
+  return QFile::decodeName(
+      QByteArray::fromStdString(m_document.CaptionPrefix(EditorBytes().view())));
 }
 
 void SongFileCommands::Remember(const QString& path) {

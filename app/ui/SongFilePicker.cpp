@@ -44,24 +44,23 @@ std::optional<QString> DialogSongFilePicker::ExportName(QWidget* parent) {
 }
 
 bool DialogSongFilePicker::DiscardChanges(QWidget* parent) {
-  return QMessageBox::question(parent, MessageBoxCaption(),
-                               ControlTextFromBytes(res::kDiscardChangesText),
-                               QMessageBox::Yes | QMessageBox::No,
-                               QMessageBox::No) == QMessageBox::Yes;
+  return QMessageBox::question(
+             parent, MessageBoxCaption(), ControlTextFromBytes(res::kDiscardChangesText),
+             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 bool DialogSongFilePicker::DiscardChangesForNew(QWidget* parent) {
-  return QMessageBox::question(parent, MessageBoxCaption(),
-                               ControlTextFromBytes(res::kDiscardForNewText),
-                               QMessageBox::Yes | QMessageBox::No,
-                               QMessageBox::No) == QMessageBox::Yes;
+  return QMessageBox::question(
+             parent, MessageBoxCaption(), ControlTextFromBytes(res::kDiscardForNewText),
+             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 SaveChangesAnswer DialogSongFilePicker::AskSaveChanges(QWidget* parent, const QString& fileName) {
   QMessageBox box(QMessageBox::Question, MessageBoxCaption(),
                   ControlTextFromBytes(res::kSaveChangesText).arg(fileName), QMessageBox::NoButton,
                   parent);
-  QPushButton* save = box.addButton(ControlTextFromBytes(res::kSaveButton), QMessageBox::AcceptRole);
+  QPushButton* save =
+      box.addButton(ControlTextFromBytes(res::kSaveButton), QMessageBox::AcceptRole);
   QPushButton* dontSave =
       box.addButton(ControlTextFromBytes(res::kDontSaveButton), QMessageBox::DestructiveRole);
   QPushButton* cancel =
