@@ -188,6 +188,15 @@ TEST_F(StartedDialog, ClearIsUndoneAndRedoneWithTheEditorsKeys) {
       << "the text taken back plays and saves as before";
 }
 
+TEST_F(StartedDialog, CtrlZRightAfterAClickOnClearTakesItBack) {
+  const QString song = Edit(1003)->toPlainText();
+  Press(1001);
+  ASSERT_TRUE(Edit(1003)->toPlainText().isEmpty());
+  EXPECT_EQ(QApplication::focusWidget(), Edit(1003));
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Edit(1003)->toPlainText(), song);
+}
+
 TEST_F(StartedDialog, StartUpLeavesNothingToUndo) {
   EXPECT_FALSE(Edit(1003)->document()->isUndoAvailable());
   EXPECT_FALSE(Edit(1006)->document()->isUndoAvailable());
