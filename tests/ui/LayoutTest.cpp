@@ -75,6 +75,7 @@ TEST(Layout, MainDialogControlsSitAtTheirDialogUnitRectangles) {
   EXPECT_EQ(dialog.size(), least);
   EXPECT_EQ(dialog.minimumSize(), least);
   EXPECT_GT(dialog.maximumSize().width(), least.width() * 4) << "the window is resizable";
+  EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::WindowMaximizeButtonHint)) << "and maximisable";
 }
 
 TEST(Layout, AboutBoxControlsSitAtTheirDialogUnitRectangles) {
