@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QLabel>
 
+#include <algorithm>
+
 namespace {
 
 LayoutRect FromQRect(const QRect& rect) {

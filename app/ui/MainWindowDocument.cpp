@@ -83,6 +83,6 @@ void COrvel_mfcDlg::KeepUserConfig() const {
   config.width = shown.width();
   config.height = shown.height();
   config.lineNumbers = m_lineNumbers->Shown();
-  config.diagnosticsList = m_diagnosticsList->isVisible() || m_diagnosticsListAction->isChecked();
+  config.diagnosticsList = !m_diagnosticsList->isHidden();
   SaveWindowConfig(config);
 }

@@ -65,6 +65,9 @@ SaveChangesAnswer DialogSongFilePicker::AskSaveChanges(QWidget* parent, const QS
       box.addButton(ControlTextFromBytes(res::kDontSaveButton), QMessageBox::DestructiveRole);
   QPushButton* cancel =
       box.addButton(ControlTextFromBytes(res::kCancelButton), QMessageBox::RejectRole);
+  save->setObjectName(QStringLiteral("save"));
+  dontSave->setObjectName(QStringLiteral("dontSave"));
+  cancel->setObjectName(QStringLiteral("cancel"));
   box.setDefaultButton(save);
   box.setEscapeButton(cancel);
   box.exec();

@@ -311,6 +311,40 @@ TEST_F(PlainDialog, MessageBoxesCarryTheWindowsCaptionWithoutTheWarningCount) {
   EXPECT_EQ(caption, kPlain);
 }
 
+TEST_F(PlainDialog, TheWindowsOwnCloseQuestionNamesTheFileAndItsButtonsDecide) {
+  struct Case {
+    const char* button;
+    bool closes;
+    QByteArray songFile;
+  };
+  QFile song(dir.Path(QStringLiteral("tune.mml")));
+  ASSERT_TRUE(song.open(QIODevice::WriteOnly));
+  song.write("ABC");
+  song.close();
+  ASSERT_TRUE(uitest::DropOnto(dialog, song.fileName()));
+  auto* editor = qobject_cast<QPlainTextEdit*>(dialog.Control(1003));
+  editor->setFocus(Qt::MouseFocusReason);
+  QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(editor, "D");
+  for (const Case& c : {Case{"cancel", false, "ABC"}, Case{"save", true, "ABCD"}}) {
+    SCOPED_TRACE(c.button);
+    QString caption;
+    QString text;
+    QTimer::singleShot(20, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        text = box->text();
+      }
+    });
+    AnswerBox(QString::fromLatin1(c.button), caption);
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_Escape);
+    EXPECT_EQ(caption, kPlain);
+    EXPECT_EQ(text, QStringLiteral("tune.mml への変更を保存しますか?"));
+    EXPECT_EQ(dialog.isVisible(), !c.closes);
+    EXPECT_EQ(uitest::ReadAll(song.fileName()), c.songFile);
+  }
+  EXPECT_EQ(uitest::ReadAll(dir.Path(QStringLiteral("Orvel.mml"))), QByteArray("ABCD"));
+}
+
 TEST_F(DocumentDialog, LineNumbersAndTheFindingsListAreMenuTogglesKeptForTheNextRun) {
   QAction* numbers = nullptr;
   QAction* list = nullptr;
