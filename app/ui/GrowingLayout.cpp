@@ -30,7 +30,9 @@ GrowingLayout::GrowingLayout(QDialog& dialog, const BuiltDialog& built) : m_dial
   m_status->setFocusPolicy(Qt::NoFocus);
   m_status->setGeometry(ToQRect(m_statusRect));
   m_defaultSize = QSize(templateSize.width(), templateSize.height() + m_statusRect.height);
-  dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+  // An ordinary top-level window rather than a dialog, which some window managers never let
+  // maximise; still without a minimise box, as the template has none.
+  dialog.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                         Qt::WindowMaximizeButtonHint);
   dialog.setSizeGripEnabled(false);
