@@ -108,6 +108,7 @@ WindowConfig WindowConfig::Parse(std::string_view text) {
     if (key == "height" && value > 0) config.height = value;
     if (key == "line_numbers") config.lineNumbers = value != 0;
     if (key == "diagnostics_list") config.diagnosticsList = value != 0;
+    if (key == "maximized") config.maximized = value != 0;
   }
   return config;
 }
@@ -115,7 +116,8 @@ WindowConfig WindowConfig::Parse(std::string_view text) {
 std::string WindowConfig::Text() const {
   std::ostringstream text;
   text << "width=" << width << "\nheight=" << height << "\nline_numbers=" << (lineNumbers ? 1 : 0)
-       << "\ndiagnostics_list=" << (diagnosticsList ? 1 : 0) << "\n";
+       << "\ndiagnostics_list=" << (diagnosticsList ? 1 : 0)
+       << "\nmaximized=" << (maximized ? 1 : 0) << "\n";
   return text.str();
 }
 

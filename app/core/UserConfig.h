@@ -38,6 +38,7 @@ struct WindowConfig {
   int height = 0;
   bool lineNumbers = false;
   bool diagnosticsList = false;
+  bool maximized = false;  // width and height are then the size it goes back to
 
   bool operator==(const WindowConfig&) const = default;
 

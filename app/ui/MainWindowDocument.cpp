@@ -72,6 +72,7 @@ void COrvel_mfcDlg::ApplyUserConfig() {
   const QSize least = m_growth->DefaultSize();
   if (config.width > 0 && config.height > 0)
     resize(std::max(config.width, least.width()), std::max(config.height, least.height()));
+  if (config.maximized) setWindowState(windowState() | Qt::WindowMaximized);
   SetLineNumbersShown(config.lineNumbers);
   SetDiagnosticsListShown(config.diagnosticsList);
 }
@@ -84,5 +85,6 @@ void COrvel_mfcDlg::KeepUserConfig() const {
   config.height = shown.height();
   config.lineNumbers = m_lineNumbers->Shown();
   config.diagnosticsList = !m_diagnosticsList->isHidden();
+  config.maximized = isMaximized();
   SaveWindowConfig(config);
 }

@@ -109,3 +109,22 @@ TEST_F(GrowingWindow, TheSizeIsKeptForTheNextRun) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GrowingWindow, AMaximisedWindowGrowsItsEditorAndIsMaximisedAgainNextRun) {
+  const QSize buttonSize = Button(1002)->size();
+  const int editorWidth = dialog.Control(1003)->width();
+  dialog.showMaximized();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isMaximized(); }, 5000));
+  QTest::qWaitFor([&] { return dialog.Control(1003)->width() > editorWidth; }, 5000);
+  EXPECT_GT(dialog.Control(1003)->width(), editorWidth);
+  EXPECT_EQ(Button(1002)->size(), buttonSize);
+  dialog.DestroyWindow();
+  COrvel_mfcDlg next;
+  ASSERT_TRUE(next.OnInitDialog());
+  EXPECT_TRUE(next.windowState().testFlag(Qt::WindowMaximized));
+  next.DestroyWindow();
+}
+
+}  // namespace
