@@ -43,8 +43,6 @@ void COrvel_mfcDlg::AddDocumentCommands(QMenu& menu) {
   // Filled as it opens, so it lists what the other commands have just opened or saved.
   connect(recent, &QMenu::aboutToShow, this, [this, recent] { m_files->FillRecentMenu(*recent); });
   m_files->FillRecentMenu(*recent);
-  connect(m_files.get(), &SongFileCommands::DocumentChanged, recent,
-          [this, recent] { m_files->FillRecentMenu(*recent); });
   m_lineNumbersAction = menu.addAction(ControlTextFromBytes(res::kLineNumbersToggle));
   m_lineNumbersAction->setCheckable(true);
   connect(m_lineNumbersAction, &QAction::toggled, this, &COrvel_mfcDlg::SetLineNumbersShown);
