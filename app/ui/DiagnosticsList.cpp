@@ -4,6 +4,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include <algorithm>
+
 #include "app/ui/SongDiagnosticsView.h"
 
 namespace {
