@@ -139,4 +139,36 @@ inline constexpr std::string_view kExportProgressText =
 // "キャンセル": stops the export
 inline constexpr std::string_view kCancelButton = "\x83L\x83\x83\x83\x93\x83Z\x83\x8B";
 
+// The song as a document: the file commands and their keys, the recent files, the close question
+// for a changed file, and the editor's view toggles.
+// "新規"
+inline constexpr std::string_view kNewCommand = "\x90V\x8BK";
+// "上書き保存"
+inline constexpr std::string_view kSaveCommand = "\x8F\xE3\x8F\x91\x82\xAB\x95\xDB\x91\xB6";
+// "最近使ったファイル"
+inline constexpr std::string_view kRecentFilesMenu =
+    "\x8D\xC5\x8B\xDF\x8Eg\x82\xC1\x82\xBD\x83t\x83@\x83"
+    "C\x83\x8B";
+// "(なし)"
+inline constexpr std::string_view kNoRecentFiles = "(\x82\xC8\x82\xB5)";
+// "行番号"
+inline constexpr std::string_view kLineNumbersToggle = "\x8Ds\x94\xD4\x8D\x86";
+// "チェック結果の一覧"
+inline constexpr std::string_view kDiagnosticsListToggle =
+    "\x83`\x83"
+    "F\x83"
+    "b\x83N\x8C\x8B\x89\xCA\x82\xCC\x88\xEA\x97\x97";
+// "曲の変更は保存されていません。破棄しますか?"
+inline constexpr std::string_view kDiscardForNewText =
+    "\x8B\xC8\x82\xCC\x95\xCF\x8DX\x82\xCD\x95\xDB\x91\xB6\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xDC"
+    "\x82\xB9\x82\xF1\x81"
+    "B\x94j\x8A\xFC\x82\xB5\x82\xDC\x82\xB7\x82\xA9?";
+// "%1 への変更を保存しますか?"
+inline constexpr std::string_view kSaveChangesText =
+    "%1 \x82\xD6\x82\xCC\x95\xCF\x8DX\x82\xF0\x95\xDB\x91\xB6\x82\xB5\x82\xDC\x82\xB7\x82\xA9?";
+// "保存"
+inline constexpr std::string_view kSaveButton = "\x95\xDB\x91\xB6";
+// "保存しない"
+inline constexpr std::string_view kDontSaveButton = "\x95\xDB\x91\xB6\x82\xB5\x82\xC8\x82\xA2";
+
 }  // namespace res

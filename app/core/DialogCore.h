@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/core/AppProfile.h"
@@ -66,6 +67,9 @@ class DialogCore {
   // the files that could not be written (each left as it was), so that closing can say so
   // instead of losing the song without a word; empty when both were written.
   std::vector<SaveFailure> SaveSettings();
+  // The same with song written to the song file instead of m_song (closing writes the editor's
+  // text before it replaces m_song, so that going back can leave the playing song alone).
+  std::vector<SaveFailure> SaveSettings(std::string_view song);
   // The reference text into m_reference, with SetDefaultSong and LoadSettings in its middle.
   void BuildReferenceAndLoadSettings();
 

@@ -36,7 +36,9 @@ void DialogCore::LoadSettings() {
   if (read == SongFileRead::Loaded) std::swap(m_song, song);
 }
 
-std::vector<SaveFailure> DialogCore::SaveSettings() {
+std::vector<SaveFailure> DialogCore::SaveSettings() { return SaveSettings(m_song.view()); }
+
+std::vector<SaveFailure> DialogCore::SaveSettings(std::string_view song) {
   std::vector<SaveFailure> failures;
   const char* profileName = TableString(res::IDS_PROFILE_NAME);
   // Every write is made, failed or not; the first failure says why the file is as it was.
@@ -61,7 +63,7 @@ std::vector<SaveFailure> DialogCore::SaveSettings() {
     return failures;
   }
   SetLastError(0);
-  if (!WriteSongFile(songName, m_song.view())) {
+  if (!WriteSongFile(songName, song)) {
     failures.push_back({songName, GetLastError() != 0 ? GetLastError() : EIO});
   }
   return failures;

@@ -16,20 +16,27 @@
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
 #include <QTextCursor>
 #include <QTimerEvent>
 
 #include "app/core/SongFile.h"
+#include "app/core/UserConfig.h"
 #include "app/ui/AboutDlg.h"
 #include "app/ui/AudioExport.h"
+#include "app/ui/DiagnosticsList.h"
+#include "app/ui/DialogEdit.h"
 #include "app/ui/DialogUnits.h"
 #include "app/ui/EditorSelections.h"
+#include "app/ui/GrowingLayout.h"
+#include "app/ui/LineNumberMargin.h"
 #include "app/ui/PlayingNotesView.h"
 #include "app/ui/ResourceImages.h"
 #include "app/ui/SaveFailureBox.h"
 #include "app/ui/SongDiagnosticsView.h"
+#include "app/ui/SongFileCommands.h"
 #include "app/ui/SongFilePicker.h"
 #include "app/ui/TextExchange.h"
 #include "platform/files/ReplaceFile.h"
@@ -61,7 +68,11 @@ COrvel_mfcDlg::COrvel_mfcDlg(QWidget* parent) : QDialog(parent) {
   m_diagnostics = new SongDiagnosticsView(*m_songEdit, *m_selections,
                                           [this] { return m_core.m_sequencer.m_channelCount; });
   m_playingNotes = new PlayingNotesView(m_core, *m_songEdit, *m_selections, *KeyboardStrip());
-  m_filePicker = std::make_unique<DialogSongFilePicker>();
+  m_files = std::make_unique<SongFileCommands>(*this, *m_songEdit);
+  m_growth = std::make_unique<GrowingLayout>(*this, m_built);
+  m_lineNumbers = new LineNumberMargin(*static_cast<DialogEdit*>(m_songEdit));
+  m_diagnosticsList = new DiagnosticsList(*this, *m_songEdit, *m_diagnostics);
+  AddDocumentKeys();
   m_export = std::make_unique<AudioExport>();
   connect(m_export.get(), &AudioExport::Finished, this, &COrvel_mfcDlg::ExportFinished);
   // A song file dropped anywhere on the window opens, the editor included (whose own drop would
@@ -69,13 +80,29 @@ COrvel_mfcDlg::COrvel_mfcDlg(QWidget* parent) : QDialog(parent) {
   setAcceptDrops(true);
   m_songEdit->viewport()->installEventFilter(this);
   connect(m_diagnostics, &SongDiagnosticsView::Checked, this, &COrvel_mfcDlg::ShowWarningCount);
+  connect(m_files.get(), &SongFileCommands::DocumentChanged, this, &COrvel_mfcDlg::UpdateCaption);
+  connect(m_songEdit->document(), &QTextDocument::contentsChanged, this,
+          &COrvel_mfcDlg::UpdateCaption);
 }
 
 void COrvel_mfcDlg::ShowWarningCount(int warnings) {
-  // A clean song keeps the plain caption.
-  setWindowTitle(warnings == 0
-                     ? m_caption
-                     : m_caption + ControlTextFromBytes(res::kWarningsCaption).arg(warnings));
+  m_warnings = warnings;
+  UpdateCaption();
+}
+
+void COrvel_mfcDlg::UpdateCaption() {
+  // Before start-up completed the editor holds no document yet. A clean song shows no count.
+  const QString prefix = m_running ? m_files->CaptionPrefix() : QString();
+  const QString warnings =
+      m_warnings == 0 ? QString() : ControlTextFromBytes(res::kWarningsCaption).arg(m_warnings);
+  setWindowTitle(prefix + m_caption + warnings);
+}
+
+QLabel* COrvel_mfcDlg::StatusLine() const { return m_growth->StatusLine(); }
+
+void COrvel_mfcDlg::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  m_growth->Apply();
 }
 
 COrvel_mfcDlg::~COrvel_mfcDlg() = default;
@@ -126,25 +153,25 @@ bool COrvel_mfcDlg::OnInitDialog() {
   m_core.BuildReferenceAndLoadSettings();
   m_core.m_settingsLoaded = true;
   UpdateData(FALSE);
-  m_songKept = m_songEdit->toPlainText();
   m_running = true;
+  m_files->Started();
+  ApplyUserConfig();
   m_play->setFocus(Qt::OtherFocusReason);
   return true;
 }
 
 bool COrvel_mfcDlg::DestroyWindow() {
   if (m_windowDestroyed) return false;
+  // Every question comes before anything stops: going back leaves the music playing.
+  if (m_running && !m_files->AskAtClose()) return false;
+  ControlTexts texts = TakeControlTexts();
+  if (m_core.m_settingsLoaded && !SaveAtClose(texts)) return false;
   // The editor's text in and the sequencer idle in one hold: no tick may read a song buffer
   // that the exchange has just replaced.
-  m_core.StopForClose(TakeControlTexts());
+  m_core.StopForClose(std::move(texts));
   m_playingNotes->Stopped();
   UpdateData(FALSE);
-  if (m_core.m_settingsLoaded) {
-    const std::vector<SaveFailure> failures = m_core.SaveSettings();
-    // Going back leaves everything running, the song in the editor, to be copied out or saved
-    // again once the disk or the folder allows it.
-    if (!failures.empty() && !AskCloseWithoutSaving(this, failures)) return false;
-  }
+  if (m_running) KeepUserConfig();
   m_export->Cancel();     // a running export stops and leaves no file
   m_diagnostics->Stop();  // a check in progress ends at its next step: nothing waits for it
   m_uiTimer.stop();
@@ -153,6 +180,15 @@ bool COrvel_mfcDlg::DestroyWindow() {
   m_windowDestroyed = true;
   hide();
   return true;
+}
+
+bool COrvel_mfcDlg::SaveAtClose(const ControlTexts& texts) {
+  // The song file gets the editor's text now, as the exchange is about to put it into m_song.
+  const ByteString& song = texts.song ? *texts.song : m_core.m_song;
+  const std::vector<SaveFailure> failures = m_core.SaveSettings(song.view());
+  // Going back leaves everything running, the song in the editor, to be copied out or saved
+  // again once the disk or the folder allows it.
+  return failures.empty() || AskCloseWithoutSaving(this, failures);
 }
 
 void COrvel_mfcDlg::done(int result) {
@@ -217,59 +253,31 @@ void COrvel_mfcDlg::OnClear() {
   m_core.Clear(TakeControlTexts());
   m_playingNotes->Stopped();
   UpdateData(FALSE);
+  // Ctrl+Z right after a click on Clear takes it back.
+  m_songEdit->setFocus(Qt::OtherFocusReason);
 }
 
 void COrvel_mfcDlg::SetFilePicker(std::unique_ptr<SongFilePicker> picker) {
-  m_filePicker = std::move(picker);
+  m_files->SetPicker(std::move(picker));
 }
 
-void COrvel_mfcDlg::OnOpen() {
-  if (const std::optional<QString> name = m_filePicker->OpenName(this)) OpenSongFile(*name);
-}
+void COrvel_mfcDlg::OnOpen() { m_files->Open(); }
 
-bool COrvel_mfcDlg::OpenSongFile(const QString& path) {
-  // An empty editor has nothing to lose.
-  const QString current = m_songEdit->toPlainText();
-  if (current != m_songKept && !current.isEmpty() && !m_filePicker->DiscardChanges(this))
-    return false;
-  QFile file(path);
-  QByteArray bytes;
-  bool read = file.open(QIODevice::ReadOnly) &&
-              static_cast<std::uint64_t>(file.size()) <= kMaxSongFileBytes;
-  if (read) {
-    bytes = file.readAll();
-    read = file.error() == QFileDevice::NoError;
-  }
-  if (!read) {
-    m_filePicker->Failed(
-        this, ControlTextFromBytes(res::kOpenFailedText).arg(QDir::toNativeSeparators(path)));
-    return false;
-  }
-  // As one edit, so the editor's undo brings the text before it back.
-  ShowText(*m_songEdit,
-           ControlTextFromBytes(
-               std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))),
-           true);
-  m_songKept = m_songEdit->toPlainText();
-  return true;
-}
+bool COrvel_mfcDlg::OpenSongFile(const QString& path) { return m_files->OpenFile(path); }
 
-void COrvel_mfcDlg::OnSaveAs() {
-  const std::optional<QString> name = m_filePicker->SaveName(this);
-  if (!name) return;
-  const QString text = m_songEdit->toPlainText();
-  const ByteString bytes = BytesFromControlText(text);
-  if (!ReplaceFileWhole(QFile::encodeName(*name).toStdString(), bytes.view())) {
-    m_filePicker->Failed(
-        this, ControlTextFromBytes(res::kSaveFailedText).arg(QDir::toNativeSeparators(*name)));
-    return;
-  }
-  m_songKept = text;
+void COrvel_mfcDlg::OnSaveAs() { m_files->SaveAs(); }
+
+void COrvel_mfcDlg::OnSave() { m_files->Save(); }
+
+void COrvel_mfcDlg::OnNew() {
+  if (!m_files->MayStartNew()) return;
+  OnClear();
+  m_files->Emptied();
 }
 
 void COrvel_mfcDlg::OnExport() {
   if (m_export->Running()) return;
-  const std::optional<QString> name = m_filePicker->ExportName(this);
+  const std::optional<QString> name = m_files->Picker().ExportName(this);
   if (!name) return;
   // Copies for the worker: the editor's text as it is now, and the count of channels that play.
   const ByteString bytes = BytesFromControlText(m_songEdit->toPlainText());
@@ -295,7 +303,7 @@ void COrvel_mfcDlg::ExportFinished(bool written, const QString& error) {
     m_exportProgress->deleteLater();
     m_exportProgress = nullptr;
   }
-  if (!written && !error.isEmpty()) m_filePicker->Failed(this, error);
+  if (!written && !error.isEmpty()) m_files->Picker().Failed(this, error);
 }
 
 void COrvel_mfcDlg::timerEvent(QTimerEvent* event) {
@@ -381,6 +389,7 @@ void COrvel_mfcDlg::BuildSystemMenu() {
   connect(saveAs, &QAction::triggered, this, &COrvel_mfcDlg::OnSaveAs);
   QAction* exportAudio = m_systemMenu->addAction(ControlTextFromBytes(res::kExportCommand));
   connect(exportAudio, &QAction::triggered, this, &COrvel_mfcDlg::OnExport);
+  AddDocumentCommands(*m_systemMenu);
   m_systemMenu->addSeparator();
   QAction* action = m_systemMenu->addAction(ControlTextFromBytes(about));
   action->setData(res::IDM_ABOUTBOX);

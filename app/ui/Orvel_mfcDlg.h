@@ -25,6 +25,11 @@ class EditorSelections;
 class PlayingNotesView;
 class SongDiagnosticsView;
 class SongFilePicker;
+class SongFileCommands;
+class GrowingLayout;
+class LineNumberMargin;
+class DiagnosticsList;
+class QAction;
 
 class COrvel_mfcDlg : public QDialog {
   Q_OBJECT
@@ -50,6 +55,10 @@ class COrvel_mfcDlg : public QDialog {
   // has changed since it was opened or saved), and the editor's text to a file.
   void OnOpen();
   void OnSaveAs();
+  // Ctrl+S: to the open file (Save As when none is open). Ctrl+N: an empty song without a file,
+  // asking first when changes would be lost; undoable as Clear is.
+  void OnSave();
+  void OnNew();
   // The editor's song rendered to an audio file with the loaded voices and channel count, on a
   // worker thread behind a progress dialog that can cancel it.
   void OnExport();
@@ -85,6 +94,15 @@ class COrvel_mfcDlg : public QDialog {
   SongDiagnosticsView& Diagnostics() { return *m_diagnostics; }
   // The playing notes in the editor and on the keyboard strip.
   PlayingNotesView& PlayingNotes() { return *m_playingNotes; }
+  // The song as a document: the open file, its changes, the recent files.
+  SongFileCommands& Files() { return *m_files; }
+  // The one-line status area below the template's area (empty until something fills it).
+  QLabel* StatusLine() const;
+  // The editor's view toggles of the window's menu, kept in the user's config folder.
+  void SetLineNumbersShown(bool shown);
+  void SetDiagnosticsListShown(bool shown);
+  LineNumberMargin& LineNumbers() { return *m_lineNumbers; }
+  DiagnosticsList& DiagnosticsListView() { return *m_diagnosticsList; }
   UINT_PTR m_uiTimerId = 0;
 
  protected:
@@ -96,6 +114,7 @@ class COrvel_mfcDlg : public QDialog {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   // A control's text converted to bytes when the user changed it since UpdateData(FALSE) filled
@@ -107,6 +126,15 @@ class COrvel_mfcDlg : public QDialog {
   void ExportFinished(bool written, const QString& error);
   void BuildSystemMenu();
   void ShowWarningCount(int warnings);
+  // The caption: the open file and its changed mark, the template's caption, the warnings.
+  void UpdateCaption();
+  void AddDocumentCommands(QMenu& menu);
+  void AddDocumentKeys();
+  // Window size and toggles from and to the user's config folder.
+  void ApplyUserConfig();
+  void KeepUserConfig() const;
+  // The songs and settings written at close; false when the user went back to the window.
+  bool SaveAtClose(const ControlTexts& texts);
   // Puts text into an edit control; undoable: as one edit the user can take back.
   static void ShowText(QPlainTextEdit& edit, const QString& text, bool undoable);
 
@@ -125,8 +153,13 @@ class COrvel_mfcDlg : public QDialog {
   QIcon m_appIcon;
   QBasicTimer m_uiTimer;
   QString m_songShown;  // the editor's text as UpdateData(FALSE) left it
-  QString m_songKept;   // the editor's text as it was last opened, saved or loaded at start-up
-  std::unique_ptr<SongFilePicker> m_filePicker;
+  std::unique_ptr<SongFileCommands> m_files;
+  std::unique_ptr<GrowingLayout> m_growth;
+  LineNumberMargin* m_lineNumbers = nullptr;     // owned by the editor
+  DiagnosticsList* m_diagnosticsList = nullptr;  // owned by the window
+  QAction* m_lineNumbersAction = nullptr;
+  QAction* m_diagnosticsListAction = nullptr;
+  int m_warnings = 0;
   std::unique_ptr<AudioExport> m_export;
   QProgressDialog* m_exportProgress = nullptr;  // while an export runs
   QBasicTimer m_exportPoll;

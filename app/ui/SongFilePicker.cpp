@@ -2,13 +2,13 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "app/ui/TextExchange.h"
+#include "res/DialogTemplates.h"
 #include "res/StringTable.h"
 
 namespace {
-
-QString Caption(QWidget* parent) { return parent != nullptr ? parent->windowTitle() : QString(); }
 
 std::optional<QString> Chosen(const QString& name) {
   if (name.isEmpty()) return std::nullopt;
@@ -17,16 +17,24 @@ std::optional<QString> Chosen(const QString& name) {
 
 }  // namespace
 
+QString MessageBoxCaption() {
+  return ControlTextFromBytes(std::string_view(res::kMainDialog.caption));
+}
+
 std::optional<QString> DialogSongFilePicker::OpenName(QWidget* parent) {
   return Chosen(QFileDialog::getOpenFileName(parent, ControlTextFromBytes(res::kOpenCommand),
                                              QString(),
                                              ControlTextFromBytes(res::kSongFileFilter)));
 }
 
-std::optional<QString> DialogSongFilePicker::SaveName(QWidget* parent) {
-  return Chosen(QFileDialog::getSaveFileName(parent, ControlTextFromBytes(res::kSaveAsCommand),
-                                             QString(),
-                                             ControlTextFromBytes(res::kSongFileFilter)));
+std::optional<PickedSaveName> DialogSongFilePicker::SaveName(QWidget* parent) {
+  const QString filters = ControlTextFromBytes(res::kSongFileFilter);
+  const QString songFilter = filters.section(QStringLiteral(";;"), 0, 0);
+  QString selected = songFilter;
+  const QString name = QFileDialog::getSaveFileName(
+      parent, ControlTextFromBytes(res::kSaveAsCommand), QString(), filters, &selected);
+  if (name.isEmpty()) return std::nullopt;
+  return PickedSaveName{name, selected == songFilter};
 }
 
 std::optional<QString> DialogSongFilePicker::ExportName(QWidget* parent) {
@@ -37,10 +45,37 @@ std::optional<QString> DialogSongFilePicker::ExportName(QWidget* parent) {
 
 bool DialogSongFilePicker::DiscardChanges(QWidget* parent) {
   return QMessageBox::question(
-             parent, Caption(parent), ControlTextFromBytes(res::kDiscardChangesText),
+             parent, MessageBoxCaption(), ControlTextFromBytes(res::kDiscardChangesText),
              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
+bool DialogSongFilePicker::DiscardChangesForNew(QWidget* parent) {
+  return QMessageBox::question(
+             parent, MessageBoxCaption(), ControlTextFromBytes(res::kDiscardForNewText),
+             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+SaveChangesAnswer DialogSongFilePicker::AskSaveChanges(QWidget* parent, const QString& fileName) {
+  QMessageBox box(QMessageBox::Question, MessageBoxCaption(),
+                  ControlTextFromBytes(res::kSaveChangesText).arg(fileName), QMessageBox::NoButton,
+                  parent);
+  QPushButton* save =
+      box.addButton(ControlTextFromBytes(res::kSaveButton), QMessageBox::AcceptRole);
+  QPushButton* dontSave =
+      box.addButton(ControlTextFromBytes(res::kDontSaveButton), QMessageBox::DestructiveRole);
+  QPushButton* cancel =
+      box.addButton(ControlTextFromBytes(res::kCancelButton), QMessageBox::RejectRole);
+  save->setObjectName(QStringLiteral("save"));
+  dontSave->setObjectName(QStringLiteral("dontSave"));
+  cancel->setObjectName(QStringLiteral("cancel"));
+  box.setDefaultButton(save);
+  box.setEscapeButton(cancel);
+  box.exec();
+  if (box.clickedButton() == save) return SaveChangesAnswer::Save;
+  if (box.clickedButton() == dontSave) return SaveChangesAnswer::DontSave;
+  return SaveChangesAnswer::Cancel;
+}
+
 void DialogSongFilePicker::Failed(QWidget* parent, const QString& message) {
-  QMessageBox::warning(parent, Caption(parent), message);
+  QMessageBox::warning(parent, MessageBoxCaption(), message);
 }

@@ -8,16 +8,29 @@
 
 class QWidget;
 
+// The name typed or chosen in a save dialog, and the filter that was chosen with it.
+struct PickedSaveName {
+  QString path;
+  bool songFilter = true;  // the song file filter ("*.mml") rather than every file
+};
+
+// The answers to closing with unsaved changes to an open file.
+enum class SaveChangesAnswer { Save, DontSave, Cancel };
+
 class SongFilePicker {
  public:
   virtual ~SongFilePicker() = default;
   // Nothing when the user cancels.
   virtual std::optional<QString> OpenName(QWidget* parent) = 0;
-  virtual std::optional<QString> SaveName(QWidget* parent) = 0;
+  virtual std::optional<PickedSaveName> SaveName(QWidget* parent) = 0;
   // The audio file to export to; its extension chooses WAV, FLAC or Ogg.
   virtual std::optional<QString> ExportName(QWidget* parent) = 0;
   // True when the editor's unsaved text may be replaced.
   virtual bool DiscardChanges(QWidget* parent) = 0;
+  // True when the editor's unsaved text may be dropped for a new, empty song.
+  virtual bool DiscardChangesForNew(QWidget* parent) { return DiscardChanges(parent); }
+  // Closing with changes to the open file fileName: save them, drop them, or stay.
+  virtual SaveChangesAnswer AskSaveChanges(QWidget* parent, const QString& fileName) = 0;
   // Tells the user that a file could not be opened or saved.
   virtual void Failed(QWidget* parent, const QString& message) = 0;
 };
@@ -25,8 +38,14 @@ class SongFilePicker {
 class DialogSongFilePicker : public SongFilePicker {
  public:
   std::optional<QString> OpenName(QWidget* parent) override;
-  std::optional<QString> SaveName(QWidget* parent) override;
+  std::optional<PickedSaveName> SaveName(QWidget* parent) override;
   std::optional<QString> ExportName(QWidget* parent) override;
   bool DiscardChanges(QWidget* parent) override;
+  bool DiscardChangesForNew(QWidget* parent) override;
+  SaveChangesAnswer AskSaveChanges(QWidget* parent, const QString& fileName) override;
   void Failed(QWidget* parent, const QString& message) override;
 };
+
+// The caption of the window's message boxes: the window's own, without the file's name, its
+// changed mark or the checker's warning count.
+QString MessageBoxCaption();

@@ -62,6 +62,8 @@ TEST(WindowEndToEnd, PlayFromTheKeyboardSoundsTheSongAndCloseSavesTheFiles) {
   environment.insert("QT_QPA_PLATFORM", "xcb");
   environment.insert("SDL_AUDIODRIVER", "disk");
   environment.insert("SDL_DISKAUDIOFILE", recording);
+  // The window keeps its size and the recent files in the user's config folder: the test's own.
+  environment.insert("XDG_CONFIG_HOME", work.filePath("config"));
   orvel.setProcessEnvironment(environment);
   orvel.setWorkingDirectory(work.path());
   orvel.setProcessChannelMode(QProcess::ForwardedChannels);

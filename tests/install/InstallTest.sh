@@ -8,22 +8,34 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
-cmake --install "$build" --prefix "$work/prefix" >/dev/null
+# A prefix with a space in it, as a user's folder may have.
+prefix="$work/my prefix"
+cmake --install "$build" --prefix "$prefix" >/dev/null
 for program in orvel orvel-render; do
-  [ -x "$work/prefix/bin/$program" ] || fail "bin/$program is not installed"
+  [ -x "$prefix/bin/$program" ] || fail "bin/$program is not installed"
 done
-entry=$work/prefix/share/applications/orvel.desktop
+entry=$prefix/share/applications/orvel.desktop
 [ -f "$entry" ] || fail "no desktop entry"
-launcher=$(sed -n 's/^Exec=//p' "$entry")
-[ "$launcher" = "$work/prefix/libexec/orvel/orvel-from-menu" ] || fail "Exec is '$launcher'"
+# Exec= read as a desktop reads it: the value's escapes first, then one argument in double quotes
+# whose backslash escapes are undone; it must be the launcher and nothing else.
+exec_line=$(sed -n 's/^Exec=//p' "$entry")
+launcher=$(printf '%s' "$exec_line" | awk '{
+  v = ""; for (i = 1; i <= length($0); i++) { c = substr($0, i, 1)
+    if (c == "\\") { i++; c = substr($0, i, 1); if (c == "s") c = " " } v = v c }
+  if (substr(v, 1, 1) != "\"" || substr(v, length(v), 1) != "\"") exit 1
+  a = ""; for (i = 2; i < length(v); i++) { c = substr(v, i, 1)
+    if (c == "\\") { i++; c = substr(v, i, 1) } else if (c == "\"") exit 1
+    a = a c }
+  gsub(/%%/, "%", a); printf "%s", a }') || fail "Exec is not one quoted argument: '$exec_line'"
+[ "$launcher" = "$prefix/libexec/orvel/orvel-from-menu" ] || fail "Exec is '$exec_line'"
 [ -x "$launcher" ] || fail "the launcher is not executable"
 
 # The real program needs a display and a sound device; a stand-in says where it was started.
-cat >"$work/prefix/bin/orvel" <<STUB
+cat >"$prefix/bin/orvel" <<STUB
 #!/bin/sh
 pwd >"$work/started-in"
 STUB
-chmod +x "$work/prefix/bin/orvel"
+chmod +x "$prefix/bin/orvel"
 
 check() {  # check EXPECTED_FOLDER [VAR=VALUE...]: run the launcher from / with that environment
   expected=$1; shift

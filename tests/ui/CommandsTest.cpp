@@ -188,6 +188,15 @@ TEST_F(StartedDialog, ClearIsUndoneAndRedoneWithTheEditorsKeys) {
       << "the text taken back plays and saves as before";
 }
 
+TEST_F(StartedDialog, CtrlZRightAfterAClickOnClearTakesItBack) {
+  const QString song = Edit(1003)->toPlainText();
+  Press(1001);
+  ASSERT_TRUE(Edit(1003)->toPlainText().isEmpty());
+  EXPECT_EQ(QApplication::focusWidget(), Edit(1003));
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Edit(1003)->toPlainText(), song);
+}
+
 TEST_F(StartedDialog, StartUpLeavesNothingToUndo) {
   EXPECT_FALSE(Edit(1003)->document()->isUndoAvailable());
   EXPECT_FALSE(Edit(1006)->document()->isUndoAvailable());
@@ -259,13 +268,20 @@ TEST_F(StartedDialog, ContextMenuOutsideTheTextBoxesOpensTheAboutBox) {
   QMenu& menu = dialog.SystemMenu();
   EXPECT_TRUE(menu.isVisible());
   const QList<QAction*> actions = menu.actions();
-  // The file commands, then a separator and the About command.
-  ASSERT_EQ(actions.size(), 5);
+  // The file commands, the recent files, the view toggles, then a separator and the About
+  // command.
+  ASSERT_EQ(actions.size(), 10);
   EXPECT_EQ(actions[0]->text(), QStringLiteral("開く..."));
   EXPECT_EQ(actions[1]->text(), QStringLiteral("名前を付けて保存..."));
   EXPECT_EQ(actions[2]->text(), QStringLiteral("オーディオに書き出し..."));
-  EXPECT_TRUE(actions[3]->isSeparator());
-  EXPECT_EQ(actions[4]->text(), QStringLiteral("バージョン情報 Orvel_mfc(&A)..."));
+  EXPECT_EQ(actions[3]->text(), QStringLiteral("新規"));
+  EXPECT_EQ(actions[4]->text(), QStringLiteral("上書き保存"));
+  EXPECT_EQ(actions[5]->text(), QStringLiteral("最近使ったファイル"));
+  EXPECT_NE(actions[5]->menu(), nullptr);
+  EXPECT_EQ(actions[6]->text(), QStringLiteral("行番号"));
+  EXPECT_EQ(actions[7]->text(), QStringLiteral("チェック結果の一覧"));
+  EXPECT_TRUE(actions[8]->isSeparator());
+  EXPECT_EQ(actions[9]->text(), QStringLiteral("バージョン情報 Orvel_mfc(&A)..."));
   menu.hide();
 
   Press(1002);
@@ -278,7 +294,7 @@ TEST_F(StartedDialog, ContextMenuOutsideTheTextBoxesOpensTheAboutBox) {
     version = qobject_cast<QLabel*>(about->Built().controls[0].widget)->text();
     EXPECT_TRUE(uitest::ClickThroughWindow(*about->Built().Control(1)));
   });
-  actions[4]->trigger();
+  actions[9]->trigger();
   EXPECT_EQ(caption, QStringLiteral("バージョン情報 Orvel_mfc"));
   EXPECT_EQ(version, QStringLiteral("Orvel_mfc, Version 0.04"));
   EXPECT_TRUE(dialog.Core().m_sequencer.m_playing) << "the About box leaves playback alone";

@@ -106,7 +106,8 @@ TEST_F(DiagnosticsTest, HoveringTheUnderlinedTextShowsItsMessage) {
 }
 
 TEST_F(DiagnosticsTest, CaptionCountsTheWarnings) {
-  const QString plain = QStringLiteral("Orvel - MML tune player");
+  // The typed text is a change to the start-up song, marked before the template's caption.
+  const QString plain = QStringLiteral("* - Orvel - MML tune player");
   TypeAndWait(QStringLiteral("T C32 & R"));
   EXPECT_EQ(dialog.windowTitle(), plain + QStringLiteral(" - 警告 3 件"));
   TypeAndWait(QStringLiteral("CDE R"));

@@ -69,8 +69,13 @@ TEST(Layout, MainDialogControlsSitAtTheirDialogUnitRectangles) {
                                 {-1, 210, 2, 1, 198, false},
                                 {-1, 216, 6, 13, 13, true}});
   const BaseUnits units = UnitsOf(dialog.font());
-  EXPECT_EQ(dialog.size(), QSize(Scale(366, units.x, 4), Scale(201, units.y, 8)));
-  EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize()) << "the window is not resizable";
+  // The template's area and the status line of one dialog-font line below it; the window can
+  // grow from there, never shrink.
+  const QSize least(Scale(366, units.x, 4), Scale(201, units.y, 8) + Scale(10, units.y, 8));
+  EXPECT_EQ(dialog.size(), least);
+  EXPECT_EQ(dialog.minimumSize(), least);
+  EXPECT_GT(dialog.maximumSize().width(), least.width() * 4) << "the window is resizable";
+  EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::WindowMaximizeButtonHint)) << "and maximisable";
 }
 
 TEST(Layout, AboutBoxControlsSitAtTheirDialogUnitRectangles) {

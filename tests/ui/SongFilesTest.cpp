@@ -18,45 +18,16 @@
 #include "app/ui/Orvel_mfcDlg.h"
 #include "app/ui/SongFilePicker.h"
 #include "render/SongRender.h"
+#include "tests/ui/ScriptedPicker.h"
 #include "tests/ui/UiTestSupport.h"
 
 namespace {
-
-struct Answers {
-  std::deque<QString> names;  // an empty one: the user cancels
-  bool discard = false;
-  int discardAsked = 0;
-  QStringList failures;
-};
-
-class ScriptedPicker : public SongFilePicker {
- public:
-  explicit ScriptedPicker(Answers& answers) : m_answers(answers) {}
-  std::optional<QString> OpenName(QWidget*) override { return Next(); }
-  std::optional<QString> SaveName(QWidget*) override { return Next(); }
-  std::optional<QString> ExportName(QWidget*) override { return Next(); }
-  bool DiscardChanges(QWidget*) override {
-    ++m_answers.discardAsked;
-    return m_answers.discard;
-  }
-  void Failed(QWidget*, const QString& message) override { m_answers.failures << message; }
-
- private:
-  std::optional<QString> Next() {
-    if (m_answers.names.empty()) return std::nullopt;
-    const QString name = m_answers.names.front();
-    m_answers.names.pop_front();
-    if (name.isEmpty()) return std::nullopt;
-    return name;
-  }
-  Answers& m_answers;
-};
 
 class FilesDialog : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dialog.OnInitDialog());
-    dialog.SetFilePicker(std::make_unique<ScriptedPicker>(answers));
+    dialog.SetFilePicker(std::make_unique<uitest::ScriptedPicker>(answers));
   }
   void TearDown() override { dialog.DestroyWindow(); }
 
@@ -81,7 +52,7 @@ class FilesDialog : public ::testing::Test {
   uitest::TempWorkingDir dir;
   uitest::ManualTimerBackend timer;
   uitest::OfflineSound sound;
-  Answers answers;
+  uitest::Answers answers;
   COrvel_mfcDlg dialog;
 };
 

@@ -21,12 +21,24 @@ char* g_argv[] = {g_name, nullptr};
 void QtEnvironment::SetUp() { g_application = std::make_unique<QApplication>(g_argc, g_argv); }
 void QtEnvironment::TearDown() { g_application.reset(); }
 
-TempWorkingDir::TempWorkingDir() : m_previous(QDir::currentPath()) {
+TempWorkingDir::TempWorkingDir()
+    : m_previous(QDir::currentPath()),
+      m_previousConfig(qgetenv("XDG_CONFIG_HOME")),
+      m_hadConfig(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
   EXPECT_TRUE(m_dir.isValid());
+  EXPECT_TRUE(m_config.isValid());
   EXPECT_TRUE(QDir::setCurrent(m_dir.path()));
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
 }
 
-TempWorkingDir::~TempWorkingDir() { QDir::setCurrent(m_previous); }
+TempWorkingDir::~TempWorkingDir() {
+  QDir::setCurrent(m_previous);
+  if (m_hadConfig) {
+    qputenv("XDG_CONFIG_HOME", m_previousConfig);
+  } else {
+    qunsetenv("XDG_CONFIG_HOME");
+  }
+}
 
 QStringList TempWorkingDir::Entries() const {
   return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);

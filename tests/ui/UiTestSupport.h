@@ -37,10 +37,16 @@ class TempWorkingDir {
 
   QString Path(const QString& name) const { return m_dir.filePath(name); }
   QStringList Entries() const;
+  // The user's config folder while the test runs: XDG_CONFIG_HOME points into a temporary
+  // directory of its own (not the working directory), where "orvel" does not exist yet.
+  QString ConfigPath(const QString& name) const { return m_config.filePath("orvel/" + name); }
 
  private:
   QTemporaryDir m_dir;
+  QTemporaryDir m_config;
   QString m_previous;
+  QByteArray m_previousConfig;
+  bool m_hadConfig = false;
 };
 
 QByteArray ReadAll(const QString& path);

@@ -1,0 +1,66 @@
+#pragma once
+// The window's file commands on the song as a document: open, save to the open file, save as,
+// the recent files, and the question closing asks about unsaved changes. What is open and what
+// counts as changed is the core's SongDocument; this class only asks the user and moves texts.
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+#include "app/core/ByteString.h"
+#include "app/core/SongDocument.h"
+#include "app/core/UserConfig.h"
+#include "app/ui/SongFilePicker.h"
+
+class QMenu;
+class QPlainTextEdit;
+class QWidget;
+
+class SongFileCommands : public QObject {
+  Q_OBJECT
+
+ public:
+  SongFileCommands(QWidget& window, QPlainTextEdit& editor);
+  ~SongFileCommands() override;
+
+  void SetPicker(std::unique_ptr<SongFilePicker> picker) { m_picker = std::move(picker); }
+  SongFilePicker& Picker() { return *m_picker; }
+
+  // Start-up has put its text into the editor: that text is the unchanged state.
+  void Started();
+  void Open();
+  // The named file into the editor, as one undoable edit (asking first when the editor's
+  // changes would be lost); false when it was not opened.
+  bool OpenFile(const QString& path);
+  // To the open file; Save As when none is open. False when nothing was saved.
+  bool Save();
+  bool SaveAs();
+  // Whether the editor's changes may be dropped for a new, empty song (asks when they would
+  // be lost); the caller then empties the editor and calls Emptied.
+  bool MayStartNew();
+  void Emptied();
+  // Closing: true when it may go on (nothing to ask, saved, or not to be saved).
+  bool AskAtClose();
+
+  // Before the window's own caption: the open file's name and the changed mark.
+  QString CaptionPrefix() const;
+  const SongDocument& Document() const { return m_document; }
+  const RecentFiles& Recent() const { return m_recent; }
+  // The recent files' submenu, one entry a file, most recent first.
+  void FillRecentMenu(QMenu& menu);
+
+ signals:
+  // The open file or the unchanged text changed: the caption may have to.
+  void DocumentChanged();
+
+ private:
+  ByteString EditorBytes() const;
+  bool WriteTo(const QString& path);
+  void Remember(const QString& path);
+
+  QWidget& m_window;
+  QPlainTextEdit& m_editor;
+  std::unique_ptr<SongFilePicker> m_picker;
+  SongDocument m_document;
+  RecentFiles m_recent;
+};
