@@ -377,7 +377,9 @@ TEST_F(DocumentDialog, LineNumbersAndTheFindingsListAreMenuTogglesKeptForTheNext
   const QRect second = shown.visualItemRect(shown.item(1));
   ASSERT_FALSE(second.isEmpty());
   // A double click as a person makes it, through the window at the entry's place.
-  const QPoint where = shown.viewport()->mapTo(&dialog, second.center());
+  // Near the entry's start: a long message makes the entry wider than the list shows.
+  const QPoint where =
+      shown.viewport()->mapTo(&dialog, QPoint(second.left() + 8, second.center().y()));
   ASSERT_EQ(dialog.childAt(where), shown.viewport());
   QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, Qt::NoModifier, where);
   QTest::mouseDClick(dialog.windowHandle(), Qt::LeftButton, Qt::NoModifier, where);
