@@ -16,11 +16,13 @@ void DialogCore::StoreTexts(ControlTexts texts) {
 }
 
 void DialogCore::Play(ControlTexts texts) {
+  MeasureTimeline(texts.song ? *texts.song : m_song);
   const std::lock_guard guard(m_lock);
   SwapInTexts(texts);
   // The channels point into m_song's buffer while the song plays.
   m_sequencer.StartSong(m_song.data());
   m_regionLoop.active = false;
+  m_positionCall = 0;
 }
 
 void DialogCore::Stop() { m_sequencer.StopSong(); }

@@ -23,8 +23,6 @@ constexpr int kWhiteWidth = 18;
 constexpr int kBlackWidth = 12;
 constexpr int kBlackBottom = 28;
 constexpr int kStripHeight = 49;
-// How far the song is run at Play to find its range of notes: ten minutes of timer calls.
-constexpr std::int64_t kRangeCalls = 37500;
 
 // Per semitone up from A: the white key it is, or the white key left of the black key it is.
 constexpr std::array<int, 12> kWhiteIndex{0, 0, 1, 2, 2, 3, 3, 4, 5, 5, 6, 6};
@@ -81,9 +79,8 @@ void PlayingNotesView::Started() {
   // The core's song bytes are only written on this thread, so reading them needs no lock.
   Show({});  // whatever the last song left
   m_positions = DocumentPositionsOfBytes(m_core.m_song.view());
-  // The song's range of notes, from a private run of it (a millisecond for ten minutes).
-  const SongTimeline timeline = MeasureSongTimeline(m_core.m_song.constData(),
-                                                    m_core.m_sequencer.m_channelCount, kRangeCalls);
+  // The song's range of notes, from the core's private run of it at Play.
+  const SongTimeline& timeline = m_core.Timeline();
   m_stripBase = StripBaseNote(timeline.sounded, timeline.lowestNote, timeline.highestNote);
   m_edited = false;
   Refresh();
