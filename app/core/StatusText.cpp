@@ -48,7 +48,12 @@ std::string FormatPlayTime(std::int64_t calls) {
 std::string FormatStatusText(const StatusFields& fields) {
   const std::string place = std::to_string(fields.line) + ":" + std::to_string(fields.column);
   if (!fields.playing || fields.timeline == nullptr) return place;
-  return Fill(res::kStatusPlaying, {FormatPlayTime(fields.positionCall),
-                                    SongLength(*fields.timeline), std::to_string(fields.tempo),
-                                    std::to_string(fields.line), std::to_string(fields.column)});
+  const SongTimeline& timeline = *fields.timeline;
+  // An ended song stays at its length (the clock goes on ticking silently until Stop).
+  const std::int64_t played = timeline.endCall >= 0 && !timeline.cutAtLimit
+                                  ? std::min(fields.positionCall, timeline.endCall)
+                                  : fields.positionCall;
+  return Fill(res::kStatusPlaying,
+              {FormatPlayTime(played), SongLength(timeline), std::to_string(fields.tempo),
+               std::to_string(fields.line), std::to_string(fields.column)});
 }

@@ -85,11 +85,13 @@ void PlayingNotesView::Started() {
   m_edited = false;
   Refresh();
   m_timer.start();
+  emit PlayingChanged(true);
 }
 
 void PlayingNotesView::Stopped() {
   m_timer.stop();
   Show({});
+  emit PlayingChanged(false);
 }
 
 void PlayingNotesView::Refresh() {
@@ -139,8 +141,9 @@ void PlayingNotesView::Refresh() {
       }
       notes.push_back(note);
     }
-  } else {
+  } else if (m_timer.isActive()) {
     m_timer.stop();  // the song has ended or stopped: nothing more to follow
+    emit PlayingChanged(false);
   }
   if (notes != m_notes) Show(std::move(notes));
 }

@@ -53,6 +53,12 @@ class PlayingNotesView : public QObject {
   bool RefreshRunning() const { return m_timer.isActive(); }
 
   static QColor ChannelColour(int channel);
+
+ signals:
+  // A song has started (true), or the view found it stopped or ended (false).
+  void PlayingChanged(bool playing);
+
+ public:
   // What a muted channel's marks are drawn in.
   static QColor MutedColour();
   // The strip's key for a note number with the strip at its default place (from the A below

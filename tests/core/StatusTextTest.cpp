@@ -50,6 +50,7 @@ TEST(StatusTextTest, PlayingShowsTimeLengthTempoAndPlace) {
       {"Finite", true, 3875, Finite(14063), 120, 12, 5, "1:02 / 3:45   テンポ 120   12:5"},
       {"LoopsForever", true, 63, Endless(1500), 150, 1, 1,
        "0:01 / ∞ (ループ 0:24)   テンポ 150   1:1"},
+      {"Ended", true, 20000, Finite(14063), 120, 1, 1, "3:45 / 3:45   テンポ 120   1:1"},
       {"LongerThanMeasured", true, 0, Finite(225000, true), 100, 2, 1,
        "0:00 / 60:00 以上   テンポ 100   2:1"},
   };
