@@ -71,8 +71,9 @@ PlayRegionStart DialogCore::PlaySelection(ControlTexts texts, std::int32_t from,
   // m_song and the channel count are written on this thread only.
   const ByteString& song = texts.song ? *texts.song : m_song;
   PlayRegionStart region = FindPlayRegion(song.constData(), m_sequencer.m_channelCount, from, to);
-  MeasureTimeline(song);
-  return StartRegion(texts, std::move(region));
+  region = StartRegion(texts, std::move(region));
+  MeasureTimeline(m_song);  // after the start, as Play does
+  return region;
 }
 
 PlayRegionStart DialogCore::PlayFromCursor(ControlTexts texts, std::int32_t offset) {
