@@ -111,6 +111,13 @@ void PlaybackControls::FillChannelMenu() {
     solo->setCheckable(true);
     solo->setChecked(m_core.Soloed(channel));
     connect(solo, &QAction::triggered, this, [this, channel] { ToggleSolo(channel); });
+    if (channel < kKeyedChannels) {
+      // Shown beside the items; the window's own shortcuts do the work while the menu is closed.
+      mute->setShortcut(QKeySequence(Qt::CTRL | DigitKey(channel)));
+      mute->setShortcutContext(Qt::WidgetShortcut);
+      solo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | DigitKey(channel)));
+      solo->setShortcutContext(Qt::WidgetShortcut);
+    }
   }
 }
 

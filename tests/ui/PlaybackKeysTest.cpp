@@ -119,6 +119,8 @@ TEST_F(PlaybackKeys, TheChannelMenuShowsEachChannelsStateAndTogglesIt) {
   ASSERT_EQ(items.size(), 8);
   EXPECT_EQ(items[0]->text(), QStringLiteral("1 ミュート"));
   EXPECT_EQ(items[1]->text(), QStringLiteral("1 ソロ"));
+  EXPECT_EQ(items[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_1));
+  EXPECT_EQ(items[3]->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_2));
   EXPECT_TRUE(items[0]->isChecked());
   EXPECT_FALSE(items[1]->isChecked());
   EXPECT_FALSE(items[2]->isChecked());
