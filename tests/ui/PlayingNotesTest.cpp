@@ -124,6 +124,9 @@ TEST_F(PlayingDialog, RestsAndEndedChannelsShowNothing) {
   RunTo(21);  // channel 1's text is used up and its note over
   EXPECT_TRUE(View().Notes().empty());
   EXPECT_TRUE(Highlighted().empty());
+  EXPECT_TRUE(View().RefreshRunning()) << "channel 0's rest goes on";
+  RunTo(39);  // the rest is over too: the song has ended, and the view stops refreshing
+  EXPECT_FALSE(View().RefreshRunning());
 }
 
 TEST_F(PlayingDialog, StopClearsTheHighlightAndTheKeys) {
