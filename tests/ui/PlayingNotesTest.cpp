@@ -119,13 +119,13 @@ TEST_F(PlayingDialog, AChordAcrossOctavesLightsItsKeysInPitchOrder) {
 TEST_F(PlayingDialog, RestsAndEndedChannelsShowNothing) {
   PlayText(QStringLiteral("R:C8"));
   RunTo(3);
+  EXPECT_TRUE(View().RefreshRunning());
   ASSERT_EQ(View().Notes().size(), 1u);
   EXPECT_EQ(View().Notes()[0].channel, 1);
   RunTo(21);  // channel 1's text is used up and its note over
   EXPECT_TRUE(View().Notes().empty());
   EXPECT_TRUE(Highlighted().empty());
-  EXPECT_TRUE(View().RefreshRunning()) << "channel 0's rest goes on";
-  RunTo(39);  // the rest is over too: the song has ended, and the view stops refreshing
+  // Channel 0 rests at its end: nothing more will sound, and the view stops refreshing.
   EXPECT_FALSE(View().RefreshRunning());
 }
 
