@@ -15,12 +15,10 @@ StatusLineView::StatusLineView(DialogCore& core, QPlainTextEdit& editor, Playing
   m_timer.setInterval(kRefreshMs);
   connect(&m_timer, &QTimer::timeout, this, &StatusLineView::Refresh);
   connect(&m_editor, &QPlainTextEdit::cursorPositionChanged, this, &StatusLineView::Refresh);
+  // The view stops when nothing more shows; the time goes on to the song's end all the same, so
+  // the refresh decides for itself when to stop.
   connect(&notes, &PlayingNotesView::PlayingChanged, this, [this](bool playing) {
-    if (playing) {
-      m_timer.start();
-    } else {
-      m_timer.stop();
-    }
+    if (playing) m_timer.start();
     Refresh();
   });
   Refresh();
