@@ -109,6 +109,7 @@ WindowConfig WindowConfig::Parse(std::string_view text) {
     if (key == "line_numbers") config.lineNumbers = value != 0;
     if (key == "diagnostics_list") config.diagnosticsList = value != 0;
     if (key == "maximized") config.maximized = value != 0;
+    if (key == "follow") config.follow = value != 0;
   }
   return config;
 }
@@ -117,7 +118,7 @@ std::string WindowConfig::Text() const {
   std::ostringstream text;
   text << "width=" << width << "\nheight=" << height << "\nline_numbers=" << (lineNumbers ? 1 : 0)
        << "\ndiagnostics_list=" << (diagnosticsList ? 1 : 0)
-       << "\nmaximized=" << (maximized ? 1 : 0) << "\n";
+       << "\nmaximized=" << (maximized ? 1 : 0) << "\nfollow=" << (follow ? 1 : 0) << "\n";
   return text.str();
 }
 

@@ -39,6 +39,7 @@ struct WindowConfig {
   bool lineNumbers = false;
   bool diagnosticsList = false;
   bool maximized = false;  // width and height are then the size it goes back to
+  bool follow = false;     // the editor follows the playing note
 
   bool operator==(const WindowConfig&) const = default;
 

@@ -10,6 +10,7 @@
 #include "app/ui/GrowingLayout.h"
 #include "app/ui/LineNumberMargin.h"
 #include "app/ui/Orvel_mfcDlg.h"
+#include "app/ui/PlaybackControls.h"
 #include "app/ui/SongFileCommands.h"
 #include "app/ui/TextExchange.h"
 #include "res/StringTable.h"
@@ -73,6 +74,7 @@ void COrvel_mfcDlg::ApplyUserConfig() {
   if (config.maximized) setWindowState(windowState() | Qt::WindowMaximized);
   SetLineNumbersShown(config.lineNumbers);
   SetDiagnosticsListShown(config.diagnosticsList);
+  m_playback->SetFollowing(config.follow);
 }
 
 void COrvel_mfcDlg::KeepUserConfig() const {
@@ -84,5 +86,6 @@ void COrvel_mfcDlg::KeepUserConfig() const {
   config.lineNumbers = m_lineNumbers->Shown();
   config.diagnosticsList = !m_diagnosticsList->isHidden();
   config.maximized = isMaximized();
+  config.follow = m_playback->Following();
   SaveWindowConfig(config);
 }

@@ -32,12 +32,14 @@
 #include "app/ui/EditorSelections.h"
 #include "app/ui/GrowingLayout.h"
 #include "app/ui/LineNumberMargin.h"
+#include "app/ui/PlaybackControls.h"
 #include "app/ui/PlayingNotesView.h"
 #include "app/ui/ResourceImages.h"
 #include "app/ui/SaveFailureBox.h"
 #include "app/ui/SongDiagnosticsView.h"
 #include "app/ui/SongFileCommands.h"
 #include "app/ui/SongFilePicker.h"
+#include "app/ui/StatusLineView.h"
 #include "app/ui/TextExchange.h"
 #include "platform/files/ReplaceFile.h"
 #include "render/SongRender.h"
@@ -73,6 +75,8 @@ COrvel_mfcDlg::COrvel_mfcDlg(QWidget* parent) : QDialog(parent) {
   m_lineNumbers = new LineNumberMargin(*static_cast<DialogEdit*>(m_songEdit));
   m_diagnosticsList = new DiagnosticsList(*this, *m_songEdit, *m_diagnostics);
   AddDocumentKeys();
+  m_playback = new PlaybackControls(*this, *m_songEdit, *m_playingNotes);
+  new StatusLineView(m_core, *m_songEdit, *m_playingNotes, *StatusLine());  // owned by the label
   m_export = std::make_unique<AudioExport>();
   connect(m_export.get(), &AudioExport::Finished, this, &COrvel_mfcDlg::ExportFinished);
   // A song file dropped anywhere on the window opens, the editor included (whose own drop would
@@ -390,6 +394,8 @@ void COrvel_mfcDlg::BuildSystemMenu() {
   QAction* exportAudio = m_systemMenu->addAction(ControlTextFromBytes(res::kExportCommand));
   connect(exportAudio, &QAction::triggered, this, &COrvel_mfcDlg::OnExport);
   AddDocumentCommands(*m_systemMenu);
+  m_systemMenu->addSeparator();
+  m_playback->AddToMenu(*m_systemMenu);
   m_systemMenu->addSeparator();
   QAction* action = m_systemMenu->addAction(ControlTextFromBytes(about));
   action->setData(res::IDM_ABOUTBOX);

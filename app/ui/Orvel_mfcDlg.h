@@ -22,6 +22,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class EditorSelections;
+class PlaybackControls;
 class PlayingNotesView;
 class SongDiagnosticsView;
 class SongFilePicker;
@@ -103,6 +104,8 @@ class COrvel_mfcDlg : public QDialog {
   void SetDiagnosticsListShown(bool shown);
   LineNumberMargin& LineNumbers() { return *m_lineNumbers; }
   DiagnosticsList& DiagnosticsListView() { return *m_diagnosticsList; }
+  // Play from the cursor or its line, mute and solo, follow.
+  PlaybackControls& Playback() { return *m_playback; }
   UINT_PTR m_uiTimerId = 0;
 
  protected:
@@ -117,6 +120,7 @@ class COrvel_mfcDlg : public QDialog {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  friend class PlaybackControls;  // plays the controls' texts as OnPlay does
   // A control's text converted to bytes when the user changed it since UpdateData(FALSE) filled
   // it; nothing when unchanged, so the string keeps exactly the bytes (and buffer) it has.
   static std::optional<ByteString> ChangedBytes(const QPlainTextEdit& edit,
@@ -149,6 +153,7 @@ class COrvel_mfcDlg : public QDialog {
   std::unique_ptr<EditorSelections> m_selections;
   SongDiagnosticsView* m_diagnostics = nullptr;  // owned by the editor
   PlayingNotesView* m_playingNotes = nullptr;    // owned by the editor
+  PlaybackControls* m_playback = nullptr;        // owned by the dialog
   QString m_caption;                             // the template's caption, before the warning count
   QIcon m_appIcon;
   QBasicTimer m_uiTimer;

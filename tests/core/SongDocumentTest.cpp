@@ -146,11 +146,11 @@ TEST(RecentFilesText, ParsingFoldsDuplicatesSkipsBlankLinesAndStopsAtEight) {
 TEST_F(ConfigFolder, WindowSizeAndTogglesAreReadBackAsWritten) {
   setenv("XDG_CONFIG_HOME", root.c_str(), 1);
   EXPECT_EQ(LoadWindowConfig(), WindowConfig{}) << "no file: the defaults";
-  const WindowConfig config{900, 700, true, true, true};
+  const WindowConfig config{900, 700, true, true, true, true};
   ASSERT_TRUE(SaveWindowConfig(config));
   EXPECT_EQ(LoadWindowConfig(), config);
   EXPECT_EQ(WindowConfig::Parse("width=abc\nheight=-5\nline_numbers=1\nnoise\n"),
-            (WindowConfig{0, 0, true, false, false}));
+            (WindowConfig{0, 0, true, false, false, false}));
 }
 
 TEST(WindowLayout, GrowingGivesTheSpaceToTheEditorAndThePanelOnly) {

@@ -268,9 +268,9 @@ TEST_F(StartedDialog, ContextMenuOutsideTheTextBoxesOpensTheAboutBox) {
   QMenu& menu = dialog.SystemMenu();
   EXPECT_TRUE(menu.isVisible());
   const QList<QAction*> actions = menu.actions();
-  // The file commands, the recent files, the view toggles, then a separator and the About
-  // command.
-  ASSERT_EQ(actions.size(), 10);
+  // The file commands, the recent files, the view toggles, the channels' submenu and the follow
+  // toggle, then a separator and the About command.
+  ASSERT_EQ(actions.size(), 13);
   EXPECT_EQ(actions[0]->text(), QStringLiteral("開く..."));
   EXPECT_EQ(actions[1]->text(), QStringLiteral("名前を付けて保存..."));
   EXPECT_EQ(actions[2]->text(), QStringLiteral("オーディオに書き出し..."));
@@ -281,7 +281,10 @@ TEST_F(StartedDialog, ContextMenuOutsideTheTextBoxesOpensTheAboutBox) {
   EXPECT_EQ(actions[6]->text(), QStringLiteral("行番号"));
   EXPECT_EQ(actions[7]->text(), QStringLiteral("チェック結果の一覧"));
   EXPECT_TRUE(actions[8]->isSeparator());
-  EXPECT_EQ(actions[9]->text(), QStringLiteral("バージョン情報 Orvel_mfc(&A)..."));
+  EXPECT_EQ(actions[9]->text(), QStringLiteral("チャンネル"));
+  EXPECT_EQ(actions[10]->text(), QStringLiteral("追従"));
+  EXPECT_TRUE(actions[11]->isSeparator());
+  EXPECT_EQ(actions[12]->text(), QStringLiteral("バージョン情報 Orvel_mfc(&A)..."));
   menu.hide();
 
   Press(1002);
@@ -294,7 +297,7 @@ TEST_F(StartedDialog, ContextMenuOutsideTheTextBoxesOpensTheAboutBox) {
     version = qobject_cast<QLabel*>(about->Built().controls[0].widget)->text();
     EXPECT_TRUE(uitest::ClickThroughWindow(*about->Built().Control(1)));
   });
-  actions[9]->trigger();
+  actions[12]->trigger();
   EXPECT_EQ(caption, QStringLiteral("バージョン情報 Orvel_mfc"));
   EXPECT_EQ(version, QStringLiteral("Orvel_mfc, Version 0.04"));
   EXPECT_TRUE(dialog.Core().m_sequencer.m_playing) << "the About box leaves playback alone";

@@ -22,6 +22,7 @@
 #include "app/ui/DiagnosticsList.h"
 #include "app/ui/LineNumberMargin.h"
 #include "app/ui/Orvel_mfcDlg.h"
+#include "app/ui/PlaybackControls.h"
 #include "app/ui/SongDiagnosticsView.h"
 #include "app/ui/SongFileCommands.h"
 #include "tests/ui/ScriptedPicker.h"
@@ -392,6 +393,41 @@ TEST_F(DocumentDialog, LineNumbersAndTheFindingsListAreMenuTogglesKeptForTheNext
   EXPECT_TRUE(next.LineNumbers().Shown());
   EXPECT_FALSE(next.DiagnosticsListView().isHidden());
   next.DestroyWindow();
+}
+
+TEST_F(DocumentDialog, TheFollowToggleIsKeptForTheNextRun) {
+  QAction* follow = nullptr;
+  for (QAction* action : dialog.SystemMenu().actions()) {
+    if (action->text() == QStringLiteral("追従")) follow = action;
+  }
+  ASSERT_NE(follow, nullptr);
+  EXPECT_FALSE(dialog.Playback().Following()) << "off by default";
+  follow->trigger();
+  EXPECT_TRUE(dialog.Playback().Following());
+  dialog.DestroyWindow();
+  COrvel_mfcDlg next;
+  ASSERT_TRUE(next.OnInitDialog());
+  EXPECT_TRUE(next.Playback().Following());
+  for (QAction* action : next.SystemMenu().actions()) {
+    if (action->text() == QStringLiteral("追従")) EXPECT_TRUE(action->isChecked());
+  }
+  next.DestroyWindow();
+}
+
+TEST_F(DocumentDialog, TheStatusLineShowsTheTimeTheLengthAndTheTempoOncePlayIsPressed) {
+  Editor().setPlainText(QStringLiteral("T150 L4 CDEF"));
+  Press(1002);
+  QLabel* status = dialog.StatusLine();
+  ASSERT_NE(status, nullptr);
+  EXPECT_TRUE(status->isVisible());
+  // Four quarter notes at 150: 48 ticks, one on every second 16 ms call: 1.5 s. The tempo shows
+  // once the first tick has read T150; 63 calls are one second played.
+  for (int call = 0; call < 63; ++call) timer.Fire();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return status->text().startsWith(QStringLiteral("0:01 / 0:01   テンポ 150")); }, 3000))
+      << status->text().toStdString();
+  EXPECT_TRUE(status->text().endsWith(QStringLiteral("1:1"))) << "the cursor's line and column";
+  Press(1005);
 }
 
 }  // namespace
