@@ -1,8 +1,14 @@
 #include "platform/output/RealtimeDirectSound.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
 
 #include "platform/dsound/DirectSoundDevice.h"
 #include "platform/mixer/SoftwareMixer.h"
@@ -20,6 +26,53 @@ bool PulseAudioWanted() {
          std::strcmp(driver, "pulse") == 0;
 }
 
+// How long SDL may take to open its output. Some of its drivers wait for a sound server that
+// does not answer as long as it stays silent (ALSA's default device is often PulseAudio's plugin,
+// which waits half a minute), and the program must come up or say it has no sound within a few
+// seconds; a working driver opens in a small fraction of this.
+constexpr auto kSdlOpenTimeout = std::chrono::milliseconds(2000);
+
+// One SDL opening on a thread of its own. Left behind at the deadline, it finishes by itself
+// whenever SDL returns and takes down what it made.
+struct SdlOpening {
+  std::mutex mutex;
+  std::condition_variable done;
+  bool finished = false;
+  bool abandoned = false;
+  std::unique_ptr<SdlAudioOutput> output;
+};
+
+// While an abandoned opening is still inside SDL, SDL is not entered again: its subsystem is
+// half started.
+std::atomic<bool> g_sdlBusy{false};
+
+std::unique_ptr<AudioOutput> OpenSdlWithin(std::shared_ptr<SoftwareMixer> mixer,
+                                           std::string drivers, bool chosenDrivers) {
+  if (g_sdlBusy.load()) return nullptr;
+  auto opening = std::make_shared<SdlOpening>();
+  std::thread([opening, mixer = std::move(mixer), drivers = std::move(drivers),
+               chosenDrivers]() mutable {
+    auto output = SdlAudioOutput::Open(std::move(mixer), chosenDrivers ? drivers.c_str() : nullptr);
+    std::unique_lock lock(opening->mutex);
+    if (opening->abandoned) {
+      lock.unlock();
+      output.reset();
+      g_sdlBusy = false;
+      return;
+    }
+    opening->output = std::move(output);
+    opening->finished = true;
+    opening->done.notify_one();
+  }).detach();
+  std::unique_lock lock(opening->mutex);
+  if (!opening->done.wait_for(lock, kSdlOpenTimeout, [&] { return opening->finished; })) {
+    opening->abandoned = true;
+    g_sdlBusy = true;
+    return nullptr;
+  }
+  return std::move(opening->output);
+}
+
 }  // namespace
 
 HRESULT CreateRealtimeDirectSound(IDirectSound** ds) {
@@ -27,8 +80,14 @@ HRESULT CreateRealtimeDirectSound(IDirectSound** ds) {
   *ds = nullptr;
   auto mixer = std::make_shared<SoftwareMixer>(PulseAudioOutput::kRate, DSBFREQUENCY_MAX);
   std::unique_ptr<AudioOutput> output;
-  if (PulseAudioWanted()) output = PulseAudioOutput::Open(mixer);
-  if (!output) output = SdlAudioOutput::Open(mixer);
+  bool silentServer = false;
+  if (PulseAudioWanted()) output = PulseAudioOutput::Open(mixer, &silentServer);
+  if (!output) {
+    // A server that took the connection and stays silent would hold SDL's PulseAudio driver
+    // just as long: SDL gets its other drivers only.
+    const std::string drivers = silentServer ? SdlAudioOutput::DriversButPulse() : std::string();
+    if (!silentServer || !drivers.empty()) output = OpenSdlWithin(mixer, drivers, silentServer);
+  }
   if (!output) return DSERR_NODRIVER;
   *ds = new DirectSoundDevice(std::move(mixer), std::move(output));
   return DS_OK;
