@@ -27,8 +27,7 @@ echo "== the mixer's plain loops"
 ORVEL_MIXER_PLAIN=1 ctest --test-dir "$top/build/test" -j "$jobs" --timeout 600 -L 'mixer|dsound'
 
 # As root, permission bits stop no write or read, so the read-only (and write-only) cases skip
-# themselves above; run them
-# once more as an unprivileged user, where they mean something.
+# themselves above; run them once more as an unprivileged user, where they mean something.
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   echo "== read-only file cases as an unprivileged user"
   as_nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=/tmp)
