@@ -24,6 +24,7 @@
 #include "app/core/SongFile.h"
 #include "app/ui/AboutDlg.h"
 #include "app/ui/AudioExport.h"
+#include "app/ui/ChangedSongBox.h"
 #include "app/ui/DialogUnits.h"
 #include "app/ui/EditorSelections.h"
 #include "app/ui/PlayingNotesView.h"
@@ -134,6 +135,8 @@ bool COrvel_mfcDlg::OnInitDialog() {
 
 bool COrvel_mfcDlg::DestroyWindow() {
   if (m_windowDestroyed) return false;
+  // Asked before anything stops, so that going back finds the window as it was, still playing.
+  if (m_core.m_settingsLoaded && !AskBeforeReplacingChangedSong(this, m_core)) return false;
   // The editor's text in and the sequencer idle in one hold: no tick may read a song buffer
   // that the exchange has just replaced.
   m_core.StopForClose(TakeControlTexts());

@@ -132,8 +132,11 @@ bool AskCloseWithoutSaving(HWND owner, const std::vector<SaveFailure>& failures)
   BoxTexts texts;
   texts.message = ControlTextFromBytes(res::kSaveFailureLead) + L"\r\n";
   for (const SaveFailure& failure : failures) {
+    const std::wstring reason = FromUtf8(SystemErrorText(failure.error));
     texts.message +=
-        L"\r\n" + ShownPath(failure.file) + L": " + FromUtf8(SystemErrorText(failure.error));
+        L"\r\n" + ShownPath(failure.file) + L": " +
+        (failure.notRead ? ControlTextFromBytes(res::kSongNotReadNote) + L" (" + reason + L")"
+                         : reason);
   }
   texts.advice = ControlTextFromBytes(res::kSaveFailureAdvice);
 
