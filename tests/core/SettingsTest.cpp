@@ -7,6 +7,7 @@
 #endif
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -534,8 +535,14 @@ TEST_F(SettingsTest, OnlyAChangeBySomeoneElseAsksBeforeTheSongFileIsReplaced) {
        [](DialogCore& core) { ASSERT_TRUE(core.SaveSettings().empty()); }, false},
       {"rewritten in place, same size", true,
        [](DialogCore&) {
-         std::fstream file("Orvel.mml", std::ios::in | std::ios::out | std::ios::binary);
-         file << "new song";
+         {
+           std::fstream file("Orvel.mml", std::ios::in | std::ios::out | std::ios::binary);
+           file << "new song";
+         }
+         // The file system's clock ticks in milliseconds: a write this soon after the read
+         // could carry the same time, which no person's edit in another program would.
+         fs::last_write_time("Orvel.mml",
+                             fs::last_write_time("Orvel.mml") + std::chrono::seconds(2));
        },
        true},
       {"made by someone else", false, [](DialogCore&) { WriteBytes("Orvel.mml", "theirs"); }, true},
