@@ -373,6 +373,22 @@ TEST_F(SettingsTest, VoiceSettingsFromAnotherFileTouchNeitherSongNorPanel) {
 
 // What closing is told about files it could not write: each names the file and the system's
 // reason, and the file stays as it was.
+// Another name of the song file (a hard link) sees the saved song too: it is written in place.
+TEST_F(SettingsTest, AHardLinkedSongFileKeepsItsOtherName) {
+  WriteBytes("Orvel.mml", "old song");
+  fs::create_hard_link("Orvel.mml", "other.mml");
+  Load();
+  m_core.m_song = "new song";
+  EXPECT_TRUE(m_core.SaveSettings().empty());
+  EXPECT_EQ(ReadBytes("Orvel.mml"), "new song");
+  EXPECT_EQ(ReadBytes("other.mml"), "new song");
+#ifndef _WIN32  // the C runtime under MinGW's std::filesystem reports one link for any file
+  EXPECT_EQ(fs::hard_link_count("Orvel.mml"), 2u);
+#endif
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 3)
+      << "no backup or temporary file is left";
+}
+
 TEST_F(SettingsTest, CleanSaveReportsNoFailure) {
   Load();
   EXPECT_TRUE(m_core.SaveSettings().empty());
