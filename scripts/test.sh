@@ -28,8 +28,8 @@ ctest --test-dir "$top/build/test" -j "$jobs" --timeout 600
 echo "== the mixer's plain loops"
 ORVEL_MIXER_PLAIN=1 ctest --test-dir "$top/build/test" -j "$jobs" --timeout 600 -L 'mixer|dsound'
 
-# As root, permission bits stop no write, so the read-only cases skip themselves above; run them
-# once more as an unprivileged user, where they mean something.
+# As root, permission bits stop no write or read, so the read-only (and write-only) cases skip
+# themselves above; run them once more as an unprivileged user, where they mean something.
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   echo "== read-only file cases as an unprivileged user"
   as_nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=/tmp)
@@ -39,7 +39,7 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
       echo "(skipped: the build folder is not open to other users)"
       break
     fi
-    (cd /tmp && "${as_nobody[@]}" "$bin" --gtest_filter='*ReadOnly*:*WithoutWriteAccess*' --gtest_brief=1)
+    (cd /tmp && "${as_nobody[@]}" "$bin" --gtest_filter='*ReadOnly*:*WithoutWriteAccess*:*WithoutReadAccess*' --gtest_brief=1)
   done
 fi
 

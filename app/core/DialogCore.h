@@ -11,6 +11,7 @@
 #include "app/core/AppProfile.h"
 #include "app/core/ByteString.h"
 #include "app/core/PlayRegion.h"
+#include "app/core/SongFile.h"
 #include "app/core/TicketLock.h"
 #include "platform/mmtimer/MmTimer.h"
 #include "sequencer/MmlSequencer.h"
@@ -21,6 +22,8 @@
 struct SaveFailure {
   std::string file;  // as the program names it: ".\\Orvel.ini", "Orvel.mml"
   DWORD error = 0;
+  // Kept as it was because it could not be read at start-up: the editor never held its song.
+  bool notRead = false;
 
   bool operator==(const SaveFailure&) const = default;
 };
@@ -105,6 +108,15 @@ class DialogCore {
   // The same with song written to the song file instead of m_song (closing writes the editor's
   // text before it replaces m_song, so that going back can leave the playing song alone).
   std::vector<SaveFailure> SaveSettings(std::string_view song);
+  // Closing's first step, before anything stops: whether the song file changed on disk since
+  // this copy read or wrote it (another copy of the program in the same folder saved it, or
+  // another program did), so that closing asks before replacing it. Forgets the answer of a
+  // close that went back. False when the file is kept anyway (it could not be read).
+  bool SongFileChangedOnDisk();
+  enum class ChangedSongAnswer { overwrite, leaveTheirs, goBack };
+  // The answer to that question, for SaveSettings; false when closing is not to go on.
+  bool AnswerChangedSongFile(ChangedSongAnswer answer);
+
   // The reference text into m_reference, with SetDefaultSong and LoadSettings in its middle.
   void BuildReferenceAndLoadSettings();
 
@@ -166,6 +178,10 @@ class DialogCore {
   // leaves that file alone rather than replace it with a song it never held.
   bool m_keepSongFile = false;
   DWORD m_songFileReadError = 0;  // why, when m_keepSongFile is set
+  // The song file as this copy last read or wrote it; and whether this close leaves the one
+  // someone else wrote since.
+  SongFileStamp m_songFileStamp;
+  bool m_leaveSongFile = false;
 };
 
 extern DialogCore* g_mainDialog;

@@ -28,9 +28,13 @@ int32_t DialogCore::LoadVoiceSettings(const char* profileName, ByteString* panel
 void DialogCore::LoadSettings() {
   // The song file is read before the lock is taken and only swapped in under it.
   ByteString song;
-  const SongFileRead read = ReadSongFile(TableString(res::IDS_SONG_FILE), song);
-  m_keepSongFile = read == SongFileRead::Unreadable;
+  const char* songName = TableString(res::IDS_SONG_FILE);
+  const SongFileRead read = ReadSongFile(songName, song);
+  // A song there but not read stays on the disk; the demo song is only the editor's.
+  m_keepSongFile = read == SongFileRead::Unreadable || read == SongFileRead::Refused;
   m_songFileReadError = m_keepSongFile ? GetLastError() : 0;
+  m_songFileStamp = StampSongFile(songName);
+  m_leaveSongFile = false;
   LoadVoiceSettings(TableString(res::IDS_PROFILE_NAME), &m_reference);
   const std::lock_guard guard(StateLock());
   if (read == SongFileRead::Loaded) std::swap(m_song, song);
@@ -59,12 +63,27 @@ std::vector<SaveFailure> DialogCore::SaveSettings(std::string_view song) {
 
   const char* songName = TableString(res::IDS_SONG_FILE);
   if (m_keepSongFile) {
-    failures.push_back({songName, m_songFileReadError});
+    failures.push_back({songName, m_songFileReadError, true});
     return failures;
   }
+  if (m_leaveSongFile) return failures;  // the user chose to keep what another copy saved
   SetLastError(0);
   if (!WriteSongFile(songName, song)) {
     failures.push_back({songName, GetLastError() != 0 ? GetLastError() : EIO});
+    return failures;
   }
+  // Ours now: a later close (after going back from a box) does not ask about it.
+  m_songFileStamp = StampSongFile(songName);
   return failures;
+}
+
+bool DialogCore::SongFileChangedOnDisk() {
+  m_leaveSongFile = false;
+  if (m_keepSongFile) return false;
+  return StampSongFile(TableString(res::IDS_SONG_FILE)) != m_songFileStamp;
+}
+
+bool DialogCore::AnswerChangedSongFile(ChangedSongAnswer answer) {
+  m_leaveSongFile = answer == ChangedSongAnswer::leaveTheirs;
+  return answer != ChangedSongAnswer::goBack;
 }

@@ -26,6 +26,7 @@
 #include "app/core/UserConfig.h"
 #include "app/ui/AboutDlg.h"
 #include "app/ui/AudioExport.h"
+#include "app/ui/ChangedSongBox.h"
 #include "app/ui/DiagnosticsList.h"
 #include "app/ui/DialogEdit.h"
 #include "app/ui/DialogUnits.h"
@@ -168,6 +169,7 @@ bool COrvel_mfcDlg::DestroyWindow() {
   if (m_windowDestroyed) return false;
   // Every question comes before anything stops: going back leaves the music playing.
   if (m_running && !m_files->AskAtClose()) return false;
+  if (m_core.m_settingsLoaded && !AskBeforeReplacingChangedSong(this, m_core)) return false;
   ControlTexts texts = TakeControlTexts();
   if (m_core.m_settingsLoaded && !SaveAtClose(texts)) return false;
   // The editor's text in and the sequencer idle in one hold: no tick may read a song buffer

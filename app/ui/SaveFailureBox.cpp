@@ -23,8 +23,11 @@ QString ShownPath(const std::string& file) {
 bool AskCloseWithoutSaving(QWidget* parent, const std::vector<SaveFailure>& failures) {
   QStringList lines{ControlTextFromBytes(res::kSaveFailureLead), QString()};
   for (const SaveFailure& failure : failures) {
+    const QString reason = QString::fromLocal8Bit(SystemErrorText(failure.error));
     lines << ShownPath(failure.file) + QStringLiteral(": ") +
-                 QString::fromLocal8Bit(SystemErrorText(failure.error));
+                 (failure.notRead ? ControlTextFromBytes(res::kSongNotReadNote) +
+                                        QStringLiteral(" (") + reason + QChar(')')
+                                  : reason);
   }
   QMessageBox box(QMessageBox::Warning, ControlTextFromBytes(res::kSaveFailureCaption),
                   lines.join(QChar('\n')), QMessageBox::NoButton, parent);

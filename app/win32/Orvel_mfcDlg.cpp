@@ -141,6 +141,8 @@ BOOL COrvel_mfcDlg::OnInitDialog() {
 
 bool COrvel_mfcDlg::DestroyWindow() {
   if (m_windowDestroyed || m_hWnd == nullptr) return false;
+  // Asked before anything stops, so that going back finds the window as it was, still playing.
+  if (m_core.m_settingsLoaded && !AskBeforeReplacingChangedSong(m_hWnd, m_core)) return false;
   // The editor's text in and the sequencer idle in one hold: no tick may read a song buffer
   // that the exchange has just replaced.
   m_core.StopForClose(TakeControlTexts());

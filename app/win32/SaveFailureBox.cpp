@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/win32/ControlText.h"
 #include "app/win32/DialogTemplateWriter.h"
@@ -22,6 +23,8 @@ constexpr int kIcon = 100;
 constexpr int kMessage = 101;
 constexpr int kAdvice = 102;
 constexpr int kCloseAnyway = 103;  // "go back" is IDCANCEL: Escape and the close box
+constexpr int kOverwrite = 104;
+constexpr int kDontSave = 105;
 
 std::wstring FromUtf8(const std::string& text) {
   if (text.empty()) return {};
@@ -43,14 +46,20 @@ std::wstring ShownPath(const std::string& file) {
   return full.empty() ? name : full;
 }
 
+struct BoxButton {
+  int id;
+  std::wstring text;
+};
+
 struct BoxTexts {
   std::wstring message;
   std::wstring advice;
+  std::vector<BoxButton> buttons;  // left to right; the last is IDCANCEL, the default
 };
 
 // Lays the box out for its texts: the icon at the left, the two texts beside it, each as tall
 // as it needs at a fixed width (a long path wraps), the buttons at the bottom right.
-void LayOut(HWND box) {
+void LayOut(HWND box, const std::vector<BoxButton>& buttons) {
   const auto dialogUnits = [box](int x, int y) {
     RECT r{0, 0, x, y};
     MapDialogRect(box, &r);
@@ -74,8 +83,8 @@ void LayOut(HWND box) {
   const RECT message = measure(kMessage, textBox.right);
   const RECT advice = measure(kAdvice, textBox.right);
   LONG buttonWidth = buttonBox.right;
-  for (const int id : {kCloseAnyway, IDCANCEL})
-    buttonWidth = std::max(buttonWidth, measure(id, 10000).right + 2 * margin.right);
+  for (const BoxButton& button : buttons)
+    buttonWidth = std::max(buttonWidth, measure(button.id, 10000).right + 2 * margin.right);
   SelectObject(dc, oldFont);
   ReleaseDC(box, dc);
 
@@ -89,9 +98,10 @@ void LayOut(HWND box) {
   y += advice.bottom + margin.bottom;
   const LONG clientWidth = textX + textWidth + margin.right;
   LONG x = clientWidth - margin.right - buttonWidth;
-  MoveWindow(GetDlgItem(box, IDCANCEL), x, y, buttonWidth, buttonBox.bottom, FALSE);
-  x -= margin.right / 2 + buttonWidth;
-  MoveWindow(GetDlgItem(box, kCloseAnyway), x, y, buttonWidth, buttonBox.bottom, FALSE);
+  for (auto button = buttons.rbegin(); button != buttons.rend(); ++button) {
+    MoveWindow(GetDlgItem(box, button->id), x, y, buttonWidth, buttonBox.bottom, FALSE);
+    x -= margin.right / 2 + buttonWidth;
+  }
   const LONG clientHeight = y + buttonBox.bottom + margin.bottom;
 
   RECT frame{0, 0, clientWidth, clientHeight};
@@ -110,39 +120,35 @@ INT_PTR CALLBACK BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
       SetDlgItemTextW(box, kAdvice, texts->advice.c_str());
       SendDlgItemMessageW(box, kIcon, STM_SETICON,
                           reinterpret_cast<WPARAM>(LoadIconW(nullptr, IDI_WARNING)), 0);
-      LayOut(box);
+      LayOut(box, texts->buttons);
+      SetWindowLongPtrW(box, DWLP_USER, lParam);
       MessageBeep(MB_ICONWARNING);
       SetFocus(GetDlgItem(box, IDCANCEL));
       return FALSE;  // the focus is set
     }
-    case WM_COMMAND:
-      if (LOWORD(wParam) == kCloseAnyway || LOWORD(wParam) == IDCANCEL) {
-        EndDialog(box, LOWORD(wParam));
-        return TRUE;
+    case WM_COMMAND: {
+      const auto* texts = reinterpret_cast<const BoxTexts*>(GetWindowLongPtrW(box, DWLP_USER));
+      if (texts == nullptr) return FALSE;
+      for (const BoxButton& button : texts->buttons) {
+        if (LOWORD(wParam) == button.id) {
+          EndDialog(box, button.id);
+          return TRUE;
+        }
       }
       return FALSE;
+    }
     default:
       return FALSE;
   }
 }
 
-}  // namespace
-
-bool AskCloseWithoutSaving(HWND owner, const std::vector<SaveFailure>& failures) {
-  BoxTexts texts;
-  texts.message = ControlTextFromBytes(res::kSaveFailureLead) + L"\r\n";
-  for (const SaveFailure& failure : failures) {
-    texts.message +=
-        L"\r\n" + ShownPath(failure.file) + L": " + FromUtf8(SystemErrorText(failure.error));
-  }
-  texts.advice = ControlTextFromBytes(res::kSaveFailureAdvice);
-
+// Shows the box and waits for the answer: the id of the button pressed.
+INT_PTR ShowBox(HWND owner, const std::wstring& caption, const BoxTexts& texts) {
   // The About box's font: the program's small dialog face.
   const res::DialogFont& face = res::kAboutDialog.font;
   const std::wstring faceName = ControlTextFromBytes(std::string_view(face.face));
   DialogTemplateWriter writer(
-      WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 200, 80,
-      ControlTextFromBytes(res::kSaveFailureCaption),
+      WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 200, 80, caption,
       {static_cast<WORD>(face.pointSize), static_cast<WORD>(face.weight),
        static_cast<BYTE>(face.italic), static_cast<BYTE>(face.charset), faceName});
   // Sizes are placeholders: the box lays itself out for its texts.
@@ -151,13 +157,51 @@ bool AskCloseWithoutSaving(HWND owner, const std::vector<SaveFailure>& failures)
                     SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL, 36, 7, 150, 8);
   writer.AddControl(DialogTemplateWriter::Class::Static, kAdvice, L"",
                     SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL, 36, 20, 150, 8);
-  writer.AddControl(DialogTemplateWriter::Class::Button, kCloseAnyway,
-                    ControlTextFromBytes(res::kSaveFailureCloseAnyway),
-                    BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, 80, 60, 56, 14);
-  writer.AddControl(DialogTemplateWriter::Class::Button, IDCANCEL,
-                    ControlTextFromBytes(res::kSaveFailureGoBack), BS_DEFPUSHBUTTON | WS_TABSTOP,
-                    140, 60, 56, 14);
-  const INT_PTR answer = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), writer.Template(),
-                                                 owner, BoxProc, reinterpret_cast<LPARAM>(&texts));
-  return answer == kCloseAnyway;
+  bool first = true;
+  for (const BoxButton& button : texts.buttons) {
+    const DWORD style = (button.id == IDCANCEL ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP |
+                        (first ? WS_GROUP : 0);
+    writer.AddControl(DialogTemplateWriter::Class::Button, button.id, button.text, style, 80, 60,
+                      56, 14);
+    first = false;
+  }
+  return DialogBoxIndirectParamW(GetModuleHandleW(nullptr), writer.Template(), owner, BoxProc,
+                                 reinterpret_cast<LPARAM>(&texts));
+}
+
+}  // namespace
+
+bool AskCloseWithoutSaving(HWND owner, const std::vector<SaveFailure>& failures) {
+  BoxTexts texts;
+  texts.message = ControlTextFromBytes(res::kSaveFailureLead) + L"\r\n";
+  for (const SaveFailure& failure : failures) {
+    const std::wstring reason = FromUtf8(SystemErrorText(failure.error));
+    texts.message +=
+        L"\r\n" + ShownPath(failure.file) + L": " +
+        (failure.notRead ? ControlTextFromBytes(res::kSongNotReadNote) + L" (" + reason + L")"
+                         : reason);
+  }
+  texts.advice = ControlTextFromBytes(res::kSaveFailureAdvice);
+  texts.buttons = {{kCloseAnyway, ControlTextFromBytes(res::kSaveFailureCloseAnyway)},
+                   {IDCANCEL, ControlTextFromBytes(res::kSaveFailureGoBack)}};
+  return ShowBox(owner, ControlTextFromBytes(res::kSaveFailureCaption), texts) == kCloseAnyway;
+}
+
+bool AskBeforeReplacingChangedSong(HWND owner, DialogCore& core) {
+  if (!core.SongFileChangedOnDisk()) return true;
+  BoxTexts texts;
+  std::wstring message = ControlTextFromBytes(res::kSongChangedText);
+  const std::wstring path = ShownPath(std::string(res::LoadResourceString(res::IDS_SONG_FILE)));
+  if (const std::size_t at = message.find(L"%1"); at != std::wstring::npos)
+    message.replace(at, 2, path);
+  texts.message = message;
+  texts.advice = ControlTextFromBytes(res::kSongChangedAdvice);
+  texts.buttons = {{kOverwrite, ControlTextFromBytes(res::kSongChangedOverwrite)},
+                   {kDontSave, ControlTextFromBytes(res::kSongChangedDontSave)},
+                   {IDCANCEL, ControlTextFromBytes(res::kSaveFailureGoBack)}};
+  using Answer = DialogCore::ChangedSongAnswer;
+  const INT_PTR answer = ShowBox(owner, ControlTextFromBytes(res::kSongChangedCaption), texts);
+  return core.AnswerChangedSongFile(answer == kOverwrite  ? Answer::overwrite
+                                    : answer == kDontSave ? Answer::leaveTheirs
+                                                          : Answer::goBack);
 }

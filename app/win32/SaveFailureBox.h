@@ -1,6 +1,7 @@
 #pragma once
-// The question closing asks when the song or the settings could not be saved: close anyway, or
-// go back to the window with the song still in the editor.
+// The questions closing asks: when the song or the settings could not be saved (close anyway, or
+// go back to the window with the song still in the editor), and before it replaces a song file
+// that someone else changed since the window read or wrote it.
 #include <vector>
 
 #include "app/core/DialogCore.h"
@@ -8,3 +9,7 @@
 // Shows the files, each with the system's reason, and waits for the answer. True: close anyway.
 // "Go back" is the default and Escape's answer, so a stray key never throws the song away.
 bool AskCloseWithoutSaving(HWND owner, const std::vector<SaveFailure>& failures);
+
+// Asks only when the core finds the song file changed, and hands the answer to the core. True
+// when closing goes on (上書き, 保存しない); false for 戻る, the default and Escape's answer.
+bool AskBeforeReplacingChangedSong(HWND owner, DialogCore& core);

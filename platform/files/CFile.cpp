@@ -33,6 +33,7 @@ BOOL CFile::Open(LPCSTR name, UINT flags) {
   }
   request.lock = (flags & shareExclusive) != 0 ? FileLock::exclusive : FileLock::none;
   m_fd = OpenLockedFile(name, request);
+  if (!m_fd) SetLastError(static_cast<DWORD>(errno));  // as CreateFile leaves it
   return m_fd ? TRUE : FALSE;
 }
 

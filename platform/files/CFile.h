@@ -27,7 +27,8 @@ class CFile {
 
   // modeRead|shareExclusive|typeBinary opens an existing file; modeCreate|modeWrite|shareExclusive|
   // typeBinary creates or empties one. False when the file cannot be opened or is locked by another
-  // opener; an existing file is never emptied when its lock cannot be had.
+  // opener (GetLastError() then says why); an existing file is never emptied when its lock cannot
+  // be had.
   BOOL Open(LPCSTR name, UINT flags);
   std::uint64_t GetLength() const;
   // Bytes read, fewer at the end of the file or after a failure, which leaves GetLastError().

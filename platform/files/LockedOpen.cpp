@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -28,6 +29,7 @@ bool TakeLock(int fd, FileLock lock) {
 
 UniqueFd OpenLockedFile(LPCSTR name, const LockedOpenRequest& request) {
   if (name == nullptr || std::strlen(name) >= kMaxPathChars) {
+    errno = name == nullptr ? ENOENT : ENAMETOOLONG;
     return UniqueFd();
   }
   const std::string path = NativePath(name);
@@ -38,11 +40,18 @@ UniqueFd OpenLockedFile(LPCSTR name, const LockedOpenRequest& request) {
   }
   const int fd = file.Get();
   struct stat info {};
-  const bool usable = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-                      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 &&
-                      TakeLock(fd, request.lock) && (!request.truncate || ftruncate(fd, 0) == 0);
+  bool usable = fstat(fd, &info) == 0;
+  if (usable && !S_ISREG(info.st_mode)) {
+    errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    usable = false;
+  }
+  usable = usable && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 &&
+           TakeLock(fd, request.lock) && (!request.truncate || ftruncate(fd, 0) == 0);
   if (!usable) {
+    // errno says why, as the failing call left it.
+    const int error = errno;
     file.Reset();
+    errno = error;
   }
   return file;
 }

@@ -14,7 +14,7 @@ struct LockedOpenRequest {
   bool truncate = false;  // emptied only once the lock is held
 };
 
-// The opened file; no descriptor when it cannot be opened. Never waits for a lock: a lock held by
-// another opener makes the open fail. Directories, pipes and devices are refused (a pipe could
-// block forever).
+// The opened file; no descriptor when it cannot be opened, errno then saying why. Never waits for a
+// lock: a lock held by another opener makes the open fail. Directories, pipes and devices are
+// refused (a pipe could block forever).
 UniqueFd OpenLockedFile(LPCSTR name, const LockedOpenRequest& request);

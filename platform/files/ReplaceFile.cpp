@@ -19,7 +19,8 @@ std::atomic<int> g_faultError{0};
 
 // True, with errno set, when a test has asked this step to fail.
 bool Faulted(ReplaceStep step) {
-  if (step != g_faultStep.load(std::memory_order_relaxed)) return false;
+  if (step == ReplaceStep::none || step != g_faultStep.load(std::memory_order_relaxed))
+    return false;
   errno = g_faultError.load(std::memory_order_relaxed);
   return true;
 }
@@ -93,6 +94,55 @@ void SyncDirectory(const std::string& directory) {
   if (dir) ::fsync(dir.Get());
 }
 
+// Creates a file beside `prefix` under a name that cannot be guessed (prefix, twelve random
+// letters, suffix), exclusively and not through a link.
+UniqueFd CreateBeside(const std::string& prefix, const char* suffix, mode_t mode,
+                      std::string& path) {
+  // A clash of 72 random bits is not going to happen by chance; a few tries cover the rest.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    std::string random;
+    if (!RandomSuffix(random)) return UniqueFd();
+    const std::string candidate = prefix + random + suffix;
+    UniqueFd made(::open(candidate.c_str(),
+                         O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode));
+    if (made) {
+      path = candidate;
+      return made;
+    }
+    if (errno != EEXIST) return UniqueFd();
+  }
+  errno = EEXIST;
+  return UniqueFd();
+}
+
+// Makes `to` hold exactly what `from` holds, both from their start; false with errno set.
+bool CopyWhole(int from, int to, ReplaceStep step) {
+  char buffer[1 << 16];
+  off_t offset = 0;
+  for (;;) {
+    const ssize_t got = ::pread(from, buffer, sizeof buffer, offset);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (got == 0) break;
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put =
+          ::pwrite(to, buffer + done, static_cast<std::size_t>(got - done), offset + done);
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      done += put;
+    }
+    offset += got;
+    // A fault once bytes have gone in, as a full disk or a lost device would leave it.
+    if (Faulted(step)) return false;
+  }
+  if (Faulted(step)) return false;
+  return ::ftruncate(to, offset) == 0 && ::fsync(to) == 0;
+}
+
 }  // namespace
 
 void SetReplaceFaultForTests(ReplaceStep step, int error) {
@@ -110,6 +160,7 @@ bool FileReplacement::Fail(int error) {
 
 void FileReplacement::Abandon() {
   m_temporary.Reset();
+  m_reader.Reset();
   if (!m_temporaryPath.empty()) ::unlink(m_temporaryPath.c_str());
   m_temporaryPath.clear();
   m_existing.Reset();
@@ -133,23 +184,21 @@ bool FileReplacement::Begin(const std::string& path) {
       return Fail(errno);
   }
 
-  const std::string prefix = DirectoryOf(m_target) + "/." + NameOf(m_target) + ".";
-  // A clash of 72 random bits is not going to happen by chance; a few tries cover the rest.
-  for (int attempt = 0; attempt < 8 && !m_temporary; ++attempt) {
-    std::string suffix;
-    if (!RandomSuffix(suffix)) return Fail(errno);
-    const std::string candidate = prefix + suffix;
-    // Exclusive and not through a link: nothing planted under that name is ever written to.
-    // 0666 lets the umask decide a new file's permissions, as for any file the program creates.
-    if (Faulted(ReplaceStep::create)) return Fail(errno);
-    m_temporary.Reset(::open(candidate.c_str(),
-                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666));
-    if (m_temporary)
-      m_temporaryPath = candidate;
-    else if (errno != EEXIST)
-      return Fail(errno);
+  // 0666 lets the umask decide a new file's permissions, as for any file the program creates.
+  if (Faulted(ReplaceStep::create)) return Fail(errno);
+  m_temporary = CreateBeside(DirectoryOf(m_target) + "/." + NameOf(m_target) + ".", "", 0666,
+                             m_temporaryPath);
+  if (!m_temporary) return Fail(errno);
+
+  if (m_existing && old.st_nlink > 1) {
+    // Its other names are to see the new content: it is written in place, after a backup for
+    // which it must be read; the very file that is locked, not one renamed there meanwhile.
+    m_reader.Reset(::open(m_target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat opened {};
+    if (m_reader && (::fstat(m_reader.Get(), &opened) != 0 || opened.st_dev != old.st_dev ||
+                     opened.st_ino != old.st_ino))
+      m_reader.Reset();
   }
-  if (!m_temporary) return Fail(EEXIST);
 
   if (m_existing) {
     // Only a privileged writer may give the file back to another owner; otherwise it is ours.
@@ -183,11 +232,49 @@ bool FileReplacement::Write(std::string_view bytes) {
 bool FileReplacement::Commit() {
   if (!m_temporary) return Fail(EBADF);
   if (Faulted(ReplaceStep::sync) || ::fsync(m_temporary.Get()) != 0) return Fail(errno);
+  if (m_reader) return CommitInPlace();
   if (Faulted(ReplaceStep::close) || !m_temporary.Close()) return Fail(errno);
   if (Faulted(ReplaceStep::rename) || ::rename(m_temporaryPath.c_str(), m_target.c_str()) != 0)
     return Fail(errno);
   m_temporaryPath.clear();
   SyncDirectory(DirectoryOf(m_target));
+  m_existing.Reset();
+  m_target.clear();
+  return true;
+}
+
+// The new content is complete and on the disk in the temporary file; the old file is locked.
+bool FileReplacement::CommitInPlace() {
+  const std::string directory = DirectoryOf(m_target);
+  std::string backupPath;
+  UniqueFd backup;
+  // Only its owner may read the copy: the old content is never more open than it was.
+  if (!Faulted(ReplaceStep::backup))
+    backup = CreateBeside(directory + "/." + NameOf(m_target) + ".", "~", 0600, backupPath);
+  if (!backup) return Fail(errno);
+  if (!CopyWhole(m_reader.Get(), backup.Get(), ReplaceStep::backup)) {
+    const int error = errno;
+    backup.Reset();
+    ::unlink(backupPath.c_str());
+    return Fail(error);
+  }
+  SyncDirectory(directory);  // the backup is found by its name after a crash
+  if (!CopyWhole(m_temporary.Get(), m_existing.Get(), ReplaceStep::overwrite)) {
+    const int error = errno;
+    // The old content back; if that fails too, the backup keeps it.
+    if (CopyWhole(backup.Get(), m_existing.Get(), ReplaceStep::none)) {
+      backup.Reset();
+      ::unlink(backupPath.c_str());
+    }
+    return Fail(error);
+  }
+  backup.Reset();
+  ::unlink(backupPath.c_str());
+  m_temporary.Reset();
+  ::unlink(m_temporaryPath.c_str());
+  m_temporaryPath.clear();
+  SyncDirectory(directory);
+  m_reader.Reset();
   m_existing.Reset();
   m_target.clear();
   return true;

@@ -10,6 +10,13 @@
 // FIFO, device or directory of that name is refused without blocking. On every failure the
 // temporary file is removed and SetLastError() holds the failing step's errno.
 //
+// A file with more than one name (hard links) is written in place instead, so that every name
+// keeps seeing it: the new content is made complete and flushed in the temporary file as above,
+// then a backup copy of the old content is made beside it and flushed, the new content is
+// copied over the file itself and flushed, and the backup is removed. Should the copy fail, the
+// old content is put back from the backup (the backup stays, hidden beside the file, if even
+// that fails). A linked file that cannot be read for its backup is replaced by the rename.
+//
 // On Windows only the whole replacement exists, on the system's calls (ReplaceFile_win32.cpp),
 // with the system's error codes.
 #include <string>
@@ -42,15 +49,17 @@ class FileReplacement {
 
  private:
   bool Fail(int error);
+  bool CommitInPlace();
 
   UniqueFd m_existing;  // the old file, locked until it has been replaced
   UniqueFd m_temporary;
+  UniqueFd m_reader;     // the old file for reading, when it is written in place
   std::string m_target;  // the file replaced: the path with its symbolic links followed
   std::string m_temporaryPath;
 };
 
 // For tests: the step of the next replacements that fails with the given errno, as a full disk,
 // a lost device or a racing program would make it fail. ReplaceStep::none turns it off.
-enum class ReplaceStep { none, lock, create, chmod, write, sync, close, rename };
+enum class ReplaceStep { none, lock, create, chmod, write, sync, close, rename, backup, overwrite };
 void SetReplaceFaultForTests(ReplaceStep step, int error);
 #endif

@@ -3,7 +3,11 @@
 // with ReplaceFileW (which keeps the old file's attributes and security) or, for a new file,
 // MoveFileExW with MOVEFILE_WRITE_THROUGH. A read-only target, one another opener holds (another
 // copy of the program opens it with share mode 0), a directory of that name or a failure at any
-// step leaves the target exactly as it was, the temporary file removed.
+// step leaves the target exactly as it was, the temporary file removed. A file with more than
+// one name (hard links) is written in place instead, so every name keeps seeing it: a backup
+// copy beside it first, flushed, then the new bytes over the file, flushed, then the backup
+// removed; a failed write puts the old content back from the backup (which stays if even that
+// fails).
 #include "platform/files/ReplaceFile.h"
 
 #include "platform/win32/WinTypes.h"
@@ -23,6 +27,10 @@ class UniqueHandle {
   void Close() {
     if (m_handle != INVALID_HANDLE_VALUE) CloseHandle(m_handle);
     m_handle = INVALID_HANDLE_VALUE;
+  }
+  void Reset(HANDLE handle) {
+    Close();
+    m_handle = handle;
   }
 
  private:
@@ -60,6 +68,56 @@ bool WriteWhole(HANDLE file, std::string_view bytes) {
   return true;
 }
 
+bool Rewind(HANDLE file) {
+  LARGE_INTEGER start{};
+  return SetFilePointerEx(file, start, nullptr, FILE_BEGIN) != FALSE;
+}
+
+// The whole of `to` becomes bytes, on the disk.
+bool Overwrite(HANDLE to, std::string_view bytes) {
+  return Rewind(to) && WriteWhole(to, bytes) && SetEndOfFile(to) && FlushFileBuffers(to);
+}
+
+// The whole of `to` becomes what `from` holds, on the disk.
+bool CopyWhole(HANDLE from, HANDLE to) {
+  if (!Rewind(from) || !Rewind(to)) return false;
+  static constexpr DWORD kBlock = 1 << 16;
+  std::string block(kBlock, '\0');
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(from, block.data(), kBlock, &got, nullptr)) return false;
+    if (got == 0) break;
+    if (!WriteWhole(to, std::string_view(block.data(), got))) return false;
+  }
+  return SetEndOfFile(to) && FlushFileBuffers(to);
+}
+
+// The linked file, open for reading and writing with no other opener.
+bool ReplaceInPlace(HANDLE file, const std::wstring& path, std::string_view bytes) {
+  const std::wstring backupPath = path + L"." + std::to_wstring(GetCurrentProcessId()) + L".bak";
+  UniqueHandle backup(CreateFileW(backupPath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr));
+  if (!backup) return Fail(GetLastError());
+  if (!CopyWhole(file, backup.get())) {
+    const DWORD error = GetLastError();
+    backup.Close();
+    DeleteFileW(backupPath.c_str());
+    return Fail(error);
+  }
+  if (!Overwrite(file, bytes)) {
+    const DWORD error = GetLastError();
+    // The old content back; if that fails too, the backup keeps it.
+    if (CopyWhole(backup.get(), file)) {
+      backup.Close();
+      DeleteFileW(backupPath.c_str());
+    }
+    return Fail(error);
+  }
+  backup.Close();
+  DeleteFileW(backupPath.c_str());
+  return true;
+}
+
 }  // namespace
 
 bool ReplaceFileWhole(const std::string& name, std::string_view bytes) {
@@ -70,14 +128,23 @@ bool ReplaceFileWhole(const std::string& name, std::string_view bytes) {
   // opener.
   bool exists = false;
   {
-    const UniqueHandle existing(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    // Read access too where it is allowed, for the backup of a linked file.
+    UniqueHandle existing(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    bool readable = static_cast<bool>(existing);
+    if (!existing && GetLastError() == ERROR_ACCESS_DENIED) {
+      existing.Reset(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    }
     if (!existing) {
       const DWORD error = GetLastError();
       if (error != ERROR_FILE_NOT_FOUND) return Fail(error);
     } else {
       if (GetFileType(existing.get()) != FILE_TYPE_DISK) return Fail(ERROR_ACCESS_DENIED);
       exists = true;
+      BY_HANDLE_FILE_INFORMATION info{};
+      if (readable && GetFileInformationByHandle(existing.get(), &info) && info.nNumberOfLinks > 1)
+        return ReplaceInPlace(existing.get(), path, bytes);
     }
   }
 

@@ -4,7 +4,8 @@
 
 // A device over a freshly opened output: a PulseAudio (or PipeWire) server straight when one
 // answers, SDL2's default output otherwise, or only SDL2's when SDL_AUDIODRIVER names a driver
-// other than "pulseaudio". DSERR_NODRIVER when neither opens.
+// other than "pulseaudio". DSERR_NODRIVER when neither opens. Never waits long for a server
+// that does not answer: a few seconds at most, then SDL without its PulseAudio driver, or none.
 HRESULT CreateRealtimeDirectSound(IDirectSound** ds);
 
 // From now on DirectSoundCreate opens that output. The program calls this once at start-up,

@@ -40,9 +40,13 @@ class LoopLock {
 
 }  // namespace
 
-std::unique_ptr<PulseAudioOutput> PulseAudioOutput::Open(std::shared_ptr<SoftwareMixer> mixer) {
+std::unique_ptr<PulseAudioOutput> PulseAudioOutput::Open(std::shared_ptr<SoftwareMixer> mixer,
+                                                         bool* silentServer) {
   std::unique_ptr<PulseAudioOutput> output(new PulseAudioOutput(std::move(mixer)));
-  if (!output->Connect()) return nullptr;  // the destructor takes down what was made
+  const bool connected = output->Connect();
+  // Read after Connect has given the loop's lock back; the loop no longer sets it then.
+  if (silentServer != nullptr) *silentServer = !connected && output->m_timedOut;
+  if (!connected) return nullptr;  // the destructor takes down what was made
   output->m_mixer->SetStartObserver(output.get());
   return output;
 }

@@ -43,7 +43,10 @@ class PulseAudioOutput final : public AudioOutput, private SoftwareMixer::StartO
   static constexpr int kRetryMs = 1000;
 
   // Null when no server answers (none running, or refused) or the stream cannot be made.
-  static std::unique_ptr<PulseAudioOutput> Open(std::shared_ptr<SoftwareMixer> mixer);
+  // *silentServer (when given) tells whether a server took the connection but did not answer
+  // within kConnectTimeoutMs (hung or stopped): every other client of it would wait too.
+  static std::unique_ptr<PulseAudioOutput> Open(std::shared_ptr<SoftwareMixer> mixer,
+                                                bool* silentServer = nullptr);
   ~PulseAudioOutput() override;
 
   PulseAudioOutput(const PulseAudioOutput&) = delete;

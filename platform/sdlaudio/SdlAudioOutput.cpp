@@ -15,8 +15,14 @@ constexpr auto kLook = std::chrono::milliseconds(250);
 
 }  // namespace
 
-std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(std::shared_ptr<SoftwareMixer> mixer) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(std::shared_ptr<SoftwareMixer> mixer,
+                                                     const char* drivers) {
+  // The driver is chosen once, as the subsystem starts; the hint is not left behind for
+  // another opening.
+  if (drivers != nullptr) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, drivers, SDL_HINT_OVERRIDE);
+  const bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  if (drivers != nullptr) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  if (!started) return nullptr;
   std::unique_ptr<SdlAudioOutput> output(new SdlAudioOutput(std::move(mixer)));
   if (!output->OpenStream()) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -27,6 +33,20 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(std::shared_ptr<SoftwareMix
   output->m_mixer->SetStartObserver(output.get());
   output->m_supervisor = std::thread([self = output.get()] { self->Supervise(); });
   return output;
+}
+
+std::string SdlAudioOutput::DriversButPulse() {
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+    const char* name = SDL_GetAudioDriver(i);
+    // disk and dummy play nowhere: SDL only takes them when asked by name, and so must this list.
+    if (name == nullptr || std::strcmp(name, "pulseaudio") == 0 || std::strcmp(name, "disk") == 0 ||
+        std::strcmp(name, "dummy") == 0)
+      continue;
+    if (!drivers.empty()) drivers += ',';
+    drivers += name;
+  }
+  return drivers;
 }
 
 SdlAudioOutput::~SdlAudioOutput() {

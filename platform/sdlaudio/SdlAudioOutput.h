@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <semaphore>
+#include <string>
 #include <thread>
 
 #include "platform/mixer/AudioOutput.h"
@@ -25,8 +26,14 @@ class SdlAudioOutput final : public AudioOutput, private SoftwareMixer::StartObs
   static constexpr int kFrames = 256;
   static constexpr double kIdleSeconds = 2.0;
 
-  // Null when SDL has no usable audio driver or no output device opens.
-  static std::unique_ptr<SdlAudioOutput> Open(std::shared_ptr<SoftwareMixer> mixer);
+  // Null when SDL has no usable audio driver or no output device opens. `drivers`, when given,
+  // names the SDL drivers to try, comma-separated, in place of SDL's own choice and of
+  // SDL_AUDIODRIVER.
+  static std::unique_ptr<SdlAudioOutput> Open(std::shared_ptr<SoftwareMixer> mixer,
+                                              const char* drivers = nullptr);
+  // The drivers SDL tries by itself, without its PulseAudio one: for when a PulseAudio server
+  // has been found not to answer, since SDL's driver would wait for it as long as it is silent.
+  static std::string DriversButPulse();
   ~SdlAudioOutput() override;
 
   SdlAudioOutput(const SdlAudioOutput&) = delete;

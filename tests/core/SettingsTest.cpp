@@ -7,6 +7,7 @@
 #endif
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -372,6 +373,22 @@ TEST_F(SettingsTest, VoiceSettingsFromAnotherFileTouchNeitherSongNorPanel) {
 
 // What closing is told about files it could not write: each names the file and the system's
 // reason, and the file stays as it was.
+// Another name of the song file (a hard link) sees the saved song too: it is written in place.
+TEST_F(SettingsTest, AHardLinkedSongFileKeepsItsOtherName) {
+  WriteBytes("Orvel.mml", "old song");
+  fs::create_hard_link("Orvel.mml", "other.mml");
+  Load();
+  m_core.m_song = "new song";
+  EXPECT_TRUE(m_core.SaveSettings().empty());
+  EXPECT_EQ(ReadBytes("Orvel.mml"), "new song");
+  EXPECT_EQ(ReadBytes("other.mml"), "new song");
+#ifndef _WIN32  // the C runtime under MinGW's std::filesystem reports one link for any file
+  EXPECT_EQ(fs::hard_link_count("Orvel.mml"), 2u);
+#endif
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 3)
+      << "no backup or temporary file is left";
+}
+
 TEST_F(SettingsTest, CleanSaveReportsNoFailure) {
   Load();
   EXPECT_TRUE(m_core.SaveSettings().empty());
@@ -391,13 +408,14 @@ TEST_F(SettingsTest, SaveReportsEachFileItCouldNotWriteWithTheReason) {
       {"settings file is a directory",
        [] { fs::create_directory("Orvel.ini"); },
        {{".\\Orvel.ini", kIsADirectory}}},
+      // Locked from start-up on, so never read: kept, and said so.
       {"song file locked by another copy",
        [&] {
          WriteBytes("Orvel.mml", "old song");
          ASSERT_TRUE(
              holder.Open("Orvel.mml", CFile::modeRead | CFile::shareExclusive | CFile::typeBinary));
        },
-       {{"Orvel.mml", kHeldElsewhere}}},
+       {{"Orvel.mml", kHeldElsewhere, true}}},
       {"both are directories",
        [] {
          fs::create_directory("Orvel.mml");
@@ -428,8 +446,137 @@ TEST_F(SettingsTest, SongFileKeptBecauseItCouldNotBeReadIsReported) {
   { std::ofstream sparse("Orvel.mml", std::ios::binary); }
   fs::resize_file("Orvel.mml", 64u * 1024u * 1024u + 1u);
   Load();
-  EXPECT_EQ(m_core.SaveSettings(), (std::vector<SaveFailure>{{"Orvel.mml", kTooLarge}}));
+  EXPECT_EQ(m_core.SaveSettings(), (std::vector<SaveFailure>{{"Orvel.mml", kTooLarge, true}}));
   EXPECT_EQ(fs::file_size("Orvel.mml"), 64u * 1024u * 1024u + 1u);
+}
+
+// A song file that is there but would not open at start-up stays as it was: the demo song in
+// the editor is not the user's song. (A lock held by another opener stops root too; permission
+// bits only stop other users, which is how the test script runs this again.)
+TEST_F(SettingsTest, SongFileWithoutReadAccessAtStartUpIsKeptAndReportedAsNotRead) {
+  struct Case {
+    const char* what;
+    bool needsUnprivileged;
+    DWORD error;
+  };
+  const std::vector<Case> cases = {
+      {"locked by another opener", false, kHeldElsewhere},
+#ifndef _WIN32
+      {"write-only (0200)", true, EACCES},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+#ifndef _WIN32
+    if (c.needsUnprivileged && ::geteuid() == 0) continue;
+#endif
+    TempWorkingDirectory directory;
+    DialogCore core;
+    ASSERT_TRUE(core.m_sound.InitDevice(DummyWindow()));
+    WriteBytes("Orvel.mml", "old song");
+    CFile holder;
+    if (c.error == kHeldElsewhere) {
+      ASSERT_TRUE(
+          holder.Open("Orvel.mml", CFile::modeRead | CFile::shareExclusive | CFile::typeBinary));
+    } else {
+      fs::permissions("Orvel.mml", fs::perms::owner_write);
+    }
+    core.SetDefaultSong();
+    core.LoadSettings();
+    EXPECT_EQ(core.m_song.str(), kDemoSongBytes);
+    // By the close the file could be written: it is kept all the same, and the close says why.
+    holder.Close();
+    fs::permissions("Orvel.mml", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_FALSE(core.SongFileChangedOnDisk()) << "nothing to ask: it is not replaced";
+    EXPECT_EQ(core.SaveSettings(), (std::vector<SaveFailure>{{"Orvel.mml", c.error, true}}));
+    EXPECT_EQ(ReadBytes("Orvel.mml"), "old song");
+    EXPECT_EQ(ReadBytes("Orvel.ini"), IniWithEmptyVoices("4"));
+  }
+}
+
+// Two copies of the program in one folder: the one that closes second finds the song file that
+// the first saved, and replaces it only when the user says so.
+TEST_F(SettingsTest, ASongFileSavedByAnotherCopyIsReplacedOnlyWhenTheUserSaysSo) {
+  using Answer = DialogCore::ChangedSongAnswer;
+  struct Case {
+    const char* what;
+    Answer answer;
+    bool closes;
+    std::string file;  // the song file afterwards
+  };
+  const std::vector<Case> cases = {
+      {"overwrite", Answer::overwrite, true, "mine"},
+      {"leave theirs", Answer::leaveTheirs, true, "theirs"},
+      {"go back", Answer::goBack, false, "theirs"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempWorkingDirectory directory;
+    WriteBytes("Orvel.mml", "old song");
+    DialogCore first;
+    DialogCore second;
+    for (DialogCore* core : {&first, &second}) {
+      ASSERT_TRUE(core->m_sound.InitDevice(DummyWindow()));
+      core->SetDefaultSong();
+      core->LoadSettings();
+    }
+    second.m_song = "theirs";
+    ASSERT_FALSE(second.SongFileChangedOnDisk());
+    ASSERT_TRUE(second.SaveSettings().empty());
+
+    first.m_song = "mine";
+    ASSERT_TRUE(first.SongFileChangedOnDisk());
+    EXPECT_EQ(first.AnswerChangedSongFile(c.answer), c.closes);
+    if (c.closes) {
+      EXPECT_TRUE(first.SaveSettings().empty());
+      EXPECT_EQ(ReadBytes("Orvel.ini"), IniWithEmptyVoices("4"));
+    }
+    EXPECT_EQ(ReadBytes("Orvel.mml"), c.file);
+    // Going back and closing again asks again, and leaves nothing of the earlier answer.
+    EXPECT_EQ(first.SongFileChangedOnDisk(), c.file != "mine");
+  }
+}
+
+TEST_F(SettingsTest, OnlyAChangeBySomeoneElseAsksBeforeTheSongFileIsReplaced) {
+  struct Case {
+    const char* what;
+    bool fileAtStartUp;
+    std::function<void(DialogCore&)> meanwhile;
+    bool asks;
+  };
+  const std::vector<Case> cases = {
+      {"nothing happened", true, [](DialogCore&) {}, false},
+      {"no file then, none now", false, [](DialogCore&) {}, false},
+      {"this copy saved it before", true,
+       [](DialogCore& core) { ASSERT_TRUE(core.SaveSettings().empty()); }, false},
+      {"rewritten in place, same size", true,
+       [](DialogCore&) {
+         {
+           std::fstream file("Orvel.mml", std::ios::in | std::ios::out | std::ios::binary);
+           file << "new song";
+         }
+         // The file system's clock ticks in milliseconds: a write this soon after the read
+         // could carry the same time, which no person's edit in another program would.
+         fs::last_write_time("Orvel.mml",
+                             fs::last_write_time("Orvel.mml") + std::chrono::seconds(2));
+       },
+       true},
+      {"made by someone else", false, [](DialogCore&) { WriteBytes("Orvel.mml", "theirs"); }, true},
+      {"removed by someone else", true, [](DialogCore&) { fs::remove("Orvel.mml"); }, true},
+      {"a folder made in its place", false,
+       [](DialogCore&) { ASSERT_TRUE(fs::create_directory("Orvel.mml")); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempWorkingDirectory directory;
+    if (c.fileAtStartUp) WriteBytes("Orvel.mml", "old song");
+    DialogCore core;
+    ASSERT_TRUE(core.m_sound.InitDevice(DummyWindow()));
+    core.SetDefaultSong();
+    core.LoadSettings();
+    c.meanwhile(core);
+    EXPECT_EQ(core.SongFileChangedOnDisk(), c.asks);
+  }
 }
 
 #ifndef _WIN32  // resource limits and permission bits

@@ -84,6 +84,8 @@ class SoundServer {
   // HOME / XDG_RUNTIME_DIR folders.
   void AddClientEnvironment(QProcessEnvironment& environment) const;
   QString Log() const;
+  // The daemon's process, for a test that stops it (SIGSTOP) as a hung server.
+  qint64 Pid() const { return m_daemon.Process().processId(); }
 
  private:
   std::optional<QTemporaryDir> m_dir;

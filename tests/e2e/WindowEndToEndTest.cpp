@@ -2,6 +2,7 @@
 // closed with Escape, then the files it wrote and the sound it recorded through SDL's disk driver
 // (raw float32 stereo at 48 kHz) are checked.
 #include <QByteArray>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -9,11 +10,16 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <optional>
 #include <vector>
 
+#include "app/ui/TextExchange.h"
+#include "res/StringTable.h"
 #include "tests/e2e/Harness.h"
 
 namespace {
@@ -122,6 +128,91 @@ TEST(WindowEndToEnd, PlayFromTheKeyboardSoundsTheSongAndCloseSavesTheFiles) {
   const double pitch = PitchOf(samples, analysisStart, analysisLength, 40, 120);
   EXPECT_NEAR(pitch, kFirstNoteHz, kFirstNoteHz * 0.01) << "measured " << pitch << " Hz";
   RecordProperty("pitch_hz_x100", static_cast<int>(pitch * 100));
+}
+
+// A sound server's socket that takes every connection and never answers, as a hung or stopped
+// (SIGSTOP) server does: the kernel queues the connections, nobody reads them.
+class SilentSoundServer {
+ public:
+  explicit SilentSoundServer(const QString& path) {
+    const QByteArray name = path.toLocal8Bit();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (static_cast<std::size_t>(name.size()) >= sizeof address.sun_path) return;
+    std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
+    m_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    m_listening = m_fd >= 0 &&
+                  ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                  ::listen(m_fd, 64) == 0;
+  }
+  ~SilentSoundServer() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  SilentSoundServer(const SilentSoundServer&) = delete;
+  SilentSoundServer& operator=(const SilentSoundServer&) = delete;
+  bool Listening() const { return m_listening; }
+
+ private:
+  int m_fd = -1;
+  bool m_listening = false;
+};
+
+TEST(WindowEndToEnd, ASoundServerThatNeverAnswersStillLetsTheWindowOrTheDeviceBoxComeUp) {
+  if (const QString missing = MissingTool({"Xvfb", "xdotool"}); !missing.isEmpty()) {
+    GTEST_SKIP() << "needs " << missing.toStdString();
+  }
+  QTemporaryDir work;
+  ASSERT_TRUE(work.isValid());
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const SilentSoundServer server(home.filePath("native"));
+  ASSERT_TRUE(server.Listening());
+
+  VirtualDisplay display;
+  ASSERT_TRUE(display.Start());
+  const Xdo xdo(display.Display());
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("DISPLAY", display.Display());
+  environment.insert("QT_QPA_PLATFORM", "xcb");
+  environment.remove("SDL_AUDIODRIVER");  // the program's own choice, as on a desktop
+  environment.remove("DBUS_SESSION_BUS_ADDRESS");
+  environment.insert("PULSE_SERVER", "unix:" + home.filePath("native"));
+  environment.insert("HOME", home.path());
+  environment.insert("XDG_RUNTIME_DIR", home.path());
+  Orvel orvel;
+  ASSERT_TRUE(orvel.Start(QStringLiteral(ORVEL_PROGRAM), {}, environment, work.path()));
+
+  const QString mainTitle = MainWindowTitle();
+  const QString boxTitle = ControlTextFromBytes(res::kDeviceFailureCaption);
+  QString window;
+  QString title;
+  // Far beyond the few seconds it takes, far below the minute the sound libraries would wait.
+  const qint64 deadline = NowMs() + 20000;
+  while (window.isEmpty() && NowMs() < deadline && orvel.Running()) {
+    for (const QString& candidate : xdo.WindowsOf(orvel.Pid())) {
+      const QString name = QString::fromUtf8(xdo.Name(candidate));
+      if (name == mainTitle || name == boxTitle) {
+        window = candidate;
+        title = name;
+      }
+    }
+    QThread::msleep(50);
+  }
+  ASSERT_FALSE(window.isEmpty()) << "neither the window nor the device box came up";
+  RecordProperty("shown_ms", static_cast<int>(orvel.SinceStartMs()));
+  ASSERT_TRUE(xdo.Focus(window));
+  if (title == boxTitle) {
+    ASSERT_TRUE(xdo.Key("Return"));
+    ASSERT_TRUE(orvel.WaitForExit(20000)) << "the program went on after the box";
+    EXPECT_EQ(orvel.Process().exitCode(), 1);
+    EXPECT_EQ(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{})
+        << "files were written";
+  } else {
+    ASSERT_TRUE(xdo.Key("Escape"));
+    ASSERT_TRUE(orvel.WaitForExit(20000)) << "Escape did not close the program";
+    EXPECT_EQ(orvel.Process().exitCode(), 0);
+  }
 }
 
 }  // namespace

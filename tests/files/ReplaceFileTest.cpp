@@ -266,6 +266,83 @@ INSTANTIATE_TEST_SUITE_P(Steps, ReplaceFileFault, testing::ValuesIn(ReplaceFault
                            return FaultName(param.param);
                          });
 
+struct stat InfoOf(const std::string& path) {
+  struct stat info {};
+  ::stat(path.c_str(), &info);
+  return info;
+}
+
+// A file with a second name, "g", beside it (and a symbolic link "l" to it).
+struct HardLinkCase {
+  const char* what;
+  const char* written;  // the name the replacement is given
+  std::string old, replacement;
+};
+
+void PrintTo(const HardLinkCase& c, std::ostream* os) { *os << c.what; }
+
+class ReplaceFileHardLinks : public testing::TestWithParam<HardLinkCase> {};
+
+TEST_P(ReplaceFileHardLinks, EveryNameSeesTheNewContentAndNothingIsLeftBeside) {
+  const HardLinkCase& c = GetParam();
+  TempDir dir;
+  const std::string f = dir.Write("f", c.old);
+  ASSERT_EQ(::chmod(f.c_str(), 0640), 0);
+  ASSERT_EQ(::link(f.c_str(), dir.File("g").c_str()), 0);
+  ASSERT_EQ(::symlink("f", dir.File("l").c_str()), 0);
+  const ino_t inode = InfoOf(f).st_ino;
+  ASSERT_TRUE(ReplaceFileWhole(dir.File(c.written), c.replacement));
+  for (const char* name : {"f", "g", "l"})
+    EXPECT_EQ(ReadAll(dir.File(name)), c.replacement) << name;
+  EXPECT_EQ(InfoOf(f).st_ino, inode);
+  EXPECT_EQ(InfoOf(f).st_nlink, 2u);
+  EXPECT_EQ(ModeOf(f) & 07777, 0640u);
+  EXPECT_TRUE(S_ISLNK(ModeOf(dir.File("l"))));
+  EXPECT_EQ(EntriesOf(dir.Path()), (std::vector<std::string>{"f", "g", "l"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReplaceFileHardLinks,
+                         testing::Values(HardLinkCase{"longer through the first name", "f", "old",
+                                                      std::string(200000, 'n')},
+                                         HardLinkCase{"shorter through the second name", "g",
+                                                      std::string(200000, 'o'), "new"},
+                                         HardLinkCase{"emptied through a symbolic link", "l", "old",
+                                                      ""}),
+                         [](const testing::TestParamInfo<HardLinkCase>& param) {
+                           std::string name;
+                           for (const char* p = param.param.what; *p != '\0'; ++p)
+                             name += std::isalnum(*p) ? *p : '_';
+                           return name;
+                         });
+
+// A failure at any step of writing a linked file in place leaves the old content at every name,
+// and neither the temporary file nor the backup beside it.
+TEST(ReplaceFile, AFailedInPlaceWriteLeavesTheOldContentAtEveryName) {
+  const std::vector<ReplaceFault> faults = {
+      {"disk full while writing", ReplaceStep::write, ENOSPC, false},
+      {"flush fails", ReplaceStep::sync, EIO, false},
+      {"no room for the backup", ReplaceStep::backup, ENOSPC, true},
+      {"the copy over the file fails halfway", ReplaceStep::overwrite, EIO, true},
+  };
+  for (const ReplaceFault& fault : faults) {
+    SCOPED_TRACE(fault.what);
+    TempDir dir;
+    const std::string old(150000, 'o');
+    const std::string f = dir.Write("f", old);
+    ASSERT_EQ(::link(f.c_str(), dir.File("g").c_str()), 0);
+    SetLastError(0);
+    {
+      const ScopedReplaceFault inForce(fault);
+      EXPECT_FALSE(ReplaceFileWhole(f, std::string(200000, 'n')));
+    }
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(fault.error));
+    EXPECT_EQ(ReadAll(f), old);
+    EXPECT_EQ(ReadAll(dir.File("g")), old);
+    EXPECT_EQ(InfoOf(f).st_nlink, 2u);
+    EXPECT_EQ(EntriesOf(dir.Path()), (std::vector<std::string>{"f", "g"}));
+  }
+}
+
 TEST(ReplaceFile, AFullDiskLeavesTheOldFileAndNoTemporary) {
   SmallDisk disk;
   if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs could be mounted: " << disk.Why();

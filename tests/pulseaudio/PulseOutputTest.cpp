@@ -23,6 +23,7 @@
 #include "platform/pulseaudio/PulseAudioOutput.h"
 #include "tests/dsound/ScopedEnv.h"
 #include "tests/e2e/Harness.h"
+#include "tests/pulseaudio/DeviceInChild.h"
 #include "tests/support/WaitFor.h"
 
 namespace {
@@ -217,6 +218,20 @@ TEST_F(PulseOutput, FindsTheServerAgainWhenItComesBack) {
   ASSERT_TRUE(onset) << "nothing sounded on the new server";
   EXPECT_NEAR(PitchOf(m_recorder->Samples(), *onset + Frames(20), Frames(200), 300.0, 1000.0),
               440.0, 1.0);
+}
+
+// A real server stopped with SIGSTOP, as a frozen one: the program's device is made or reported
+// missing in a few seconds instead of waiting for it.
+TEST_F(PulseOutput, AStoppedServerDoesNotHoldTheChoiceOfOutput) {
+  const qint64 daemon = m_server->Pid();
+  ASSERT_GT(daemon, 0);
+  ASSERT_EQ(::kill(static_cast<pid_t>(daemon), SIGSTOP), 0);
+  // The child finds the server through this process's environment, set by the fixture.
+  const int outcome = devicetest::MakeDeviceInChild([] {});
+  ::kill(static_cast<pid_t>(daemon), SIGCONT);
+  ASSERT_NE(outcome, devicetest::kKilled) << "still waiting for the server after the deadline";
+  EXPECT_TRUE(outcome == devicetest::kOpened || outcome == devicetest::kNoDriver)
+      << "child ended with " << outcome;
 }
 
 }  // namespace

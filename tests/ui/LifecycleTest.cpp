@@ -12,9 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <functional>
 
 #include "app/ui/Orvel_mfcDlg.h"
+#include "platform/files/CFile.h"
 #include "platform/win32/LastError.h"
 #include "tests/ui/UiTestSupport.h"
 
@@ -201,6 +203,131 @@ TEST_F(ModalRun, UnsavableSettingsAreNamedAndClosingAnywayLeavesThemAlone) {
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_TRUE(QFileInfo(dir.Path("Orvel.ini")).isDir());
   EXPECT_EQ(uitest::ReadAll(dir.Path("Orvel.mml")), uitest::kDefaultSong) << "the song was saved";
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Another copy of the program in the same folder saves its song while this window runs; closing
+// this one asks before replacing that save.
+struct ChangedSongCase {
+  const char* what;
+  const char* button;
+  QByteArray file;  // the song file once the window is gone
+};
+
+void PrintTo(const ChangedSongCase& c, std::ostream* os) { *os << c.what; }
+
+class ChangedSongRun : public ModalRun, public testing::WithParamInterface<ChangedSongCase> {};
+
+TEST_P(ChangedSongRun, ClosingAsksBeforeReplacingWhatAnotherCopySaved) {
+  const ChangedSongCase& c = GetParam();
+  ASSERT_TRUE(WriteFile(dir.Path("Orvel.mml"), "old song"));
+  auto* song = qobject_cast<QPlainTextEdit*>(dialog.Control(1003));
+  SaveFailureAnswer asked;
+  SaveFailureAnswer askedAgain;
+  bool stillOpen = false;
+  bool stillPlaying = false;
+  QString textAfterGoingBack;
+  QTimer::singleShot(10000, &dialog, [&] { dialog.reject(); });
+  Run(
+      [&] {
+        song->setPlainText(QStringLiteral("CDE mine"));
+        ASSERT_TRUE(uitest::ClickThroughWindow(*dialog.Control(1002)));  // Play
+        // The other copy's save: a new file renamed over the old one, as the program saves.
+        ASSERT_TRUE(WriteFile(dir.Path("theirs.tmp"), "theirs"));
+        ASSERT_EQ(std::rename(dir.Path("theirs.tmp").toLocal8Bit().constData(),
+                              dir.Path("Orvel.mml").toLocal8Bit().constData()),
+                  0);
+        AnswerSaveFailureBox(c.button, asked);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        stillOpen = dialog.isVisible();
+        stillPlaying = dialog.Core().m_sequencer.m_playing;
+        textAfterGoingBack = song->toPlainText();
+        if (stillOpen) AnswerSaveFailureBox("dontSave", askedAgain);
+      },
+      [&] {
+        if (dialog.isVisible()) QTest::keyClick(&dialog, Qt::Key_Escape);
+      });
+  ASSERT_TRUE(asked.shown);
+  EXPECT_EQ(asked.caption, QStringLiteral("■曲ファイルが書き換えられています"));
+  EXPECT_TRUE(asked.text.contains(QDir(dir.Path(QString())).absoluteFilePath("Orvel.mml")))
+      << asked.text.toStdString();
+  EXPECT_EQ(asked.buttons.size(), QStringLiteral("上書き|保存しない|戻る|").size());
+  for (const char* button : {"上書き|", "保存しない|", "戻る|"})
+    EXPECT_TRUE(asked.buttons.contains(QString::fromUtf8(button))) << button;
+  const bool wentBack = std::string(c.button) == "goBack";
+  EXPECT_EQ(stillOpen, wentBack);
+  if (wentBack) {
+    EXPECT_TRUE(stillPlaying) << "going back stops nothing";
+    EXPECT_EQ(textAfterGoingBack, QStringLiteral("CDE mine"));
+    EXPECT_TRUE(askedAgain.shown) << "the next close asks again";
+  }
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(uitest::ReadAll(dir.Path("Orvel.mml")), c.file);
+  EXPECT_EQ(uitest::ReadAll(dir.Path("Orvel.ini")), uitest::DefaultSettingsFile());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ChangedSongRun,
+                         testing::Values(ChangedSongCase{"overwrite", "overwrite", "CDE mine"},
+                                         ChangedSongCase{"dont_save", "dontSave", "theirs"},
+                                         ChangedSongCase{"go_back_then_dont_save", "goBack",
+                                                         "theirs"}),
+                         [](const testing::TestParamInfo<ChangedSongCase>& param) {
+                           return std::string(param.param.what);
+                         });
+
+TEST_F(ModalRun, ASongFileUnchangedOnDiskIsReplacedWithoutAQuestion) {
+  ASSERT_TRUE(WriteFile(dir.Path("Orvel.mml"), "old song"));
+  int boxes = 0;
+  QTimer::singleShot(10000, &dialog, [&] { dialog.reject(); });
+  Run(
+      [&] {
+        qobject_cast<QPlainTextEdit*>(dialog.Control(1003))->setPlainText(QStringLiteral("new"));
+      },
+      [&] {
+        QTimer::singleShot(0, &dialog, [&] {
+          if (QApplication::activeModalWidget() != nullptr) {
+            ++boxes;
+            QApplication::activeModalWidget()->close();
+          }
+        });
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+      });
+  EXPECT_EQ(boxes, 0);
+  EXPECT_EQ(uitest::ReadAll(dir.Path("Orvel.mml")), "new");
+}
+
+// A song file that would not open at start-up is kept at close, and the box says why.
+TEST_F(ModalRun, ASongFileLockedAtStartUpIsKeptAndTheBoxSaysItWasNotRead) {
+  ASSERT_TRUE(WriteFile(dir.Path("Orvel.mml"), "old song"));
+  CFile holder;
+  ASSERT_TRUE(
+      holder.Open(QDir(dir.Path(QString())).absoluteFilePath("Orvel.mml").toLocal8Bit().constData(),
+                  CFile::modeRead | CFile::shareExclusive | CFile::typeBinary));
+  SaveFailureAnswer seen;
+  QString shown;
+  QTimer::singleShot(10000, &dialog, [&] { dialog.reject(); });
+  Run(
+      [&] {
+        shown = qobject_cast<QPlainTextEdit*>(dialog.Control(1003))->toPlainText();
+        holder.Close();  // by the close it could be written
+        AnswerSaveFailureBox("closeAnyway", seen);
+      },
+      [&] { QTest::keyClick(&dialog, Qt::Key_Escape); });
+  EXPECT_EQ(shown.toUtf8(), QByteArray(uitest::kDefaultSong).replace("\r\n", "\n"));
+  ASSERT_TRUE(seen.shown);
+  const QString reason = QString::fromLocal8Bit(SystemErrorText(EWOULDBLOCK));
+  EXPECT_TRUE(seen.text.contains(
+      QDir(dir.Path(QString())).absoluteFilePath("Orvel.mml") +
+      QStringLiteral(": 起動時に読み込めなかったため、書き換えずに残しました (") + reason +
+      QChar(')')))
+      << seen.text.toStdString();
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(uitest::ReadAll(dir.Path("Orvel.mml")), "old song");
+  EXPECT_EQ(uitest::ReadAll(dir.Path("Orvel.ini")), uitest::DefaultSettingsFile());
 }
 
 }  // namespace

@@ -6,15 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/win32/ControlText.h"
 #include "app/win32/EditControl.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
-enum class Answer { Escape, Enter, CloseAnyway };
+enum class Answer { Escape, Enter, CloseAnyway, Overwrite, DontSave };
 
 struct Seen {
   bool shown = false;
@@ -50,25 +52,36 @@ LRESULT CALLBACK OnActivate(int code, WPARAM wParam, LPARAM lParam) {
         PostMessageW(box, WM_KEYDOWN, VK_RETURN, 1);
         break;
       case Answer::CloseAnyway:
-        // The button whose text is the close-anyway answer.
+      case Answer::Overwrite:
+      case Answer::DontSave: {
+        // The button whose text is that answer.
+        const std::wstring text =
+            ControlTextFromBytes(g_answer == Answer::CloseAnyway ? res::kSaveFailureCloseAnyway
+                                 : g_answer == Answer::Overwrite ? res::kSongChangedOverwrite
+                                                                 : res::kSongChangedDontSave);
         for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
              child = GetWindow(child, GW_HWNDNEXT)) {
-          if (WindowText(child) == ControlTextFromBytes(res::kSaveFailureCloseAnyway))
-            PostMessageW(child, BM_CLICK, 0, 0);
+          if (WindowText(child) == text) PostMessageW(child, BM_CLICK, 0, 0);
         }
         break;
+      }
     }
   }
   return CallNextHookEx(g_hook, code, wParam, lParam);
 }
 
-bool Ask(Answer answer, const std::vector<SaveFailure>& failures) {
+template <typename Question>
+bool AskWith(Answer answer, const Question& question) {
   g_answer = answer;
   g_seen = {};
   g_hook = SetWindowsHookExW(WH_CBT, OnActivate, nullptr, GetCurrentThreadId());
-  const bool closeAnyway = AskCloseWithoutSaving(nullptr, failures);
+  const bool goesOn = question();
   UnhookWindowsHookEx(g_hook);
-  return closeAnyway;
+  return goesOn;
+}
+
+bool Ask(Answer answer, const std::vector<SaveFailure>& failures) {
+  return AskWith(answer, [&] { return AskCloseWithoutSaving(nullptr, failures); });
 }
 
 TEST(SaveFailureBox, OnlyTheCloseAnywayButtonCloses) {
@@ -97,6 +110,50 @@ TEST(SaveFailureBox, NamesEveryFileByItsFullPathWithTheReason) {
   EXPECT_NE(all.find(ControlTextFromBytes(res::kSaveFailureLead)), std::wstring::npos);
   EXPECT_NE(all.find(ControlTextFromBytes(res::kSaveFailureAdvice)), std::wstring::npos);
   EXPECT_NE(all.find(ControlTextFromBytes(res::kSaveFailureGoBack)), std::wstring::npos);
+}
+
+TEST(SaveFailureBox, ASongFileKeptBecauseItWasNotReadIsSaidSo) {
+  ASSERT_FALSE(Ask(Answer::Escape, {{"Orvel.mml", ERROR_SHARING_VIOLATION, true}}));
+  std::wstring all;
+  for (const std::wstring& text : g_seen.texts) all += text + L"\n";
+  EXPECT_NE(all.find(L": " + ControlTextFromBytes(res::kSongNotReadNote) + L" ("),
+            std::wstring::npos);
+}
+
+// A song file that appeared since the window read it (another copy saved one): closing asks,
+// and only 上書き and 保存しない go on, each as it says.
+TEST(ChangedSongBox, AsksAndEachAnswerReachesTheCore) {
+  const struct {
+    Answer answer;
+    bool closes;
+    bool songWritten;
+  } cases[] = {{Answer::Escape, false, false},
+               {Answer::Enter, false, false},
+               {Answer::Overwrite, true, true},
+               {Answer::DontSave, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.answer));
+    TempDir dir;
+    const CurrentDirectory here(dir.Path());
+    { std::ofstream("Orvel.mml", std::ios::binary) << "theirs"; }
+    DialogCore core;
+    core.m_song = "mine";
+    EXPECT_EQ(AskWith(c.answer, [&] { return AskBeforeReplacingChangedSong(nullptr, core); }),
+              c.closes);
+    ASSERT_TRUE(g_seen.shown);
+    EXPECT_EQ(g_seen.caption, ControlTextFromBytes(res::kSongChangedCaption));
+    std::wstring all;
+    for (const std::wstring& text : g_seen.texts) all += text + L"\n";
+    for (const std::string_view button :
+         {res::kSongChangedOverwrite, res::kSongChangedDontSave, res::kSaveFailureGoBack})
+      EXPECT_NE(all.find(ControlTextFromBytes(button)), std::wstring::npos);
+    EXPECT_NE(all.find(L"Orvel.mml"), std::wstring::npos);
+    if (!c.closes) continue;
+    core.SaveSettings();
+    std::ifstream file("Orvel.mml", std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_EQ(content, c.songWritten ? "mine" : "theirs");
+  }
 }
 
 }  // namespace
