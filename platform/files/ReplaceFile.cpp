@@ -9,7 +9,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <utility>
 
+#include "platform/files/RemoveOnSignal.h"
 #include "platform/win32/LastError.h"
 
 namespace {
@@ -112,6 +114,7 @@ void FileReplacement::Abandon() {
   m_temporary.Reset();
   if (!m_temporaryPath.empty()) ::unlink(m_temporaryPath.c_str());
   m_temporaryPath.clear();
+  DisarmRemovalOnSignal(std::exchange(m_signalToken, -1));
   m_existing.Reset();
   m_target.clear();
 }
@@ -142,12 +145,17 @@ bool FileReplacement::Begin(const std::string& path) {
     // Exclusive and not through a link: nothing planted under that name is ever written to.
     // 0666 lets the umask decide a new file's permissions, as for any file the program creates.
     if (Faulted(ReplaceStep::create)) return Fail(errno);
+    // Armed before it exists, so that no signal finds it made and not yet armed.
+    m_signalToken = ArmRemovalOnSignal(candidate);
     m_temporary.Reset(::open(candidate.c_str(),
                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666));
-    if (m_temporary)
+    if (m_temporary) {
       m_temporaryPath = candidate;
-    else if (errno != EEXIST)
-      return Fail(errno);
+      continue;
+    }
+    const int error = errno;
+    DisarmRemovalOnSignal(std::exchange(m_signalToken, -1));  // the name is somebody else's
+    if (error != EEXIST) return Fail(error);
   }
   if (!m_temporary) return Fail(EEXIST);
 
@@ -187,6 +195,7 @@ bool FileReplacement::Commit() {
   if (Faulted(ReplaceStep::rename) || ::rename(m_temporaryPath.c_str(), m_target.c_str()) != 0)
     return Fail(errno);
   m_temporaryPath.clear();
+  DisarmRemovalOnSignal(std::exchange(m_signalToken, -1));
   SyncDirectory(DirectoryOf(m_target));
   m_existing.Reset();
   m_target.clear();

@@ -8,7 +8,8 @@
 // writing under its exclusive flock(), so a file another copy of the program has locked, a
 // read-only file or one in a directory without write access is left exactly as it was, and a
 // FIFO, device or directory of that name is refused without blocking. On every failure the
-// temporary file is removed and SetLastError() holds the failing step's errno.
+// temporary file is removed and SetLastError() holds the failing step's errno; so it is when
+// SIGINT, SIGTERM or SIGHUP ends the process meanwhile (RemoveOnSignal.h).
 //
 // On Windows only the whole replacement exists, on the system's calls (ReplaceFile_win32.cpp),
 // with the system's error codes.
@@ -47,6 +48,7 @@ class FileReplacement {
   UniqueFd m_temporary;
   std::string m_target;  // the file replaced: the path with its symbolic links followed
   std::string m_temporaryPath;
+  int m_signalToken = -1;  // the temporary's place among the files a signal removes
 };
 
 // For tests: the step of the next replacements that fails with the given errno, as a full disk,
