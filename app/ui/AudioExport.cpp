@@ -41,7 +41,7 @@ bool AudioExport::Start(std::string song, int32_t channels, std::string profileN
       profile.SetProfileName(profileName);
       LoadChannelVoices(&profile, count, sound, nullptr);
     };
-    request.progress = [this](int64_t call) {
+    request.progress = [this](int64_t call, int64_t /*expected*/) {
       m_calls.store(call, std::memory_order_relaxed);
       return !m_cancel.load(std::memory_order_relaxed);
     };

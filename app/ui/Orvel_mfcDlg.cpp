@@ -278,8 +278,7 @@ void COrvel_mfcDlg::OnExport() {
     return;
   }
   m_exportProgress = new QProgressDialog(ControlTextFromBytes(res::kExportProgressText),
-                                         ControlTextFromBytes(res::kCancelButton), 0,
-                                         static_cast<int>(kRenderCallCap), this);
+                                         ControlTextFromBytes(res::kCancelButton), 0, 0, this);
   m_exportProgress->setWindowModality(Qt::WindowModal);
   m_exportProgress->setAutoClose(false);
   m_exportProgress->setAutoReset(false);
