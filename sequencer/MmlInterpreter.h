@@ -216,11 +216,13 @@ bool MmlInterpreter<Observer>::Step(MmlChannel& channel) {
       channel.countdown = NoteLength(channel);
       channel.noteStart = start;
       channel.noteEnd = channel.position;
+      channel.soundStart = start;
       m_observer.Sounded(channel, false);
       return true;
     case 'R':
       channel.silent = 1;
       channel.countdown = NoteLength(channel);
+      channel.soundStart = start;
       m_observer.Sounded(channel, true);
       return true;
     case 'O':

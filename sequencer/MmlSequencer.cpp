@@ -53,6 +53,7 @@ void CMmlSequencer::ResetChannels() {
     channel.silent = defaults.silent;
     channel.loopDepth = defaults.loopDepth;
     channel.noteStart = defaults.noteStart;
+    channel.soundStart = defaults.soundStart;
   }
   m_tempo = 100;
   UpdateTempo();
@@ -75,4 +76,35 @@ bool CMmlSequencer::AllDrivenChannelsEnded() const {
     if (!ChannelEnded(channel)) return false;
   }
   return true;
+}
+
+CMmlSequencer::Snapshot CMmlSequencer::TakeSnapshot() const {
+  Snapshot snapshot;
+  snapshot.channels = m_channels;
+  snapshot.tempo = m_tempo;
+  snapshot.step = m_step;
+  snapshot.accumulator = m_accumulator;
+  snapshot.absolute = m_absolute;
+  snapshot.panOut = m_panOut;
+  snapshot.volumeOut = m_volumeOut;
+  snapshot.rateOut = m_rateOut;
+  return snapshot;
+}
+
+void CMmlSequencer::RestoreSnapshot(const Snapshot& snapshot) {
+  for (std::size_t c = 0; c < m_channels.size(); ++c) {
+    MmlChannel& channel = m_channels[c];
+    const char* text = channel.text;
+    const int32_t length = channel.length;
+    channel = snapshot.channels[c];
+    channel.text = text;
+    channel.length = length;
+  }
+  m_tempo = snapshot.tempo;
+  m_step = snapshot.step;
+  m_accumulator = snapshot.accumulator;
+  m_absolute = snapshot.absolute;
+  m_panOut = snapshot.panOut;
+  m_volumeOut = snapshot.volumeOut;
+  m_rateOut = snapshot.rateOut;
 }

@@ -34,6 +34,9 @@ struct MmlChannel {
   // noteStart is -1 until the song's first note.
   int32_t noteStart = -1;
   int32_t noteEnd = 0;
+  // Where the note or rest last read begins, so playing from a place in the text can tell when
+  // the channel has reached it; -1 until the first one.
+  int32_t soundStart = -1;
 };
 
 class CMmlSequencer {
@@ -48,6 +51,23 @@ class CMmlSequencer {
   static constexpr int32_t kStepCommandBudget = 16384;
 
   CMmlSequencer();
+
+  // Everything a song's playing state is, but the playing flags (atomics the other thread reads)
+  // and the channels' text and length (which a restore keeps: the same song goes on playing).
+  struct Snapshot {
+    std::array<MmlChannel, kChannelCount> channels{};
+    int32_t tempo = 100;
+    float step = 0.0f;
+    float accumulator = 0.0f;
+    uint8_t absolute = 1;
+    int32_t panOut = 0;
+    int32_t volumeOut = 0;
+    int32_t rateOut = 0;
+  };
+  Snapshot TakeSnapshot() const;
+  void RestoreSnapshot(const Snapshot& snapshot);
+  // True when the next timer call carries a tick (while playing).
+  bool TickDue() const { return m_step + m_accumulator >= 1.0f; }
 
   // Splits text (NUL-terminated, code page 932) into 16 channels at ':', resets them and starts
   // playing. The channels keep pointers into text, which must outlive the song.

@@ -8,27 +8,16 @@
 
 #include "sequencer/TextCursor.h"
 
-namespace {
-
 using orvel::sequencer::IsBlank;
 using orvel::sequencer::IsDigit;
 using orvel::sequencer::IsLeadByte;
 
-// Positions just after each '[' whose ']' repeats forever (no count, or 0), found by walking the
-// text as the interpreter does: loops nest by the text alone, a lead byte hides the byte after
-// it, and a '[' met with 16 loops open opens none.
-struct EndlessStarts {
-  std::array<std::int32_t, 64> starts{};
-  std::int32_t count = 0;
-  bool Holds(std::int32_t start) const {
-    return std::find(starts.begin(), starts.begin() + count, start) != starts.begin() + count;
-  }
-};
+bool EndlessLoopStarts::Holds(std::int32_t start) const {
+  return std::find(starts.begin(), starts.begin() + count, start) != starts.begin() + count;
+}
 
-// Offsets of endless loops beyond the first 64 of a channel are not told apart; a channel enters
-// one of its first ones long before.
-EndlessStarts FindEndlessStarts(const MmlChannel& channel) {
-  EndlessStarts found;
+EndlessLoopStarts FindEndlessLoopStarts(const MmlChannel& channel) {
+  EndlessLoopStarts found;
   std::array<std::int32_t, MmlChannel::kLoopDepth> open{};
   std::int32_t depth = 0;
   const auto* text = reinterpret_cast<const unsigned char*>(channel.text);
@@ -55,6 +44,8 @@ EndlessStarts FindEndlessStarts(const MmlChannel& channel) {
   return found;
 }
 
+namespace {
+
 // Notes which slots were asked to start during one call.
 struct StubSound {
   std::uint32_t started = 0;
@@ -73,7 +64,7 @@ struct OpenLoop {
 };
 
 struct ChannelWatch {
-  EndlessStarts endless;
+  EndlessLoopStarts endless;
   std::array<OpenLoop, MmlChannel::kLoopDepth> loops{};
   std::int32_t seenDepth = 0;
   bool resolved = false;
@@ -144,7 +135,7 @@ SongTimeline MeasureSongTimeline(const char* song, std::int32_t channelCount,
   for (std::int32_t c = 0; c < driven; ++c) {
     const auto index = static_cast<std::size_t>(c);
     result.channels[index].driven = true;
-    watches[index].endless = FindEndlessStarts(sequencer.m_channels[index]);
+    watches[index].endless = FindEndlessLoopStarts(sequencer.m_channels[index]);
     offsets[index] = static_cast<std::int32_t>(sequencer.m_channels[index].text - text);
   }
 

@@ -32,6 +32,15 @@ struct SongTimeline {
   std::int32_t highestNote = 0;
 };
 
+// Positions just after each '[' of a channel whose loop repeats forever (its ']' has no count, or
+// 0). Loops nest by the text alone, so this is read from the text as the interpreter walks it.
+struct EndlessLoopStarts {
+  std::array<std::int32_t, 64> starts{};  // the first 64; a channel enters one long before
+  std::int32_t count = 0;
+  bool Holds(std::int32_t start) const;
+};
+EndlessLoopStarts FindEndlessLoopStarts(const MmlChannel& channel);
+
 // song is NUL-terminated code page 932 text, split as Play splits it; channelCount as the
 // settings give it (bounded to 0..16 as the clock bounds it). Runs at most callLimit calls.
 SongTimeline MeasureSongTimeline(const char* song, std::int32_t channelCount,

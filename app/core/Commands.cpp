@@ -20,6 +20,7 @@ void DialogCore::Play(ControlTexts texts) {
   SwapInTexts(texts);
   // The channels point into m_song's buffer while the song plays.
   m_sequencer.StartSong(m_song.data());
+  m_regionLoop.active = false;
 }
 
 void DialogCore::Stop() { m_sequencer.StopSong(); }

@@ -1,6 +1,7 @@
 #pragma once
 // The main dialog's state and logic without a window: the playback clock, the settings and song
 // files and the reference text. The window holds it; tests and orvel-render use it alone.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "app/core/AppProfile.h"
 #include "app/core/ByteString.h"
+#include "app/core/PlayRegion.h"
 #include "app/core/TicketLock.h"
 #include "platform/mmtimer/MmTimer.h"
 #include "sequencer/MmlSequencer.h"
@@ -50,8 +52,28 @@ class DialogCore {
   void StoreTexts(ControlTexts texts);
   // The song in m_song starts from its beginning.
   void Play(ControlTexts texts);
+  // Play from a place in the text (byte offsets into the song the texts give, or m_song): the
+  // cursor's place (F7), the start of the cursor's line (F6), or a selection played in a loop
+  // until Stop (F7 with a selection). The song runs silently from its beginning to the tick at
+  // which the place's channel reaches it, then every channel sounds on from there. What
+  // FindPlayRegion says of a place never reached holds: the song then plays from its beginning.
+  // Returns where it started.
+  PlayRegionStart PlayFromCursor(ControlTexts texts, std::int32_t offset);
+  PlayRegionStart PlayFromLine(ControlTexts texts, std::int32_t offset);
+  PlayRegionStart PlaySelection(ControlTexts texts, std::int32_t from, std::int32_t to);
   // Playback stops (every driven channel silenced at the next timer call).
   void Stop();
+
+  // Mute and solo, per channel (0..15). A muted channel runs on without sound: its slot is never
+  // started (a voice ringing when it is muted is stopped at the next timer call), so that
+  // unmuting brings it back at its next note. While any channel is soloed, only soloed channels
+  // that are not muted sound. The song, the trace and the files never change.
+  void ToggleMute(std::int32_t channel);
+  void ToggleSolo(std::int32_t channel);
+  bool Muted(std::int32_t channel) const;
+  bool Soloed(std::int32_t channel) const;
+  // Bit c set when channel c sounds under the mute and solo settings.
+  std::uint32_t AudibleChannels() const;
   // Playback stops and m_song is emptied.
   void Clear(ControlTexts texts);
   // The first steps of closing: the texts taken, playback stopped.
@@ -91,6 +113,29 @@ class DialogCore {
  private:
   // Stores texts; the replaced strings go back into texts, to be freed after the lock is let go.
   void SwapInTexts(ControlTexts& texts);
+
+  // The start of a selection's stretch and its length in calls, while it plays in a loop.
+  struct RegionLoop {
+    bool active = false;
+    CMmlSequencer::Snapshot start;
+    std::int64_t passCalls = 0;
+    std::int64_t callsInPass = 0;
+  };
+  friend void CALLBACK TimerProc(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR);
+  // The song from its beginning, then the region's start state put in place; under the lock.
+  PlayRegionStart StartRegion(ControlTexts& texts, PlayRegionStart region);
+  // The timer call's work, under the lock: the loop's wrap, slots of newly muted channels
+  // stopped, then the tick (through the mute when one is set) and the flush.
+  void RunTimerCall();
+  void SetMuteBits(std::uint32_t muted, std::uint32_t soloed);
+
+  RegionLoop m_regionLoop;  // guarded by the state lock
+  // Written on the UI thread under the state lock; read by the timer call under it, and by the
+  // UI thread (their only writer) without it.
+  std::uint32_t m_muted = 0;
+  std::uint32_t m_soloed = 0;
+  std::uint32_t m_audible = ~0u;
+  std::uint32_t m_stopPending = 0;  // slots to stop at the next timer call
 
   TicketLock m_lock;
   CAppProfile m_profile;

@@ -32,6 +32,5 @@ void CALLBACK TimerProc(UINT /*timerId*/, UINT /*message*/, DWORD_PTR user, DWOR
   if (user != kTimerTag) return;
   DialogCore& dialog = *g_mainDialog;
   const std::lock_guard guard(dialog.StateLock());
-  dialog.m_sequencer.Tick(dialog.m_sound);
-  dialog.m_sound.FlushRequests();
+  dialog.RunTimerCall();
 }
