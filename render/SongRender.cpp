@@ -46,7 +46,13 @@ SongRenderResult RenderSongToFile(RenderEngine& engine, const std::string& song,
                                   const SongRenderRequest& request, const std::string& path,
                                   std::string& error) {
   AudioFileWriter writer;
-  if (!writer.Open(path, request.rate, error)) return {};
+  // Every failure after the file was opened is the writer's.
+  const auto failed = [&writer] {
+    SongRenderResult result;
+    result.systemError = writer.SystemError();
+    return result;
+  };
+  if (!writer.Open(path, request.rate, error)) return failed();
 
   OfflineDevice device(static_cast<std::uint32_t>(request.rate));
   device.Install();
@@ -110,7 +116,7 @@ SongRenderResult RenderSongToFile(RenderEngine& engine, const std::string& song,
                                                  FrameOfCall(call, request.rate));
     const std::span<float> period(block.data(), 2 * frames);
     device.Render(period);
-    if (!write(period)) return {};
+    if (!write(period)) return failed();
     if (request.progress && !request.progress(call, exact ? *request.calls : plan.expectedCalls))
       return {SongRenderEnd::Cancelled};  // the writer drops the file
     if (exact) continue;
@@ -124,9 +130,9 @@ SongRenderResult RenderSongToFile(RenderEngine& engine, const std::string& song,
     const std::size_t frames = std::min(tail, block.size() / 2);
     const std::span<float> rest(block.data(), 2 * frames);
     device.Render(rest);
-    if (!write(rest)) return {};
+    if (!write(rest)) return failed();
     tail -= frames;
   }
-  if (!writer.Finish(error)) return {};
-  return {SongRenderEnd::Written, faded, written};
+  if (!writer.Finish(error)) return failed();
+  return {SongRenderEnd::Written, faded, written, 0};
 }

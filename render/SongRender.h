@@ -48,6 +48,7 @@ struct SongRenderResult {
   SongRenderEnd end = SongRenderEnd::Failed;
   bool faded = false;       // the render ended with a fade (an endless loop, or a length given)
   std::int64_t frames = 0;  // written to the file
+  int systemError = 0;      // Failed: the system's error code (errno) when the system failed
 };
 
 // Renders song (NUL-terminated bytes) into path. The engine must be fresh, its device not yet

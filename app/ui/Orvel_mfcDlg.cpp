@@ -21,6 +21,10 @@
 #include <QTextCursor>
 #include <QTimerEvent>
 
+#include <algorithm>
+#include <limits>
+
+#include "app/core/ExportChoice.h"
 #include "app/core/SongFile.h"
 #include "app/ui/AboutDlg.h"
 #include "app/ui/AudioExport.h"
@@ -268,15 +272,21 @@ void COrvel_mfcDlg::OnSaveAs() {
 
 void COrvel_mfcDlg::OnExport() {
   if (m_export->Running()) return;
-  const std::optional<QString> name = m_filePicker->ExportName(this);
-  if (!name) return;
+  const std::optional<ExportChoice> choice = m_filePicker->ExportOptions(this, m_exportChoice);
+  if (!choice) return;
+  m_exportChoice = *choice;
+  const std::optional<ExportTarget> target = m_filePicker->ExportName(this);
+  if (!target) return;
   // Copies for the worker: the editor's text as it is now, and the count of channels that play.
-  const ByteString bytes = BytesFromControlText(m_songEdit->toPlainText());
-  const std::string_view profile = res::LoadResourceString(res::IDS_PROFILE_NAME);
-  if (!m_export->Start(bytes.str(), m_core.m_sequencer.m_channelCount, std::string(profile),
-                       QFile::encodeName(*name).toStdString())) {
-    return;
-  }
+  AudioExportJob job;
+  job.song = BytesFromControlText(m_songEdit->toPlainText()).str();
+  job.channels = m_core.m_sequencer.m_channelCount;
+  job.profileName = std::string(res::LoadResourceString(res::IDS_PROFILE_NAME));
+  job.path = ExportPath(QFile::encodeName(target->path).toStdString(), target->filter);
+  job.length = RenderLengthOf(*choice);
+  job.audibleChannels = ExportedChannels(*choice, m_core.AudibleChannels());
+  if (!m_export->Start(std::move(job))) return;
+  // No maximum until the render knows its length: the bar just shows that it works.
   m_exportProgress = new QProgressDialog(ControlTextFromBytes(res::kExportProgressText),
                                          ControlTextFromBytes(res::kCancelButton), 0, 0, this);
   m_exportProgress->setWindowModality(Qt::WindowModal);
@@ -289,10 +299,10 @@ void COrvel_mfcDlg::OnExport() {
 
 void COrvel_mfcDlg::ExportFinished(bool written, const QString& error) {
   m_exportPoll.stop();
-  if (m_exportProgress != nullptr) {
-    m_exportProgress->deleteLater();
-    m_exportProgress = nullptr;
-  }
+  // Gone before any box: left to a later deletion, its timer would still show it (window-modal)
+  // 300 ms after the start, over the box and blocking it, in the box's own event loop.
+  delete m_exportProgress;
+  m_exportProgress = nullptr;
   if (!written && !error.isEmpty()) m_filePicker->Failed(this, error);
 }
 
@@ -303,7 +313,12 @@ void COrvel_mfcDlg::timerEvent(QTimerEvent* event) {
     if (m_exportProgress->wasCanceled()) {
       m_export->Cancel();
     } else {
-      m_exportProgress->setValue(static_cast<int>(m_export->CallsDone()));
+      const int64_t expected = m_export->CallsExpected();
+      if (expected > 0 && expected <= std::numeric_limits<int>::max()) {
+        m_exportProgress->setMaximum(static_cast<int>(expected));
+        m_exportProgress->setValue(
+            static_cast<int>(std::min<int64_t>(m_export->CallsDone(), expected)));
+      }
     }
     return;
   }

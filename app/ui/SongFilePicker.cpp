@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "app/ui/ExportOptionsDialog.h"
 #include "app/ui/TextExchange.h"
 #include "res/StringTable.h"
 
@@ -29,10 +30,21 @@ std::optional<QString> DialogSongFilePicker::SaveName(QWidget* parent) {
                                              ControlTextFromBytes(res::kSongFileFilter)));
 }
 
-std::optional<QString> DialogSongFilePicker::ExportName(QWidget* parent) {
-  return Chosen(QFileDialog::getSaveFileName(parent, ControlTextFromBytes(res::kExportCommand),
-                                             QString(),
-                                             ControlTextFromBytes(res::kAudioFileFilter)));
+std::optional<ExportChoice> DialogSongFilePicker::ExportOptions(QWidget* parent,
+                                                                const ExportChoice& last) {
+  ExportOptionsDialog dialog(last, parent);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.Choice();
+}
+
+std::optional<ExportTarget> DialogSongFilePicker::ExportName(QWidget* parent) {
+  const QString filters = ControlTextFromBytes(res::kAudioFileFilters);
+  QString chosenFilter;
+  const QString name = QFileDialog::getSaveFileName(
+      parent, ControlTextFromBytes(res::kExportCommand), QString(), filters, &chosenFilter);
+  if (name.isEmpty()) return std::nullopt;
+  return ExportTarget{name,
+                      static_cast<int>(filters.split(QStringLiteral(";;")).indexOf(chosenFilter))};
 }
 
 bool DialogSongFilePicker::DiscardChanges(QWidget* parent) {

@@ -34,7 +34,14 @@ class ScriptedPicker : public SongFilePicker {
   explicit ScriptedPicker(Answers& answers) : m_answers(answers) {}
   std::optional<QString> OpenName(QWidget*) override { return Next(); }
   std::optional<QString> SaveName(QWidget*) override { return Next(); }
-  std::optional<QString> ExportName(QWidget*) override { return Next(); }
+  std::optional<ExportChoice> ExportOptions(QWidget*, const ExportChoice&) override {
+    return ExportChoice{};
+  }
+  std::optional<ExportTarget> ExportName(QWidget*) override {
+    const std::optional<QString> name = Next();
+    if (!name) return std::nullopt;
+    return ExportTarget{*name, 0};
+  }
   bool DiscardChanges(QWidget*) override {
     ++m_answers.discardAsked;
     return m_answers.discard;
@@ -249,7 +256,7 @@ TEST_F(FilesDialog, ACancelledExportLeavesNoFile) {
 
 TEST_F(FilesDialog, AnExportThatCannotWriteSaysWhyAndLeavesNothing) {
   Editor().setPlainText(QStringLiteral("CDE"));
-  answers.names = {dir.Path(QStringLiteral("song.xyz"))};
+  answers.names = {dir.Path(QStringLiteral("no/such/song.wav"))};
   dialog.OnExport();
   bool written = true;
   QString error;
@@ -257,7 +264,7 @@ TEST_F(FilesDialog, AnExportThatCannotWriteSaysWhyAndLeavesNothing) {
   EXPECT_FALSE(written);
   EXPECT_FALSE(error.isEmpty());
   EXPECT_EQ(answers.failures.size(), 1);
-  EXPECT_FALSE(QFile::exists(dir.Path(QStringLiteral("song.xyz"))));
+  EXPECT_FALSE(QFile::exists(dir.Path(QStringLiteral("no"))));
 }
 
 }  // namespace
