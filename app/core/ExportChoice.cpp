@@ -57,20 +57,20 @@ std::optional<ExportChoice> ChoiceOf(const ExportFields& fields, ExportField& ba
   choice.applyMute = fields.applyMute;
   choice.bySeconds = fields.bySeconds;
   bad = ExportField::None;
-  if (!fields.bySeconds) {
-    const std::optional<double> loops = Decimal(fields.loops);
-    if (!loops || *loops != std::floor(*loops) || *loops < 1 || *loops > kMaxRenderLoops) {
-      bad = ExportField::Loops;
-      return std::nullopt;
-    }
+  // The field not in use keeps what it says when it is good, to be shown again next time.
+  const std::optional<double> loops = Decimal(fields.loops);
+  if (loops && *loops == std::floor(*loops) && *loops >= 1 && *loops <= kMaxRenderLoops) {
     choice.loops = static_cast<std::int32_t>(*loops);
-  } else {
-    const std::optional<double> seconds = Decimal(fields.seconds);
-    if (!seconds || *seconds <= 0.0 || *seconds > kMaxRenderSeconds) {
-      bad = ExportField::Seconds;
-      return std::nullopt;
-    }
+  } else if (!fields.bySeconds) {
+    bad = ExportField::Loops;
+    return std::nullopt;
+  }
+  const std::optional<double> seconds = Decimal(fields.seconds);
+  if (seconds && *seconds > 0.0 && *seconds <= kMaxRenderSeconds) {
     choice.seconds = *seconds;
+  } else if (fields.bySeconds) {
+    bad = ExportField::Seconds;
+    return std::nullopt;
   }
   const std::optional<double> fade = Decimal(fields.fade);
   if (!fade || *fade < 0.0 || *fade > kMaxFadeSeconds) {

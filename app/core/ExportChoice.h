@@ -31,7 +31,7 @@ enum class ExportField { None, Loops, Fade, Seconds };
 ExportFields FieldsOf(const ExportChoice& choice);
 // The choice the fields make; nothing, with bad naming the first field that is not accepted (a
 // whole number of passes from 1 to kMaxRenderLoops, a fade of 0 to 600 s, a length above 0 up to
-// a week). The field that is not in use is not looked at.
+// a week). The field that is not in use is taken when good and left at its default when not.
 std::optional<ExportChoice> ChoiceOf(const ExportFields& fields, ExportField& bad);
 
 RenderLength RenderLengthOf(const ExportChoice& choice);
