@@ -34,9 +34,10 @@ ExportOptionsDialog::ExportOptionsDialog(const ExportChoice& shown, QWidget* par
   m_fade = new QLineEdit(QString::fromStdString(fields.fade), this);
 
   auto* grid = new QGridLayout;
-  grid->addWidget(m_byLoops, 0, 0);
+  // Left-aligned at their own size: a click anywhere on what they show takes them.
+  grid->addWidget(m_byLoops, 0, 0, Qt::AlignLeft);
   grid->addWidget(m_loops, 0, 1);
-  grid->addWidget(m_bySeconds, 1, 0);
+  grid->addWidget(m_bySeconds, 1, 0, Qt::AlignLeft);
   grid->addWidget(m_seconds, 1, 1);
   grid->addWidget(new QLabel(Text(res::kExportFadeSeconds), this), 2, 0);
   grid->addWidget(m_fade, 2, 1);
@@ -49,7 +50,7 @@ ExportOptionsDialog::ExportOptionsDialog(const ExportChoice& shown, QWidget* par
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(m_applyMute);
+  layout->addWidget(m_applyMute, 0, Qt::AlignLeft);
   layout->addLayout(grid);
   layout->addWidget(buttons);
 

@@ -69,11 +69,12 @@ TEST(RenderPlan, AMeasureCutShortLeavesTheEndUnknownUnlessOnlyMutedChannelsAreLe
   EXPECT_EQ(capped.endFrame, 4000);
 }
 
-std::vector<float> Rendered(const std::string& song, std::uint16_t audible, TempDir& dir) {
+std::vector<float> Rendered(const std::string& song, std::uint16_t audible, TempDir& dir,
+                            int channels = 2) {
   static std::vector<std::unique_ptr<RenderEngine>> engines;  // never released, as the program's
   engines.push_back(std::make_unique<RenderEngine>());
   SongRenderRequest request;
-  request.channels = 2;
+  request.channels = channels;
   request.rate = 8000;
   request.audibleChannels = audible;
   request.loadVoices = [](CSoundManager& sound, std::int32_t count) {
@@ -104,6 +105,9 @@ TEST(RenderMask, MutedChannelsAreNotHeardAndDoNotHoldTheEnd) {
   ASSERT_GT(second.size(), 1000u);
   EXPECT_EQ(Rendered("O4 L8 [GAB]0:T300 L4 CDE", 0x0002, dir), second);
   EXPECT_NE(Rendered("T300 L4 CDE:O4 L8 GAB", 0xFFFF, dir), alone);
+  // Four channels, the one between muted (an empty channel there: blanks would sound a tick).
+  EXPECT_EQ(Rendered("T300 L8 CDEC :O4 L8 GABG :O3 L4 CE", 0xFFFD, dir, 4),
+            Rendered("T300 L8 CDEC ::O3 L4 CE", 0xFFFF, dir, 4));
 }
 
 }  // namespace
