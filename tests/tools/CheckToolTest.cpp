@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,22 @@ using tests::Quoted;
 using tests::RunTool;
 using tests::Slurp;
 using tests::ToolRun;
+
+// The output without the channels' length notes, which close every check.
+std::string WithoutLengths(const std::string& out) {
+  std::string kept;
+  std::size_t begin = 0;
+  while (begin < out.size()) {
+    const std::size_t end = std::min(out.find('\n', begin), out.size() - 1) + 1;
+    const std::string line = out.substr(begin, end - begin);
+    const bool length = line.find(": note: channel ") != std::string::npos &&
+                        (line.find(" lasts ") != std::string::npos ||
+                         line.find(" loops forever from here") != std::string::npos);
+    if (!length) kept += line;
+    begin = end;
+  }
+  return kept;
+}
 
 class CheckToolTest : public ::testing::Test {
  protected:
@@ -151,7 +168,7 @@ TEST_F(CheckToolTest, PrintsEachDiagnosticAtItsLineAndColumn) {
     WriteFile("song.mml", c.song);
     const ToolRun run = Run("--check " + c.options + " song.mml");
     EXPECT_EQ(run.exitCode, 0) << c.song;
-    EXPECT_EQ(run.out, c.expected) << c.song;
+    EXPECT_EQ(WithoutLengths(run.out), c.expected) << c.song;
     EXPECT_EQ(run.err, "") << c.song;
   }
 }
@@ -160,7 +177,7 @@ TEST_F(CheckToolTest, CleanSongPrintsNothing) {
   WriteFile("clean.mml", "T120 L8 O4 V90\r\n[CDEFGAB>C<]2 R\r\n:\r\nO3 L2 [C G]2 R\r\n");
   const ToolRun run = Run("--check clean.mml");
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(WithoutLengths(run.out), "");
   EXPECT_EQ(run.err, "");
 }
 
@@ -174,7 +191,7 @@ TEST_F(CheckToolTest, DemoSongHasNoWarnings) {
 TEST_F(CheckToolTest, StandardInputIsNamedAsCompilersNameIt) {
   const ToolRun run = Run("--check -", "C & R");
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.out,
+  EXPECT_EQ(WithoutLengths(run.out),
             "<stdin>:1:3: warning: '&' is ignored: notes cannot be tied; a longer length ('L=n' "
             "ticks, or a dot) "
             "makes a longer note\n");
@@ -185,11 +202,40 @@ TEST_F(CheckToolTest, ChannelCountComesFromTheSettingsFile) {
   WriteFile("song.mml", "C R:D R:E R");
   const ToolRun fromIni = Run("--check --ini Orvel.ini song.mml");
   EXPECT_EQ(fromIni.exitCode, 0);
-  EXPECT_EQ(fromIni.out,
+  EXPECT_EQ(WithoutLengths(fromIni.out),
             "song.mml:1:9: warning: channel 3 is never played: 2 channels are driven\n");
   const ToolRun given = Run("--check --ini Orvel.ini --channels 3 song.mml");
   EXPECT_EQ(given.exitCode, 0);
-  EXPECT_EQ(given.out, "");
+  EXPECT_EQ(WithoutLengths(given.out), "");
+}
+
+// After the diagnostics, each channel that sounds: how long it plays (at its first byte), or
+// where its endless loop begins (at the '['). At T300 a call carries a tick from call 3 (0.03 s).
+TEST_F(CheckToolTest, EachChannelsLengthAndWhereItsEndlessLoopStartsAreNotes) {
+  struct Case {
+    std::string song;
+    std::string options;
+    std::string expected;
+  } cases[] = {
+      {"T300 L4 CDE R", "", "song.mml:1:1: note: channel 1 lasts 0.80 s\n"},
+      {"T300 CDE R\r\n:\r\nO3 L2 [C G]0", "",
+       "song.mml:3:11: note: ']' without a count repeats its loop forever: the channel never "
+       "ends\n"
+       "song.mml:1:1: note: channel 1 lasts 0.80 s\n"
+       "song.mml:3:7: note: channel 2 loops forever from here: its first pass begins at 0.03 s "
+       "and takes 0.77 s\n"},
+      // An empty channel and one of rests never sound: nothing to time.
+      {"R4 R4 ::T300 C1", "--channels 3", "song.mml:1:9: note: channel 3 lasts 0.80 s\n"},
+      {"T300 C1:D", "--channels 2",
+       "song.mml:1:1: note: channel 1 lasts 0.80 s\nsong.mml:1:9: note: channel 2 lasts 0.22 s\n"},
+  };
+  for (const Case& c : cases) {
+    WriteFile("song.mml", c.song);
+    const ToolRun run = Run("--check " + c.options + " song.mml");
+    EXPECT_EQ(run.exitCode, 0) << c.song;
+    EXPECT_EQ(run.out, c.expected) << c.song;
+    EXPECT_EQ(run.err, "") << c.song;
+  }
 }
 
 TEST_F(CheckToolTest, BadArgumentsAndUnreadableFilesGiveTwo) {
