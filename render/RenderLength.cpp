@@ -31,25 +31,12 @@ RenderEnd PlanRenderEnd(const SongTimeline& timeline, std::int64_t callLimit, st
     end.expectedCalls = CallsFor(end.endFrame, rate);
     return end;
   }
-  // The call from which the fade runs: every endless loop played `loops` times, every ending
-  // channel ended. What a cut measure has not resolved yet lies beyond its last call.
-  std::int64_t lastCall = 0;
-  bool endless = false;
-  bool unresolved = false;  // a channel still going at the limit (muted ones do not count)
-  for (std::size_t c = 0; c < timeline.channels.size(); ++c) {
-    const ChannelTimeline& channel = timeline.channels[c];
-    if (!channel.driven || ((audible >> c) & 1u) == 0) continue;
-    if (channel.endCall == -1) {
-      endless = true;
-      lastCall = std::max(lastCall, channel.loopStartCall + length.loops * channel.loopCalls);
-    } else {
-      lastCall = std::max(lastCall, channel.endCall);
-      unresolved = unresolved || (timeline.cutAtLimit && channel.endCall >= callLimit);
-    }
-  }
-  end.known = !unresolved;
+  // The fade runs from the end of the loops' passes.
+  const LoopsEnd loops = EndOfLoops(timeline, callLimit, audible, length.loops);
+  const std::int64_t lastCall = loops.call;
+  end.known = loops.known;
   end.expectedCalls = end.known ? lastCall : 0;
-  if (!end.known || !endless) return end;
+  if (!end.known || !loops.endless) return end;
   end.fades = true;
   end.fadeStartFrame = FrameOfCall(lastCall, rate);
   end.endFrame = end.fadeStartFrame + fadeFrames;

@@ -4,6 +4,7 @@
 // every audible channel that loops forever has played its loop `loops` times (and every other
 // audible channel has ended), then faded out over `fadeSeconds`. A length in seconds caps any
 // song instead, its fade ending there.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -18,6 +19,33 @@ struct RenderLength {
 inline constexpr std::int32_t kMaxRenderLoops = 1000;
 // Longer than anyone renders (a week), small enough that frames fit any count.
 inline constexpr double kMaxRenderSeconds = 7.0 * 24 * 3600;
+
+// The call with which the passes asked for are over: every audible channel that loops forever
+// has played its loop `loops` times (the call begins the next pass) and every other audible one
+// has ended. Header-only, for the trace that Windows builds without the render library.
+struct LoopsEnd {
+  bool known = false;    // false: a channel was still unresolved at the measure's limit
+  bool endless = false;  // some audible channel loops forever
+  std::int64_t call = 0;
+};
+inline LoopsEnd EndOfLoops(const SongTimeline& timeline, std::int64_t callLimit,
+                           std::uint16_t audible, std::int32_t loops) {
+  LoopsEnd end;
+  bool unresolved = false;  // a channel still going at the limit (muted ones do not count)
+  for (std::size_t c = 0; c < timeline.channels.size(); ++c) {
+    const ChannelTimeline& channel = timeline.channels[c];
+    if (!channel.driven || ((audible >> c) & 1u) == 0) continue;
+    if (channel.endCall == -1) {
+      end.endless = true;
+      end.call = std::max(end.call, channel.loopStartCall + loops * channel.loopCalls);
+    } else {
+      end.call = std::max(end.call, channel.endCall);
+      unresolved = unresolved || (timeline.cutAtLimit && channel.endCall >= callLimit);
+    }
+  }
+  end.known = !unresolved;
+  return end;
+}
 
 // Where a render ends, in frames of the output from its start.
 struct RenderEnd {

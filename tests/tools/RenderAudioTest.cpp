@@ -301,7 +301,7 @@ TEST_F(RenderAudioTest, ASongThatEndsRendersWholeHoweverLong) {
   EXPECT_EQ(m_err, "");
   const Audio audio = ReadAudio(out);
   EXPECT_GT(audio.Frames(), 43200u * 16u);
-  // The thirtieth note begins at call 3 + 29 x 1440.
+  // The thirtieth note begins at call 30 + 29 x 1440 (at T10 the first tick is at call 30).
   EXPECT_GT(Peak(audio, 41800 * 16, 41900 * 16), 0.1f) << "the last note sounds";
   EXPECT_LT(Peak(audio, audio.Frames() - 16, audio.Frames()), 0.01f) << "it has died away";
 }

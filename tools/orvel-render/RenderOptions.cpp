@@ -25,7 +25,7 @@ const char* const kRenderUsage =
     "A song that ends is rendered until it has ended and its last note has died away, however\n"
     "long that is. A song that loops forever ('[...]' or ']0') is rendered until every channel\n"
     "that loops forever has played its loop twice (--loops) and every other has ended, then\n"
-    "faded out over 5 seconds (--fade). --trace without --calls stops after 10 minutes.\n";
+    "faded out over 5 seconds (--fade). --trace goes as far, without the fade.\n";
 
 namespace {
 

@@ -10,9 +10,6 @@
 
 #include "render/RenderLength.h"
 
-// Ten minutes of 16 ms timer calls: the longest trace that runs without --calls.
-inline constexpr int64_t kTimerCallCap = 37500;
-
 struct RenderOptions {
   bool trace = false;
   bool check = false;            // print the song's diagnostics instead of playing it
