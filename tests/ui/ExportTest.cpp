@@ -3,7 +3,10 @@
 // the export that fails at once: its box alone, the window answering right away. The options and
 // the file name come from a stand-in picker; the options dialog itself is pressed with the mouse.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -11,6 +14,8 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
+#include <QWindow>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -18,6 +23,7 @@
 #include <unistd.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 #include "app/ui/AudioExport.h"
@@ -313,3 +319,85 @@ TEST(ExportOptions, TheWindowsWordsAndEscapeCancels) {
 }
 
 }  // namespace
+
+// Runs act on the modal dialog of type T once it is up (looked for every 10 ms); one still up
+// after 20 s is rejected, so that a test that went wrong ends instead of waiting for a person.
+template <class T>
+void WhenModalIsUp(std::function<void(T*)> act) {
+  auto* poll = new QTimer;
+  auto tries = std::make_shared<int>(0);
+  QObject::connect(poll, &QTimer::timeout, [poll, tries, act] {
+    QWidget* modal = QApplication::activeModalWidget();
+    auto* dialog = qobject_cast<T*>(modal);
+    if (dialog != nullptr && dialog->isVisible() && dialog->windowHandle() != nullptr &&
+        dialog->windowHandle()->isExposed() && dialog->isActiveWindow()) {
+      poll->stop();
+      poll->deleteLater();
+      act(dialog);
+      return;
+    }
+    if (++*tries > 2000) {
+      poll->stop();
+      poll->deleteLater();
+      if (auto* stuck = qobject_cast<QDialog*>(modal)) stuck->reject();
+    }
+  });
+  poll->start(10);
+}
+
+// The window's own picker: Qt's file dialog, the name typed and the type chosen in its filter
+// list with the keyboard, as a person does; the name comes back as typed, with the type's index.
+TEST(DialogPicker, TheFileDialogsChosenTypeComesBackWithTheName) {
+  uitest::TempWorkingDir dir;
+  QWidget parent;
+  DialogSongFilePicker picker;
+  bool driven = false;
+  WhenModalIsUp<QFileDialog>([&](QFileDialog* files) {
+    auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* types = files->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(types, nullptr);
+    EXPECT_EQ(types->count(), 3);
+    EXPECT_EQ(types->itemText(1), QStringLiteral("FLAC ファイル (*.flac)"));
+    types->setFocus();
+    QTest::keyClick(types, Qt::Key_Down);
+    EXPECT_EQ(types->currentIndex(), 1);
+    name->setFocus();
+    QTest::keyClicks(name, dir.Path(QStringLiteral("song")));
+    EXPECT_EQ(name->text(), dir.Path(QStringLiteral("song")));
+    auto* buttons = files->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    ASSERT_NE(buttons, nullptr);
+    QPushButton* save = buttons->button(QDialogButtonBox::Save);
+    ASSERT_NE(save, nullptr);
+    EXPECT_TRUE(uitest::ClickThroughWindow(*save));
+    driven = true;
+    if (files->isVisible()) files->reject();  // the name was not taken: end the test's wait
+  });
+  const std::optional<ExportTarget> target = picker.ExportName(&parent);
+  EXPECT_TRUE(driven);
+  ASSERT_TRUE(target);
+  EXPECT_EQ(target->path, dir.Path(QStringLiteral("song")));
+  EXPECT_EQ(target->filter, 1);
+  EXPECT_EQ(ExportPath(QFile::encodeName(target->path).toStdString(), target->filter),
+            QFile::encodeName(dir.Path(QStringLiteral("song.flac"))).toStdString());
+}
+
+// The window's own picker shows the options dialog with the choice made before, and OK gives
+// what it shows.
+TEST(DialogPicker, TheOptionsDialogStartsFromTheLastChoice) {
+  QWidget parent;
+  DialogSongFilePicker picker;
+  ExportChoice last;
+  last.applyMute = true;
+  last.fadeSeconds = 1.5;
+  WhenModalIsUp<ExportOptionsDialog>([&](ExportOptionsDialog* options) {
+    EXPECT_TRUE(options->ApplyMuteBox().isChecked());
+    EXPECT_EQ(options->FadeEdit().text(), QStringLiteral("1.5"));
+    QTest::keyClick(&options->FadeEdit(), Qt::Key_Return);  // the default button: OK
+    if (options->isVisible()) options->reject();
+  });
+  const std::optional<ExportChoice> choice = picker.ExportOptions(&parent, last);
+  ASSERT_TRUE(choice);
+  EXPECT_TRUE(choice->applyMute);
+  EXPECT_EQ(choice->fadeSeconds, 1.5);
+}
