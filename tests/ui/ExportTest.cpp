@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -30,6 +31,7 @@
 #include "app/ui/ExportOptionsDialog.h"
 #include "app/ui/SongFilePicker.h"
 #include "res/Resource.h"
+#include "tests/support/FileFaults.h"
 #include "tests/ui/ShownDialog.h"
 
 namespace {
@@ -165,7 +167,7 @@ TEST_F(ExportDialog, ANameWithoutASuffixTakesTheTypeOfTheChosenFilter) {
 // The progress dialog, shown 300 ms after an export starts, once came up over the failure box
 // of an export that had already failed, window-modal, and blocked the box and the window.
 TEST_F(ExportDialog, AFailedExportShowsItsBoxAloneAndTheWindowAnswersAtOnce) {
-  Editor().setPlainText(QStringLiteral("CDE"));
+  Editor().setPlainText(QStringLiteral("T300 L8 CDEFGAB>C"));
   // A link named x.wav into a folder that does not exist.
   const QString link = dir.Path(QStringLiteral("x.wav"));
   ASSERT_TRUE(QFile::link(dir.Path(QStringLiteral("gone/x.wav")), link));
@@ -181,6 +183,13 @@ TEST_F(ExportDialog, AFailedExportShowsItsBoxAloneAndTheWindowAnswersAtOnce) {
   if (::access(QFile::encodeName(locked).constData(), W_OK) != 0)
     cases.push_back(
         {locked + QStringLiteral("/y.wav"), QStringLiteral("書き込みが許可されていません。")});
+
+  // A disk too small for the file.
+  SmallDisk disk("64k");
+  if (disk.Mounted()) {
+    cases.push_back({QString::fromStdString(disk.File("z.wav")),
+                     QStringLiteral("ディスクの空きが足りません。")});
+  }
 
   for (const Case& c : cases) {
     answers.failures.clear();
@@ -201,6 +210,9 @@ TEST_F(ExportDialog, AFailedExportShowsItsBoxAloneAndTheWindowAnswersAtOnce) {
     Press(res::IDC_STOP);
   }
   EXPECT_FALSE(QFile::exists(dir.Path(QStringLiteral("gone"))));
+  if (disk.Mounted()) {
+    EXPECT_TRUE(std::filesystem::is_empty(disk.Path())) << "no temporary left";
+  }
   EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link stays as it was";
   QFile::setPermissions(locked,
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
