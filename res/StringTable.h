@@ -217,5 +217,23 @@ inline constexpr std::string_view kAudioFileFilters =
     "C\x83\x8B (*.wav);;FLAC \x83t\x83@\x83"
     "C\x83\x8B (*.flac);;Ogg Vorbis \x83t\x83@\x83"
     "C\x83\x8B (*.ogg *.oga)";
+// Playing from where you are, mute and solo, the status line and follow.
+// "チャンネル": the right-click menu's submenu of the channels' mute and solo
+inline constexpr std::string_view kChannelMenu = "\x83`\x83\x83\x83\x93\x83l\x83\x8B";
+// "%1 ミュート": channel %1 (from 1) muted, ticked while it is
+inline constexpr std::string_view kMuteItem = "%1 \x83~\x83\x85\x81[\x83g";
+// "%1 ソロ": channel %1 soloed, ticked while it is
+inline constexpr std::string_view kSoloItem = "%1 \x83\x5C\x83\x8D";
+// "追従": the editor follows the playing note
+inline constexpr std::string_view kFollowCommand = "\x92\xC7\x8F]";
+// "%1 / %2   テンポ %3   %4:%5": time played, the song's length, the tempo now, the cursor's
+// line and column
+inline constexpr std::string_view kStatusPlaying =
+    "%1 / %2   \x83"
+    "e\x83\x93\x83| %3   %4:%5";
+// "∞ (ループ %1)": the length of a song that loops forever, %1 one pass
+inline constexpr std::string_view kStatusEndless = "\x81\x87 (\x83\x8B\x81[\x83v %1)";
+// "%1 以上": a length longer than the song was measured
+inline constexpr std::string_view kStatusAtLeast = "%1 \x88\xC8\x8F\xE3";
 
 }  // namespace res

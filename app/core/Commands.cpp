@@ -16,11 +16,17 @@ void DialogCore::StoreTexts(ControlTexts texts) {
 }
 
 void DialogCore::Play(ControlTexts texts) {
-  const std::lock_guard guard(m_lock);
-  SwapInTexts(texts);
-  // The channels point into m_song's buffer while the song plays.
-  m_sequencer.StartSong(m_song.data());
-  m_regionLoop.active = false;
+  {
+    const std::lock_guard guard(m_lock);
+    SwapInTexts(texts);
+    // The channels point into m_song's buffer while the song plays.
+    m_sequencer.StartSong(m_song.data());
+    m_regionLoop.active = false;
+    m_positionCall = 0;
+  }
+  // Once the song has started, so its first timer calls never wait for the measurement; m_song
+  // is written on this thread only.
+  MeasureTimeline(m_song);
 }
 
 void DialogCore::Stop() { m_sequencer.StopSong(); }

@@ -13,6 +13,7 @@
 #include "app/core/TicketLock.h"
 #include "platform/mmtimer/MmTimer.h"
 #include "sequencer/MmlSequencer.h"
+#include "sequencer/SongTimeline.h"
 #include "sound/SoundManager.h"
 
 // A file that SaveSettings could not write, and the system's error code for why.
@@ -74,6 +75,18 @@ class DialogCore {
   bool Soloed(std::int32_t channel) const;
   // Bit c set when channel c sounds under the mute and solo settings.
   std::uint32_t AudibleChannels() const;
+
+  // The song last started: its timeline (measured at Play, before the lock is taken), and
+  // what the status line shows of it now (read under the lock: a few numbers).
+  const SongTimeline& Timeline() const { return m_timeline; }
+  struct PlaybackPosition {
+    bool playing = false;
+    std::int64_t positionCall = 0;  // timer calls of the song played, counted from its beginning
+    std::int32_t tempo = 100;
+    // Where each driven channel's last note read begins, in the song's bytes (-1: none yet).
+    std::array<std::int32_t, CMmlSequencer::kChannelCount> noteOffsets{};
+  };
+  PlaybackPosition ReadPlaybackPosition();
   // Playback stops and m_song is emptied.
   void Clear(ControlTexts texts);
   // The first steps of closing: the texts taken, playback stopped.
@@ -117,6 +130,7 @@ class DialogCore {
   // The start of a selection's stretch and its length in calls, while it plays in a loop.
   struct RegionLoop {
     bool active = false;
+    std::int64_t startCall = 0;
     CMmlSequencer::Snapshot start;
     std::int64_t passCalls = 0;
     std::int64_t callsInPass = 0;
@@ -129,7 +143,12 @@ class DialogCore {
   void RunTimerCall();
   void SetMuteBits(std::uint32_t muted, std::uint32_t soloed);
 
-  RegionLoop m_regionLoop;  // guarded by the state lock
+  // The timeline of the song about to start, measured on this thread before the lock is taken.
+  void MeasureTimeline(const ByteString& song);
+
+  RegionLoop m_regionLoop;          // guarded by the state lock
+  SongTimeline m_timeline;          // UI thread only
+  std::int64_t m_positionCall = 0;  // guarded by the state lock
   // Written on the UI thread under the state lock; read by the timer call under it, and by the
   // UI thread (their only writer) without it.
   std::uint32_t m_muted = 0;

@@ -22,11 +22,13 @@ struct MutedSound {
 }  // namespace
 
 void DialogCore::RunTimerCall() {
-  if (m_regionLoop.active && m_sequencer.m_playing.load(std::memory_order_relaxed)) {
+  if (m_sequencer.m_playing.load(std::memory_order_relaxed)) {
+    ++m_positionCall;
     // The tick at which the channel would leave the selection is replaced by the stretch's first.
-    if (++m_regionLoop.callsInPass > m_regionLoop.passCalls) {
+    if (m_regionLoop.active && ++m_regionLoop.callsInPass > m_regionLoop.passCalls) {
       m_sequencer.RestoreSnapshot(m_regionLoop.start);
       m_regionLoop.callsInPass = 1;
+      m_positionCall = m_regionLoop.startCall;
     }
   }
   if (m_stopPending != 0) {
@@ -49,11 +51,14 @@ PlayRegionStart DialogCore::StartRegion(ControlTexts& texts, PlayRegionStart reg
   SwapInTexts(texts);
   m_sequencer.StartSong(m_song.data());
   m_regionLoop.active = false;
+  m_positionCall = 0;
   if (!region.found) return region;
   // The same bytes as searched: the state's positions hold for m_song's channels.
   m_sequencer.RestoreSnapshot(region.state);
+  m_positionCall = region.startCall - 1;
   if (region.loopCalls > 0) {
     m_regionLoop.active = true;
+    m_regionLoop.startCall = region.startCall;
     m_regionLoop.start = region.state;
     m_regionLoop.passCalls = region.loopCalls;
     m_regionLoop.callsInPass = 0;
@@ -66,7 +71,9 @@ PlayRegionStart DialogCore::PlaySelection(ControlTexts texts, std::int32_t from,
   // m_song and the channel count are written on this thread only.
   const ByteString& song = texts.song ? *texts.song : m_song;
   PlayRegionStart region = FindPlayRegion(song.constData(), m_sequencer.m_channelCount, from, to);
-  return StartRegion(texts, std::move(region));
+  region = StartRegion(texts, std::move(region));
+  MeasureTimeline(m_song);  // after the start, as Play does
+  return region;
 }
 
 PlayRegionStart DialogCore::PlayFromCursor(ControlTexts texts, std::int32_t offset) {
@@ -108,3 +115,24 @@ bool DialogCore::Soloed(std::int32_t channel) const {
 }
 
 std::uint32_t DialogCore::AudibleChannels() const { return m_audible & kAllChannels; }
+
+void DialogCore::MeasureTimeline(const ByteString& song) {
+  m_timeline =
+      MeasureSongTimeline(song.constData(), m_sequencer.m_channelCount, kPlayRegionCallLimit);
+}
+
+DialogCore::PlaybackPosition DialogCore::ReadPlaybackPosition() {
+  PlaybackPosition position;
+  const std::lock_guard guard(StateLock());
+  position.playing = m_sequencer.m_playing.load(std::memory_order_relaxed);
+  position.positionCall = m_positionCall;
+  position.tempo = m_sequencer.m_tempo;
+  const char* song = m_song.constData();
+  for (std::size_t c = 0; c < position.noteOffsets.size(); ++c) {
+    const MmlChannel& channel = m_sequencer.m_channels[c];
+    position.noteOffsets[c] =
+        channel.noteStart < 0 ? -1
+                              : static_cast<std::int32_t>(channel.text - song) + channel.noteStart;
+  }
+  return position;
+}

@@ -101,3 +101,9 @@ std::int32_t LineStartOffset(const char* song, std::int32_t offset) {
   while (start > 0 && song[start - 1] != '\n') --start;
   return start < 0 ? 0 : start;
 }
+
+std::int32_t ChannelOfOffset(const char* song, std::int32_t offset) {
+  CMmlSequencer split;
+  split.StartSong(song != nullptr ? song : "");
+  return ChannelAt(split, song != nullptr ? song : "", offset);
+}

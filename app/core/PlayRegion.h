@@ -31,5 +31,10 @@ struct PlayRegionStart {
 PlayRegionStart FindPlayRegion(const char* song, std::int32_t channelCount, std::int32_t from,
                                std::int32_t to);
 
+// The channel (0..15) whose text holds the byte offset, as Play splits the song; the offset just
+// after a channel's last byte (its ':' or the song's end) is that channel's. -1 past the
+// sixteenth ':'.
+std::int32_t ChannelOfOffset(const char* song, std::int32_t offset);
+
 // The byte offset at which the line holding offset begins (just after the line feed before it).
 std::int32_t LineStartOffset(const char* song, std::int32_t offset);

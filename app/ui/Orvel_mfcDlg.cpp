@@ -30,6 +30,7 @@
 #include "app/ui/AudioExport.h"
 #include "app/ui/DialogUnits.h"
 #include "app/ui/EditorSelections.h"
+#include "app/ui/PlaybackControls.h"
 #include "app/ui/PlayingNotesView.h"
 #include "app/ui/ResourceImages.h"
 #include "app/ui/SaveFailureBox.h"
@@ -65,6 +66,7 @@ COrvel_mfcDlg::COrvel_mfcDlg(QWidget* parent) : QDialog(parent) {
   m_diagnostics = new SongDiagnosticsView(*m_songEdit, *m_selections,
                                           [this] { return m_core.m_sequencer.m_channelCount; });
   m_playingNotes = new PlayingNotesView(m_core, *m_songEdit, *m_selections, *KeyboardStrip());
+  m_playback = new PlaybackControls(*this, *m_songEdit, *m_playingNotes);
   m_filePicker = std::make_unique<DialogSongFilePicker>();
   m_export = std::make_unique<AudioExport>();
   connect(m_export.get(), &AudioExport::Finished, this, &COrvel_mfcDlg::ExportFinished);
@@ -394,6 +396,8 @@ void COrvel_mfcDlg::BuildSystemMenu() {
   connect(saveAs, &QAction::triggered, this, &COrvel_mfcDlg::OnSaveAs);
   QAction* exportAudio = m_systemMenu->addAction(ControlTextFromBytes(res::kExportCommand));
   connect(exportAudio, &QAction::triggered, this, &COrvel_mfcDlg::OnExport);
+  m_systemMenu->addSeparator();
+  m_playback->AddToMenu(*m_systemMenu);
   m_systemMenu->addSeparator();
   QAction* action = m_systemMenu->addAction(ControlTextFromBytes(about));
   action->setData(res::IDM_ABOUTBOX);

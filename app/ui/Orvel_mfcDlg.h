@@ -23,6 +23,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class EditorSelections;
+class PlaybackControls;
 class PlayingNotesView;
 class SongDiagnosticsView;
 class SongFilePicker;
@@ -87,6 +88,8 @@ class COrvel_mfcDlg : public QDialog {
   SongDiagnosticsView& Diagnostics() { return *m_diagnostics; }
   // The playing notes in the editor and on the keyboard strip.
   PlayingNotesView& PlayingNotes() { return *m_playingNotes; }
+  // Play from the cursor or its line, mute and solo, follow.
+  PlaybackControls& Playback() { return *m_playback; }
   UINT_PTR m_uiTimerId = 0;
 
  protected:
@@ -100,6 +103,7 @@ class COrvel_mfcDlg : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  friend class PlaybackControls;  // plays the controls' texts as OnPlay does
   // A control's text converted to bytes when the user changed it since UpdateData(FALSE) filled
   // it; nothing when unchanged, so the string keeps exactly the bytes (and buffer) it has.
   static std::optional<ByteString> ChangedBytes(const QPlainTextEdit& edit,
@@ -123,6 +127,7 @@ class COrvel_mfcDlg : public QDialog {
   std::unique_ptr<EditorSelections> m_selections;
   SongDiagnosticsView* m_diagnostics = nullptr;  // owned by the editor
   PlayingNotesView* m_playingNotes = nullptr;    // owned by the editor
+  PlaybackControls* m_playback = nullptr;        // owned by the dialog
   QString m_caption;                             // the template's caption, before the warning count
   QIcon m_appIcon;
   QBasicTimer m_uiTimer;

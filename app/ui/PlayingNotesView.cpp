@@ -9,8 +9,10 @@
 #include <mutex>
 
 #include "app/core/DialogCore.h"
+#include "app/core/KeyboardStrip.h"
 #include "app/ui/EditorSelections.h"
 #include "app/ui/TextExchange.h"
+#include "sequencer/SongTimeline.h"
 #include "sequencer/TextCursor.h"
 
 namespace {
@@ -36,7 +38,8 @@ PlayingNotesView::PlayingNotesView(DialogCore& core, QPlainTextEdit& editor,
       m_editor(editor),
       m_selections(selections),
       m_keyboard(keyboard),
-      m_strip(keyboard.pixmap()) {
+      m_strip(keyboard.pixmap()),
+      m_stripBase(kStripDefaultBase) {
   m_timer.setInterval(kRefreshMs);
   connect(&m_timer, &QTimer::timeout, this, &PlayingNotesView::Refresh);
   // Setting extra selections does not count: only the user's edits (or Clear) change the text.
@@ -53,12 +56,10 @@ QColor PlayingNotesView::ChannelColour(int channel) {
   return QColor::fromHsv(kHues[static_cast<std::size_t>(channel) % kHues.size()], 200, 230);
 }
 
+QColor PlayingNotesView::MutedColour() { return QColor(150, 150, 150); }
+
 int PlayingNotesView::KeyOfNote(int32_t noteNumber) {
-  // Note 0 is a C, and the voices are tuned so that a C sounds as one; C is three semitones above
-  // the strip's first A.
-  const int64_t fromA = int64_t{noteNumber} + 3;
-  const int key = static_cast<int>(((fromA % 24) + 24) % 24);
-  return key == 23 ? 11 : key;  // the strip ends at G: the upper G# is shown on the lower one
+  return StripKeyOfNote(noteNumber, kStripDefaultBase);
 }
 
 QRect PlayingNotesView::MarkArea(int key) {
@@ -78,14 +79,19 @@ void PlayingNotesView::Started() {
   // The core's song bytes are only written on this thread, so reading them needs no lock.
   Show({});  // whatever the last song left
   m_positions = DocumentPositionsOfBytes(m_core.m_song.view());
+  // The song's range of notes, from the core's private run of it at Play.
+  const SongTimeline& timeline = m_core.Timeline();
+  m_stripBase = StripBaseNote(timeline.sounded, timeline.lowestNote, timeline.highestNote);
   m_edited = false;
   Refresh();
   m_timer.start();
+  emit PlayingChanged(true);
 }
 
 void PlayingNotesView::Stopped() {
   m_timer.stop();
   Show({});
+  emit PlayingChanged(false);
 }
 
 void PlayingNotesView::Refresh() {
@@ -96,7 +102,9 @@ void PlayingNotesView::Refresh() {
     const std::lock_guard guard(m_core.StateLock());
     const CMmlSequencer& sequencer = m_core.m_sequencer;
     const char* song = m_core.m_song.constData();
-    playing = sequencer.m_playing.load(std::memory_order_relaxed);
+    // A song whose every channel has ended shows nothing more until the next Play: no refreshes.
+    playing =
+        sequencer.m_playing.load(std::memory_order_relaxed) && !sequencer.AllDrivenChannelsEnded();
     driven = sequencer.DrivenChannelCount();
     for (int c = 0; c < driven; ++c) {
       const MmlChannel& channel = sequencer.m_channels[static_cast<std::size_t>(c)];
@@ -110,6 +118,7 @@ void PlayingNotesView::Refresh() {
   }
   std::vector<Note> notes;
   const char* song = m_core.m_song.constData();
+  const std::uint32_t audible = m_core.AudibleChannels();
   if (playing) {
     // Both bounds: the song bytes are replaced only on this thread, but not only at Play.
     const auto bytes = std::min(static_cast<int64_t>(m_positions.size()) - 1,
@@ -126,29 +135,57 @@ void PlayingNotesView::Refresh() {
       }
       Note note;
       note.channel = c;
-      note.key = KeyOfNote(state.noteNumber);
+      note.key = StripKeyOfNote(state.noteNumber, m_stripBase);
+      note.muted = ((audible >> c) & 1u) == 0;
       if (from >= 0 && to <= bytes && from < to) {
         note.from = m_positions[static_cast<std::size_t>(from)];
         note.to = std::max(m_positions[static_cast<std::size_t>(to)], note.from + 1);
       }
       notes.push_back(note);
     }
-  } else {
+  } else if (m_timer.isActive()) {
     m_timer.stop();  // the song has ended or stopped: nothing more to follow
+    emit PlayingChanged(false);
   }
   if (notes != m_notes) Show(std::move(notes));
 }
 
+namespace {
+
+// What the keyboard strip shows of the notes, and what the editor highlight shows: each is
+// redrawn only when its own part changed.
+bool SameKeys(const std::vector<PlayingNotesView::Note>& a,
+              const std::vector<PlayingNotesView::Note>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+    return x.channel == y.channel && x.key == y.key && x.muted == y.muted;
+  });
+}
+
+bool SameSpans(const std::vector<PlayingNotesView::Note>& a,
+               const std::vector<PlayingNotesView::Note>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+    return x.channel == y.channel && x.from == y.from && x.to == y.to && x.muted == y.muted;
+  });
+}
+
+}  // namespace
+
 void PlayingNotesView::Show(std::vector<Note> notes) {
-  const bool keysChanged = notes != m_notes;
+  const bool keysChanged = !SameKeys(notes, m_notes);
+  const bool spansChanged = !SameSpans(notes, m_notes) || m_edited;
   m_notes = std::move(notes);
+  if (spansChanged) ShowSpans();
+  if (keysChanged) PaintKeyboard();
+}
+
+void PlayingNotesView::ShowSpans() {
   QList<QTextEdit::ExtraSelection> selections;
   const QColor base = m_editor.palette().color(QPalette::Base);
   if (!m_edited) {
     for (const Note& note : m_notes) {
       if (note.to <= note.from) continue;
       // Half the channel's colour over the editor's background keeps the text readable on it.
-      const QColor colour = ChannelColour(note.channel);
+      const QColor colour = note.muted ? MutedColour() : ChannelColour(note.channel);
       const QColor background((colour.red() + base.red()) / 2, (colour.green() + base.green()) / 2,
                               (colour.blue() + base.blue()) / 2);
       QTextEdit::ExtraSelection selection;
@@ -164,7 +201,6 @@ void PlayingNotesView::Show(std::vector<Note> notes) {
   if (m_editorShown || !m_selections.Of(EditorSelections::kPlayingNotes).isEmpty()) {
     m_selections.Set(EditorSelections::kPlayingNotes, std::move(selections));
   }
-  if (keysChanged) PaintKeyboard();
 }
 
 std::vector<int> PlayingNotesView::ChannelsOnKey(int key) const {
@@ -193,7 +229,9 @@ void PlayingNotesView::PaintKeyboard() {
     for (int i = 0; i < count; ++i) {
       const int left = area.left() + area.width() * i / count;
       const int right = area.left() + area.width() * (i + 1) / count;
-      QColor colour = ChannelColour(channels[static_cast<std::size_t>(i)]);
+      const int channel = channels[static_cast<std::size_t>(i)];
+      QColor colour = ((m_core.AudibleChannels() >> channel) & 1u) != 0 ? ChannelColour(channel)
+                                                                        : MutedColour();
       colour.setAlpha(170);
       painter.fillRect(QRect(left, area.top(), std::max(right - left, 1), area.height()), colour);
     }

@@ -30,7 +30,8 @@ class PlayingNotesView : public QObject {
     int channel = 0;
     int from = 0;  // editor positions of the note command
     int to = 0;
-    int key = 0;  // 0 .. kKeyCount - 1
+    int key = 0;         // 0 .. kKeyCount - 1
+    bool muted = false;  // shown greyed
     bool operator==(const Note&) const = default;
   };
 
@@ -52,9 +53,20 @@ class PlayingNotesView : public QObject {
   bool RefreshRunning() const { return m_timer.isActive(); }
 
   static QColor ChannelColour(int channel);
-  // The strip's key for a note number: its pitch class, on one of the two octaves the strip
-  // shows, chosen by the note's octave.
+
+ signals:
+  // A song has started (true), or the view found it stopped or ended (false).
+  void PlayingChanged(bool playing);
+
+ public:
+  // What a muted channel's marks are drawn in.
+  static QColor MutedColour();
+  // The strip's key for a note number with the strip at its default place (from the A below
+  // O4 C), notes outside folded onto the nearest edge octave.
   static int KeyOfNote(int32_t noteNumber);
+  // The note number of the strip's first key for the song that plays: placed over the song's
+  // range of notes at Play.
+  int32_t StripBase() const { return m_stripBase; }
   // The rectangle of a key on the 252 x 49 strip where its mark is drawn.
   static QRect MarkArea(int key);
 
@@ -69,6 +81,7 @@ class PlayingNotesView : public QObject {
   };
 
   void Show(std::vector<Note> notes);
+  void ShowSpans();
   void PaintKeyboard();
 
   DialogCore& m_core;
@@ -79,6 +92,7 @@ class PlayingNotesView : public QObject {
   QTimer m_timer;
   std::vector<int> m_positions;  // editor position of each byte of the song that plays
   std::vector<Note> m_notes;
+  int32_t m_stripBase;
   bool m_edited = false;  // the editor's text has changed since Play
   bool m_editorShown = false;
 };

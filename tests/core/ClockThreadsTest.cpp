@@ -80,6 +80,40 @@ TEST_F(ClockThreadsTest, StartSongAndSongChangesWhileTheClockTicks) {
   EXPECT_GT(TotalPlays(), 0);
 }
 
+// Playing from places, a selection in a loop, mute and solo and the status position, from the UI
+// thread while the real clock ticks.
+TEST_F(ClockThreadsTest, PlayFromPlacesAndMuteWhileTheClockTicks) {
+  m_core.StartClock();
+  ASSERT_NE(m_core.m_mmTimerId, 0u);
+  ASSERT_TRUE(m_core.InitSoundDevice(DummyWindow()));
+  m_core.BuildReferenceAndLoadSettings();
+  const std::string song = "T300 L16 CDEFGAB CDEFGAB:T300 L16 [EG]8:L16 [C]0:[R C]0";
+  std::int64_t lastPosition = 0;
+  for (int round = 0; round < 30; ++round) {
+    const auto offset = static_cast<std::int32_t>(round % 12);
+    PlayRegionStart start;
+    if (round % 3 == 0) {
+      start =
+          m_core.PlaySelection(ControlTexts{ByteString(song), std::nullopt}, offset, offset + 3);
+    } else if (round % 3 == 1) {
+      start = m_core.PlayFromCursor(ControlTexts{ByteString(song), std::nullopt}, offset + 20);
+    } else {
+      start = m_core.PlayFromLine(ControlTexts{std::nullopt, std::nullopt}, offset);
+    }
+    EXPECT_TRUE(start.found) << round;
+    m_core.ToggleMute(round % 4);
+    m_core.ToggleSolo((round + 1) % 4);
+    std::this_thread::sleep_for(round % 5 == 0 ? 40ms : 10ms);
+    const DialogCore::PlaybackPosition position = m_core.ReadPlaybackPosition();
+    EXPECT_GE(position.positionCall, start.startCall - 1) << round;
+    lastPosition = position.positionCall;
+    if (round % 4 == 3) m_core.Stop();
+  }
+  m_core.StopClock();
+  EXPECT_GT(lastPosition, 0);
+  EXPECT_GT(TotalPlays(), 0);
+}
+
 TEST_F(ClockThreadsTest, NoCallFollowsStoppingTheClock) {
   m_core.StartClock();
   ASSERT_TRUE(m_core.InitSoundDevice(DummyWindow()));

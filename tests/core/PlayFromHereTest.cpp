@@ -147,6 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         FromHereCase{"SecondChannel", "T150 C D E:O3 L8 CDEFGABC", "FGABC", false, 39},
         // Inside a loop: its first pass.
         FromHereCase{"InsideALoop", "V90 [C D]2 E:P20 G A B", "D]", false, 39},
+        FromHereCase{"InsideAnEndlessLoop", "T300 C [D E]0:L8 GGGGGGGGGG", "E]", false, 27},
         FromHereCase{"LineStart", "C\r\nD E\r\nF:L4 GABGAB", "E", true, 39},
         // A rest at the place: the channel is reached there, the others sound on.
         FromHereCase{"OnARest", "C R D:EFGA", "R", false, 39},

@@ -2,6 +2,7 @@
 // with the mouse where they are drawn, keys pressed, its sound going through a real sound server
 // (a private PulseAudio with a null sink) and recorded from the sink's monitor.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
@@ -264,6 +265,32 @@ TEST_F(PersonAtTheWindow, F5InTheEditorPlaysAndShiftF5Stops) {
   Press("ctrl+End r");
   ASSERT_NO_FATAL_FAILURE(CloseWithEscape());
   EXPECT_EQ(Saved("Orvel.mml"), kDemoSong.toStdString() + "r");
+}
+
+// F7 with the cursor on the third note: that note sounds first, at its own pitch (the voice is
+// tuned so that rate 44100 plays 262.96 Hz; O2 G plays at rate 16736, O2 C at 11168).
+TEST_F(PersonAtTheWindow, F7SoundsTheNoteAtTheCursorFirst) {
+  const QByteArray song = "C1 C1 G1 C1";
+  QFile file(WorkFile("Orvel.mml"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(song);
+  file.close();
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  ClickOn(m_layout.song);
+  Press("ctrl+Home Right Right Right Right Right Right");  // before the G
+  ASSERT_NO_FATAL_FAILURE(ExpectSilentSoFar());
+  const std::size_t pressed = Press("F7");
+  const std::optional<std::size_t> first = m_recorder.WaitForSound(pressed);
+  ASSERT_TRUE(first) << "F7 sounded nothing";
+  RecordProperty("f7_to_first_sound_ms", Ms(*first > pressed ? *first - pressed : 0));
+  ASSERT_NO_FATAL_FAILURE(RecordUntil(*first + Frames(600)));
+  const double expected = 262.96 * 16736.0 / 44100.0;
+  const double pitch = PitchOf(m_recorder.Samples(), *first + Frames(40), Frames(400), 40.0, 150.0);
+  EXPECT_NEAR(pitch, expected, expected * 0.01) << "measured " << pitch << " Hz";
+  const std::size_t stopped = Press("F8");
+  ExpectSilenceAfter(stopped, 500, "f8");
+  ASSERT_NO_FATAL_FAILURE(CloseWithEscape());
+  EXPECT_EQ(Saved("Orvel.mml"), song.toStdString()) << "playing from the cursor changes no text";
 }
 
 TEST_F(PersonAtTheWindow, SongThatCannotBeSavedAsksBeforeClosing) {

@@ -259,13 +259,17 @@ TEST_F(StartedDialog, ContextMenuOutsideTheTextBoxesOpensTheAboutBox) {
   QMenu& menu = dialog.SystemMenu();
   EXPECT_TRUE(menu.isVisible());
   const QList<QAction*> actions = menu.actions();
-  // The file commands, then a separator and the About command.
-  ASSERT_EQ(actions.size(), 5);
+  // The file commands, the channels' submenu and the follow toggle, then a separator and the
+  // About command.
+  ASSERT_EQ(actions.size(), 8);
   EXPECT_EQ(actions[0]->text(), QStringLiteral("開く..."));
   EXPECT_EQ(actions[1]->text(), QStringLiteral("名前を付けて保存..."));
   EXPECT_EQ(actions[2]->text(), QStringLiteral("オーディオに書き出し..."));
   EXPECT_TRUE(actions[3]->isSeparator());
-  EXPECT_EQ(actions[4]->text(), QStringLiteral("バージョン情報 Orvel_mfc(&A)..."));
+  EXPECT_EQ(actions[4]->text(), QStringLiteral("チャンネル"));
+  EXPECT_EQ(actions[5]->text(), QStringLiteral("追従"));
+  EXPECT_TRUE(actions[6]->isSeparator());
+  EXPECT_EQ(actions[7]->text(), QStringLiteral("バージョン情報 Orvel_mfc(&A)..."));
   menu.hide();
 
   Press(1002);
@@ -278,7 +282,7 @@ TEST_F(StartedDialog, ContextMenuOutsideTheTextBoxesOpensTheAboutBox) {
     version = qobject_cast<QLabel*>(about->Built().controls[0].widget)->text();
     EXPECT_TRUE(uitest::ClickThroughWindow(*about->Built().Control(1)));
   });
-  actions[4]->trigger();
+  actions[7]->trigger();
   EXPECT_EQ(caption, QStringLiteral("バージョン情報 Orvel_mfc"));
   EXPECT_EQ(version, QStringLiteral("Orvel_mfc, Version 0.04"));
   EXPECT_TRUE(dialog.Core().m_sequencer.m_playing) << "the About box leaves playback alone";

@@ -100,14 +100,33 @@ TEST_F(PlayingDialog, AChordAcrossChannelsLightsItsKeysInTheChannelsColours) {
   EXPECT_FALSE(KeyShowsColour(strip, 5, 0));
 }
 
+TEST_F(PlayingDialog, AChordAcrossOctavesLightsItsKeysInPitchOrder) {
+  // O3 C, O3 G, O4 C, O4 E: the strip is placed from the A below O3 C, so the keys rise with the
+  // notes (folding by two octaves put O3 C to the right of O4 C).
+  PlayText(QStringLiteral("O3C:O3G:O4C:O4E"));
+  RunTo(3);
+  ASSERT_EQ(View().Notes().size(), 4u);
+  EXPECT_EQ(View().StripBase(), -15);
+  std::vector<int> keys;
+  for (const Note& note : View().Notes()) keys.push_back(note.key);
+  EXPECT_EQ(keys, (std::vector<int>{3, 10, 15, 19}));
+  const QImage strip = Strip();
+  for (int channel = 0; channel < 4; ++channel) {
+    EXPECT_TRUE(KeyShowsColour(strip, keys[static_cast<std::size_t>(channel)], channel));
+  }
+}
+
 TEST_F(PlayingDialog, RestsAndEndedChannelsShowNothing) {
   PlayText(QStringLiteral("R:C8"));
   RunTo(3);
+  EXPECT_TRUE(View().RefreshRunning());
   ASSERT_EQ(View().Notes().size(), 1u);
   EXPECT_EQ(View().Notes()[0].channel, 1);
   RunTo(21);  // channel 1's text is used up and its note over
   EXPECT_TRUE(View().Notes().empty());
   EXPECT_TRUE(Highlighted().empty());
+  // Channel 0 rests at its end: nothing more will sound, and the view stops refreshing.
+  EXPECT_FALSE(View().RefreshRunning());
 }
 
 TEST_F(PlayingDialog, StopClearsTheHighlightAndTheKeys) {

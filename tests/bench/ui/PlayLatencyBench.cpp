@@ -148,6 +148,72 @@ BENCHMARK(BM_PlayClickToFirstMixedSample)
     ->Iterations(100)
     ->Unit(benchmark::kMillisecond);
 
+// F7 with the cursor on the last note of a ten-minute song: the silent run to it, then the note
+// at the first timer call. Within the same 60 ms as Play.
+void BM_F7KeyToFirstMixedSample(benchmark::State& state) {
+  QTemporaryDir dir;
+  const QString previous = QDir::currentPath();
+  QDir::setCurrent(dir.path());
+  Figures figures;
+  {
+    COrvel_mfcDlg dialog;
+    if (!dialog.OnInitDialog()) {
+      state.SkipWithError("no sound device (SDL_AUDIODRIVER?)");
+      QDir::setCurrent(previous);
+      return;
+    }
+    dialog.show();
+    if (!QTest::qWaitForWindowExposed(&dialog)) state.SkipWithError("window never exposed");
+    auto* editor = qobject_cast<QPlainTextEdit*>(dialog.Control(res::IDC_SONG));
+    // 312 lines of eighths at tempo 120: 37440 timer calls before the last line's note.
+    QString song = QStringLiteral("T120\n");
+    for (int line = 0; line < 312; ++line) song += QStringLiteral("L8 O4 CDEF GAB> C<\n");
+    song += QStringLiteral("L1 C");
+    editor->setPlainText(song);
+    QTextCursor cursor = editor->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.movePosition(QTextCursor::Left);
+    editor->setTextCursor(cursor);
+    editor->setFocus();
+    IDirectSoundBuffer* voice = dialog.Core().m_sound.SlotBuffer(0);
+    if (voice == nullptr) {
+      state.SkipWithError("slot 0 has no voice");
+      dialog.DestroyWindow();
+      QDir::setCurrent(previous);
+      return;
+    }
+    auto* stop = qobject_cast<QPushButton*>(dialog.Control(res::IDC_STOP));
+    std::srand(12345);
+    for (auto _ : state) {
+      std::this_thread::sleep_for(std::chrono::microseconds(std::rand() % 16000));
+      const Clock::time_point key = Clock::now();
+      QTest::keyClick(dialog.windowHandle(), Qt::Key_F7);
+      const Clock::time_point handled = Clock::now();
+      const auto started = WaitFor([&] { return Playing(*voice); });
+      const auto mixed = WaitFor([&] { return PlayCursor(*voice) != 0; });
+      if (!started || !mixed) {
+        state.SkipWithError("the note never sounded");
+        break;
+      }
+      figures.handler.push_back(Milliseconds(handled - key));
+      figures.total.push_back(Milliseconds(*mixed - key));
+      state.SetIterationTime(std::chrono::duration<double>(*mixed - key).count());
+      QTest::mouseClick(stop, Qt::LeftButton);
+      WaitFor([&] { return !Playing(*voice); });
+    }
+    dialog.DestroyWindow();
+  }
+  QDir::setCurrent(previous);
+  state.counters["key_handled_ms"] = Figures::Mean(figures.handler);
+  state.counters["key_handled_worst_ms"] = Figures::Worst(figures.handler);
+  state.counters["key_to_mixed_ms"] = Figures::Mean(figures.total);
+  state.counters["key_to_mixed_worst_ms"] = Figures::Worst(figures.total);
+}
+BENCHMARK(BM_F7KeyToFirstMixedSample)
+    ->UseManualTime()
+    ->Iterations(30)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -2,6 +2,7 @@
 // every iteration can open a device of its own; the clock's timer is the real one.
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@
 
 #include "app/ui/Orvel_mfcDlg.h"
 #include "app/ui/PlayingNotesView.h"
+#include "app/ui/StatusLineView.h"
 #include "platform/dsound/OfflineDevice.h"
 
 namespace {
@@ -90,6 +92,41 @@ void BM_PlayingNotesRefresh(benchmark::State& state) {
   dialog.DestroyWindow();
 }
 BENCHMARK(BM_PlayingNotesRefresh)->Unit(benchmark::kMicrosecond);
+
+// One refresh of the status line while the demo song plays, its text changed at every refresh
+// (the cursor moved between two places, as when the user types) and the label painted at once:
+// what a refresh costs the window's thread at most. The target is 0.2 ms.
+void BM_StatusLineRefresh(benchmark::State& state) {
+  QTemporaryDir dir;
+  QDir::setCurrent(dir.path());
+  OfflineDevice device(48000);
+  device.Install();
+  COrvel_mfcDlg dialog;
+  dialog.OnInitDialog();
+  dialog.show();
+  QLabel label(&dialog);
+  label.setGeometry(10, 10, 300, 20);
+  label.show();
+  auto* editor = qobject_cast<QPlainTextEdit*>(dialog.Control(1003));
+  StatusLineView status(dialog.Core(), *editor, dialog.PlayingNotes(), label);
+  dialog.OnPlay();
+  QTest::qWait(100);
+  int place = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    QTextCursor cursor = editor->textCursor();
+    cursor.setPosition(place);
+    place = 1 - place;
+    editor->blockSignals(true);
+    editor->setTextCursor(cursor);
+    editor->blockSignals(false);
+    state.ResumeTiming();
+    status.Refresh();
+    label.repaint();
+  }
+  dialog.DestroyWindow();
+}
+BENCHMARK(BM_StatusLineRefresh)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
