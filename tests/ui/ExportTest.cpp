@@ -224,7 +224,9 @@ TEST_F(ExportDialog, AFailedExportShowsItsBoxAloneAndTheWindowAnswersAtOnce) {
 TEST_F(ExportDialog, MuteAndSoloReachTheFileOnlyWhenTheBoxIsTicked) {
   const QByteArray song("T300 L8 CDEC :O4 L8 GABG :O3 L4 CE");
   Editor().setPlainText(QString::fromLatin1(song));
-  dialog.Core().ToggleMute(1);
+  // Ctrl+2 mutes the second channel.
+  QTest::keyClick(dialog.windowHandle(), Qt::Key_2, Qt::ControlModifier);
+  ASSERT_TRUE(dialog.Core().Muted(1));
   const QString out = dir.Path(QStringLiteral("mute.wav"));
 
   answers.choice = ExportChoice{};
@@ -237,9 +239,11 @@ TEST_F(ExportDialog, MuteAndSoloReachTheFileOnlyWhenTheBoxIsTicked) {
   ASSERT_FALSE(withoutSecond.isEmpty());
   EXPECT_EQ(uitest::ReadAll(out), withoutSecond) << "the muted channel left out";
 
-  // Solo: only the soloed channel.
-  dialog.Core().ToggleMute(1);
-  dialog.Core().ToggleSolo(0);
+  // Solo (Ctrl+Shift+1): only the soloed channel.
+  QTest::keyClick(dialog.windowHandle(), Qt::Key_2, Qt::ControlModifier);
+  QTest::keyClick(dialog.windowHandle(), Qt::Key_1, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_FALSE(dialog.Core().Muted(1));
+  ASSERT_TRUE(dialog.Core().Soloed(0));
   ASSERT_TRUE(Export({out, 0}));
   EXPECT_EQ(uitest::ReadAll(out), RenderedByTool(dir, "T300 L8 CDEC", {}));
 }
