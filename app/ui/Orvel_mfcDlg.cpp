@@ -301,6 +301,13 @@ void COrvel_mfcDlg::OnExport() {
 
 void COrvel_mfcDlg::ExportFinished(bool written, const QString& error) {
   m_exportPoll.stop();
+  if (m_updatingProgress) {
+    // Reached from inside the progress dialog's setValue (a modal one runs the events there):
+    // it cannot be deleted under itself, so this runs again once setValue has returned.
+    QMetaObject::invokeMethod(
+        this, [this, written, error] { ExportFinished(written, error); }, Qt::QueuedConnection);
+    return;
+  }
   // Gone before any box: left to a later deletion, its timer would still show it (window-modal)
   // 300 ms after the start, over the box and blocking it, in the box's own event loop.
   delete m_exportProgress;
@@ -317,9 +324,11 @@ void COrvel_mfcDlg::timerEvent(QTimerEvent* event) {
     } else {
       const int64_t expected = m_export->CallsExpected();
       if (expected > 0 && expected <= std::numeric_limits<int>::max()) {
+        m_updatingProgress = true;
         m_exportProgress->setMaximum(static_cast<int>(expected));
         m_exportProgress->setValue(
             static_cast<int>(std::min<int64_t>(m_export->CallsDone(), expected)));
+        m_updatingProgress = false;
       }
     }
     return;

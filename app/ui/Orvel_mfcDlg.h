@@ -138,7 +138,8 @@ class COrvel_mfcDlg : public QDialog {
   ExportChoice m_exportChoice;                  // the export options chosen last, offered again
   QProgressDialog* m_exportProgress = nullptr;  // while an export runs
   QBasicTimer m_exportPoll;
-  QString m_referenceShown;  // the panel's text as UpdateData(FALSE) left it
-  bool m_running = false;    // start-up completed: the editor holds the user's text
+  bool m_updatingProgress = false;  // inside the progress dialog's setValue
+  QString m_referenceShown;         // the panel's text as UpdateData(FALSE) left it
+  bool m_running = false;           // start-up completed: the editor holds the user's text
   bool m_windowDestroyed = false;
 };
