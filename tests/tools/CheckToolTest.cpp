@@ -238,6 +238,34 @@ TEST_F(CheckToolTest, EachChannelsLengthAndWhereItsEndlessLoopStartsAreNotes) {
   }
 }
 
+// In Japanese when the locale's language is, as the window says it.
+TEST_F(CheckToolTest, TheLengthNotesFollowTheLocalesLanguage) {
+  WriteFile("song.mml", "T300 CDE R\r\n:O3 L2 [C G]0");
+  struct Case {
+    const char* environment;
+    std::string expected;
+  } cases[] = {
+      {"LC_ALL= LC_MESSAGES= LANG=ja_JP.UTF-8",
+       "song.mml:1:1: note: \u30C1\u30E3\u30F3\u30CD\u30EB 1 \u306E\u9577\u3055\u306F 0.80 "
+       "\u79D2\n"
+       "song.mml:2:8: note: \u30C1\u30E3\u30F3\u30CD\u30EB 2 "
+       "\u306F\u3053\u3053\u304B\u3089\u7D42\u308F\u308A\u306A\u304F\u7E70\u308A\u8FD4\u3057"
+       "\u307E\u3059: 1 \u56DE\u76EE\u306F 0.03 \u79D2\u304B\u3089\u30011 \u56DE 0.77 \u79D2\n"},
+      {"LC_ALL=ja_JP.UTF-8 LANG=C",
+       "song.mml:1:1: note: \u30C1\u30E3\u30F3\u30CD\u30EB 1 \u306E\u9577\u3055\u306F 0.80 "
+       "\u79D2\n"},
+      {"LC_ALL=C LANG=ja_JP.UTF-8", "song.mml:1:1: note: channel 1 lasts 0.80 s\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string command = "cd " + Quoted(m_dir.string()) + " && env " + c.environment + " " +
+                                Quoted(ORVEL_RENDER_PATH) +
+                                " --check song.mml >out.txt 2>err.txt </dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << c.environment;
+    const std::string out = Slurp(m_dir / "out.txt");
+    EXPECT_NE(out.find(c.expected), std::string::npos) << c.environment << ": " << out;
+  }
+}
+
 TEST_F(CheckToolTest, BadArgumentsAndUnreadableFilesGiveTwo) {
   WriteFile("song.mml", "C");
   fs::create_directory(m_dir / "folder");

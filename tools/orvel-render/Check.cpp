@@ -14,9 +14,20 @@ namespace {
 // said to last longer.
 constexpr std::int64_t kLengthMeasureCalls = std::int64_t{1} << 20;
 
-std::string Seconds(std::int64_t calls) {
+// Japanese when the locale asks for it (LC_ALL, else LC_MESSAGES, else LANG, as the C library
+// picks the messages' language): the notes then read as the window's texts do.
+bool JapaneseNotes() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && value[0] != '\0') return std::strncmp(value, "ja", 2) == 0;
+  }
+  return false;
+}
+
+std::string Seconds(std::int64_t calls, bool japanese) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.2f s", static_cast<double>(calls) * 0.016);
+  std::snprintf(text, sizeof text, japanese ? "%.2f \u79D2" : "%.2f s",
+                static_cast<double>(calls) * 0.016);
   return text;
 }
 
@@ -28,6 +39,7 @@ std::string FormatChannelLengths(std::string_view name, const std::string& song,
   split.m_channelCount = channels;
   split.StartSong(song.c_str());
   const SongTimeline timeline = MeasureSongTimeline(song.c_str(), channels, kLengthMeasureCalls);
+  const bool ja = JapaneseNotes();
   std::string out;
   for (std::size_t c = 0; c < timeline.channels.size(); ++c) {
     const ChannelTimeline& channel = timeline.channels[c];
@@ -38,12 +50,24 @@ std::string FormatChannelLengths(std::string_view name, const std::string& song,
     if (channel.endCall == -1) {
       // At its '['.
       offset = static_cast<std::size_t>(std::max(0, channel.loopStartOffset - 1));
-      message = "channel " + number + " loops forever from here: its first pass begins at " +
-                Seconds(channel.loopStartCall - 1) + " and takes " + Seconds(channel.loopCalls);
+      const std::string begins = Seconds(channel.loopStartCall - 1, ja);
+      const std::string pass = Seconds(channel.loopCalls, ja);
+      message = ja ? "\u30C1\u30E3\u30F3\u30CD\u30EB " + number +
+                         " \u306F\u3053\u3053\u304B\u3089\u7D42\u308F\u308A\u306A\u304F"
+                         "\u7E70\u308A\u8FD4\u3057\u307E\u3059: 1 \u56DE\u76EE\u306F " +
+                         begins + "\u304B\u3089\u30011 \u56DE " + pass
+                   : "channel " + number + " loops forever from here: its first pass begins at " +
+                         begins + " and takes " + pass;
     } else if (timeline.cutAtLimit && channel.endCall >= kLengthMeasureCalls) {
-      message = "channel " + number + " lasts more than " + Seconds(kLengthMeasureCalls);
+      const std::string limit = Seconds(kLengthMeasureCalls, ja);
+      message = ja ? "\u30C1\u30E3\u30F3\u30CD\u30EB " + number + " \u306E\u9577\u3055\u306F " +
+                         limit + " \u3092\u8D85\u3048\u307E\u3059"
+                   : "channel " + number + " lasts more than " + limit;
     } else {
-      message = "channel " + number + " lasts " + Seconds(channel.endCall - 1);
+      const std::string length = Seconds(channel.endCall - 1, ja);
+      message =
+          ja ? "\u30C1\u30E3\u30F3\u30CD\u30EB " + number + " \u306E\u9577\u3055\u306F " + length
+             : "channel " + number + " lasts " + length;
     }
     const TextPlace place = PlaceOfOffset(song, offset);
     out += std::string(name) + ":" + std::to_string(place.line) + ":" +

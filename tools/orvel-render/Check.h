@@ -5,6 +5,7 @@
 //   SONG:LINE:COL: note: MESSAGE
 // then, as notes, how long each channel that sounds plays (at its first byte), or where its
 // endless loop starts (at the '[') with the time its first pass begins and one pass takes.
+// The notes are in Japanese when the locale's language is (LC_ALL, LC_MESSAGES, LANG).
 #include <cstdint>
 #include <cstdio>
 #include <string>
