@@ -147,7 +147,8 @@ bool AudioFileWriter::WriteBytes(std::string_view bytes) {
   return false;
 }
 
-std::string AudioFileWriter::Failure(const std::function<const char*()>& libraryText) const {
+std::string AudioFileWriter::Failure(const std::function<const char*()>& libraryText) {
+  m_systemError = m_writeError;
   // The library's text is only asked for when needed: for some states it prints a complaint of
   // its own ("Not a valid error number").
   return "cannot write '" + m_path +
@@ -175,8 +176,10 @@ bool AudioFileWriter::Open(const std::string& path, std::int32_t rate, std::stri
 
   m_path = path;
   m_writeError = 0;
+  m_systemError = 0;
   if (!m_replacement.Begin(path)) {
-    error = "cannot write '" + path + "': " + std::strerror(static_cast<int>(GetLastError()));
+    m_systemError = static_cast<int>(GetLastError());
+    error = "cannot write '" + path + "': " + std::strerror(m_systemError);
     return false;
   }
   SF_VIRTUAL_IO io{VirtualLength, VirtualSeek, VirtualRead, VirtualWrite, VirtualTell};
@@ -230,7 +233,8 @@ bool AudioFileWriter::Finish(std::string& error) {
     return false;
   }
   if (!m_replacement.Commit()) {
-    error = "cannot write '" + m_path + "': " + std::strerror(static_cast<int>(GetLastError()));
+    m_systemError = static_cast<int>(GetLastError());
+    error = "cannot write '" + m_path + "': " + std::strerror(m_systemError);
     return false;
   }
   return true;

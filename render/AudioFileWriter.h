@@ -33,6 +33,10 @@ class AudioFileWriter {
   // Closes the file and moves it into place.
   bool Finish(std::string& error);
 
+  // The system's error code (errno) of the last failure, 0 when the system did not fail (an
+  // unknown type, a rate the type cannot hold, the library's own complaint).
+  int SystemError() const { return m_systemError; }
+
   // For libsndfile's callbacks: the temporary file, and a write to it that keeps errno.
   int Descriptor() const;
   bool WriteBytes(std::string_view bytes);
@@ -41,12 +45,13 @@ class AudioFileWriter {
   void Discard();
   bool WritePending(std::string& error);
   // The message for a failure: the system's reason for a failed write, else the library's.
-  std::string Failure(const std::function<const char*()>& libraryText) const;
+  std::string Failure(const std::function<const char*()>& libraryText);
 
   sf_private_tag* m_file = nullptr;
   std::string m_path;
   FileReplacement m_replacement;
   int m_writeError = 0;  // errno of the first write that failed
+  int m_systemError = 0;
   std::vector<float> m_pending;
   // WAV files get their 16-bit samples from us (libsndfile's float path is several times
   // slower, and this gives the same bytes); the other types take the floats.

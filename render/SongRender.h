@@ -7,15 +7,13 @@
 #include <optional>
 #include <string>
 
+#include "render/RenderLength.h"
 #include "sequencer/MmlSequencer.h"
 #include "sound/SoundManager.h"
 
 // Output rates a render takes: enough for any use, small enough for the mixer's levels.
 inline constexpr std::int32_t kMinRenderRate = 1000;
 inline constexpr std::int32_t kMaxRenderRate = 768000;
-// Ten minutes of 16 ms timer calls: the longest render that runs until the song ends.
-inline constexpr std::int64_t kRenderCallCap = 37500;
-
 // The first frame of timer call `call` (1-based): round((call - 1) x 16 ms x rate).
 std::int64_t FrameOfCall(std::int64_t call, std::int32_t rate);
 
@@ -29,11 +27,15 @@ struct RenderEngine {
 struct SongRenderRequest {
   std::int32_t channels = 4;
   std::int32_t rate = 48000;
-  std::optional<std::int64_t> calls;  // timer calls to run; none: until the song has ended
+  std::optional<std::int64_t> calls;  // exactly this many timer calls, no fade; none: `length`
+  RenderLength length;
+  // Bit c set: channel c is heard. The others run on without a sound, so the rest keep their time.
+  std::uint16_t audibleChannels = 0xFFFF;
   // Loads the voices for the channel count into the engine's sound manager.
   std::function<void(CSoundManager& sound, std::int32_t channels)> loadVoices;
-  // Called after each timer call with its number; false stops the render.
-  std::function<bool(std::int64_t call)> progress;
+  // Called after each timer call with its number and the calls the render is expected to take
+  // (0 while that is not known); false stops the render.
+  std::function<bool(std::int64_t call, std::int64_t expectedCalls)> progress;
 };
 
 enum class SongRenderEnd {
@@ -44,8 +46,9 @@ enum class SongRenderEnd {
 
 struct SongRenderResult {
   SongRenderEnd end = SongRenderEnd::Failed;
-  // Without a call count, the song had not ended after kRenderCallCap calls and was cut there.
-  bool cutAtCap = false;
+  bool faded = false;       // the render ended with a fade (an endless loop, or a length given)
+  std::int64_t frames = 0;  // written to the file
+  int systemError = 0;      // Failed: the system's error code (errno) when the system failed
 };
 
 // Renders song (NUL-terminated bytes) into path. The engine must be fresh, its device not yet

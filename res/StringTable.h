@@ -125,12 +125,6 @@ inline constexpr std::string_view kExportCommand =
     "\x83I\x81[\x83"
     "f\x83"
     "B\x83I\x82\xC9\x8F\x91\x82\xAB\x8Fo\x82\xB5...";
-// "オーディオ ファイル (*.wav *.flac *.ogg)": the export's file dialog filter
-inline constexpr std::string_view kAudioFileFilter =
-    "\x83I\x81[\x83"
-    "f\x83"
-    "B\x83I \x83t\x83@\x83"
-    "C\x83\x8B (*.wav *.flac *.ogg)";
 // "オーディオを書き出しています...": the export's progress
 inline constexpr std::string_view kExportProgressText =
     "\x83I\x81[\x83"
@@ -171,6 +165,90 @@ inline constexpr std::string_view kSaveButton = "\x95\xDB\x91\xB6";
 // "保存しない"
 inline constexpr std::string_view kDontSaveButton = "\x95\xDB\x91\xB6\x82\xB5\x82\xC8\x82\xA2";
 
+// The export's options, its file types (one filter each, in the order of kExportSuffixes) and
+// its failure box: "%1" the file's name, "%2" one of the reasons.
+// "書き出せませんでした: %1\n%2"
+inline constexpr std::string_view kExportFailedText =
+    "\x8F\x91\x82\xAB\x8Fo\x82\xB9\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD: %1\n%2";
+// "フォルダーがありません。"
+inline constexpr std::string_view kExportReasonNoFolder =
+    "\x83t\x83H\x83\x8B\x83_\x81[\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81"
+    "B";
+// "書き込みが許可されていません。"
+inline constexpr std::string_view kExportReasonDenied =
+    "\x8F\x91\x82\xAB\x8D\x9E\x82\xDD\x82\xAA\x8B\x96\x89\xC2\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82"
+    "\xDC\x82\xB9\x82\xF1\x81"
+    "B";
+// "ディスクの空きが足りません。"
+inline constexpr std::string_view kExportReasonNoSpace =
+    "\x83"
+    "f\x83"
+    "B\x83X\x83N\x82\xCC\x8B\xF3\x82\xAB\x82\xAA\x91\xAB\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81"
+    "B";
+// "読み取り専用の場所です。"
+inline constexpr std::string_view kExportReasonReadOnly =
+    "\x93\xC7\x82\xDD\x8E\xE6\x82\xE8\x90\xEA\x97p\x82\xCC\x8F\xEA\x8F\x8A\x82\xC5\x82\xB7\x81"
+    "B";
+// "同じ名前のフォルダーがあります。"
+inline constexpr std::string_view kExportReasonIsFolder =
+    "\x93\xAF\x82\xB6\x96\xBC\x91O\x82\xCC\x83t\x83H\x83\x8B\x83_\x81["
+    "\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7\x81"
+    "B";
+// "通常のファイルではありません。"
+inline constexpr std::string_view kExportReasonNotAFile =
+    "\x92\xCA\x8F\xED\x82\xCC\x83t\x83@\x83"
+    "C\x83\x8B\x82\xC5\x82\xCD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81"
+    "B";
+// "ファイルが大きすぎます。"
+inline constexpr std::string_view kExportReasonTooBig =
+    "\x83t\x83@\x83"
+    "C\x83\x8B\x82\xAA\x91\xE5\x82\xAB\x82\xB7\x82\xAC\x82\xDC\x82\xB7\x81"
+    "B";
+// "名前が長すぎます。"
+inline constexpr std::string_view kExportReasonNameTooLong =
+    "\x96\xBC\x91O\x82\xAA\x92\xB7\x82\xB7\x82\xAC\x82\xDC\x82\xB7\x81"
+    "B";
+// "リンクが循環しています。"
+inline constexpr std::string_view kExportReasonLinkLoop =
+    "\x83\x8A\x83\x93\x83N\x82\xAA\x8Fz\x8A\xC2\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81"
+    "B";
+// "ほかのプログラムが使用中です。"
+inline constexpr std::string_view kExportReasonInUse =
+    "\x82\xD9\x82\xA9\x82\xCC\x83v\x83\x8D\x83O\x83\x89\x83\x80\x82\xAA\x8Eg\x97p\x92\x86\x82\xC5"
+    "\x82\xB7\x81"
+    "B";
+// "ファイルを書けませんでした。"
+inline constexpr std::string_view kExportReasonOther =
+    "\x83t\x83@\x83"
+    "C\x83\x8B\x82\xF0\x8F\x91\x82\xAF\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD\x81"
+    "B";
+// "書き出しの設定"
+inline constexpr std::string_view kExportOptionsCaption =
+    "\x8F\x91\x82\xAB\x8Fo\x82\xB5\x82\xCC\x90\xDD\x92\xE8";
+// "ミュートを反映"
+inline constexpr std::string_view kExportApplyMute =
+    "\x83~\x83\x85\x81[\x83g\x82\xF0\x94\xBD\x89"
+    "f";
+// "無限ループの回数"
+inline constexpr std::string_view kExportByLoops =
+    "\x96\xB3\x8C\xC0\x83\x8B\x81[\x83v\x82\xCC\x89\xF1\x90\x94";
+// "長さ (秒)"
+inline constexpr std::string_view kExportBySeconds =
+    "\x92\xB7\x82\xB3 (\x95"
+    "b)";
+// "フェードアウト (秒)"
+inline constexpr std::string_view kExportFadeSeconds =
+    "\x83t\x83"
+    "F\x81[\x83h\x83"
+    "A\x83"
+    "E\x83g (\x95"
+    "b)";
+// "WAV ファイル (*.wav);;FLAC ファイル (*.flac);;Ogg Vorbis ファイル (*.ogg *.oga)"
+inline constexpr std::string_view kAudioFileFilters =
+    "WAV \x83t\x83@\x83"
+    "C\x83\x8B (*.wav);;FLAC \x83t\x83@\x83"
+    "C\x83\x8B (*.flac);;Ogg Vorbis \x83t\x83@\x83"
+    "C\x83\x8B (*.ogg *.oga)";
 // Playing from where you are, mute and solo, the status line and follow.
 // "チャンネル": the right-click menu's submenu of the channels' mute and solo
 inline constexpr std::string_view kChannelMenu = "\x83`\x83\x83\x83\x93\x83l\x83\x8B";

@@ -4,9 +4,15 @@
 #include <mutex>
 #include <vector>
 
+#include <QDir>
+#include <QFile>
+
 #include "app/core/AppProfile.h"
+#include "app/core/ExportChoice.h"
 #include "app/core/VoiceSettings.h"
+#include "app/ui/TextExchange.h"
 #include "render/SongRender.h"
+#include "res/StringTable.h"
 
 namespace {
 
@@ -27,29 +33,36 @@ AudioExport::~AudioExport() {
   if (m_thread.joinable()) m_thread.join();
 }
 
-bool AudioExport::Start(std::string song, int32_t channels, std::string profileName,
-                        std::string path) {
+bool AudioExport::Start(AudioExportJob job) {
   if (m_thread.joinable()) return false;
   m_cancel = false;
   m_calls = 0;
-  m_thread = std::thread([this, song = std::move(song), channels,
-                          profileName = std::move(profileName), path = std::move(path)] {
+  m_expected = 0;
+  m_thread = std::thread([this, job = std::move(job)] {
     SongRenderRequest request;
-    request.channels = channels;
-    request.loadVoices = [&profileName](CSoundManager& sound, int32_t count) {
+    request.channels = job.channels;
+    request.length = job.length;
+    request.audibleChannels = job.audibleChannels;
+    request.loadVoices = [&job](CSoundManager& sound, int32_t count) {
       CAppProfile profile;
-      profile.SetProfileName(profileName);
+      profile.SetProfileName(job.profileName);
       LoadChannelVoices(&profile, count, sound, nullptr);
     };
-    request.progress = [this](int64_t call) {
+    request.progress = [this](int64_t call, int64_t expected) {
       m_calls.store(call, std::memory_order_relaxed);
+      m_expected.store(expected, std::memory_order_relaxed);
       return !m_cancel.load(std::memory_order_relaxed);
     };
-    std::string error;
-    const SongRenderResult result = RenderSongToFile(NewEngine(), song, request, path, error);
+    std::string error;  // orvel-render's English words; the window says it its own way
+    const SongRenderResult result =
+        RenderSongToFile(NewEngine(), job.song, request, job.path, error);
     const bool written = result.end == SongRenderEnd::Written;
-    const QString message =
-        result.end == SongRenderEnd::Failed ? QString::fromStdString(error) : QString();
+    QString message;
+    if (result.end == SongRenderEnd::Failed) {
+      message = ControlTextFromBytes(res::kExportFailedText)
+                    .arg(QDir::toNativeSeparators(QFile::decodeName(job.path.c_str())),
+                         ControlTextFromBytes(ExportFailureReason(result.systemError)));
+    }
     QMetaObject::invokeMethod(
         this, [this, written, message] { Done(written, message); }, Qt::QueuedConnection);
   });

@@ -10,6 +10,18 @@
 #include <string>
 #include <thread>
 
+#include "render/RenderLength.h"
+
+// What one export renders, and where.
+struct AudioExportJob {
+  std::string song;  // code page 932 bytes
+  int32_t channels = 4;
+  std::string profileName;  // the settings file whose voices are loaded
+  std::string path;         // the audio file, its type by its suffix
+  RenderLength length;
+  std::uint16_t audibleChannels = 0xFFFF;
+};
+
 class AudioExport : public QObject {
   Q_OBJECT
 
@@ -19,17 +31,18 @@ class AudioExport : public QObject {
   AudioExport(const AudioExport&) = delete;
   AudioExport& operator=(const AudioExport&) = delete;
 
-  // Starts rendering song (code page 932 bytes) with channels channels and the voices the
-  // settings file profileName names, into path. False when an export is already running.
-  bool Start(std::string song, int32_t channels, std::string profileName, std::string path);
+  // Starts rendering the job. False when an export is already running.
+  bool Start(AudioExportJob job);
   void Cancel() { m_cancel = true; }
   bool Running() const { return m_thread.joinable(); }
   // Timer calls rendered so far.
   int64_t CallsDone() const { return m_calls.load(std::memory_order_relaxed); }
+  // Timer calls the render is expected to take, 0 while not known.
+  int64_t CallsExpected() const { return m_expected.load(std::memory_order_relaxed); }
 
  signals:
   // On the UI thread, once the worker has ended: the file is in place when written is true;
-  // error says why not, empty after a cancel.
+  // error says why not in the window's words, empty after a cancel.
   void Finished(bool written, QString error);
 
  private:
@@ -38,4 +51,5 @@ class AudioExport : public QObject {
   std::thread m_thread;
   std::atomic<bool> m_cancel{false};
   std::atomic<int64_t> m_calls{0};
+  std::atomic<int64_t> m_expected{0};
 };

@@ -22,6 +22,10 @@
 #include <QTextCursor>
 #include <QTimerEvent>
 
+#include <algorithm>
+#include <limits>
+
+#include "app/core/ExportChoice.h"
 #include "app/core/SongFile.h"
 #include "app/core/UserConfig.h"
 #include "app/ui/AboutDlg.h"
@@ -283,18 +287,23 @@ void COrvel_mfcDlg::OnNew() {
 
 void COrvel_mfcDlg::OnExport() {
   if (m_export->Running()) return;
-  const std::optional<QString> name = m_files->Picker().ExportName(this);
-  if (!name) return;
+  const std::optional<ExportChoice> choice = m_files->Picker().ExportOptions(this, m_exportChoice);
+  if (!choice) return;
+  m_exportChoice = *choice;
+  const std::optional<ExportTarget> target = m_files->Picker().ExportName(this);
+  if (!target) return;
   // Copies for the worker: the editor's text as it is now, and the count of channels that play.
-  const ByteString bytes = BytesFromControlText(m_songEdit->toPlainText());
-  const std::string_view profile = res::LoadResourceString(res::IDS_PROFILE_NAME);
-  if (!m_export->Start(bytes.str(), m_core.m_sequencer.m_channelCount, std::string(profile),
-                       QFile::encodeName(*name).toStdString())) {
-    return;
-  }
+  AudioExportJob job;
+  job.song = BytesFromControlText(m_songEdit->toPlainText()).str();
+  job.channels = m_core.m_sequencer.m_channelCount;
+  job.profileName = std::string(res::LoadResourceString(res::IDS_PROFILE_NAME));
+  job.path = ExportPath(QFile::encodeName(target->path).toStdString(), target->filter);
+  job.length = RenderLengthOf(*choice);
+  job.audibleChannels = ExportedChannels(*choice, m_core.AudibleChannels());
+  if (!m_export->Start(std::move(job))) return;
+  // No maximum until the render knows its length: the bar just shows that it works.
   m_exportProgress = new QProgressDialog(ControlTextFromBytes(res::kExportProgressText),
-                                         ControlTextFromBytes(res::kCancelButton), 0,
-                                         static_cast<int>(kRenderCallCap), this);
+                                         ControlTextFromBytes(res::kCancelButton), 0, 0, this);
   m_exportProgress->setWindowModality(Qt::WindowModal);
   m_exportProgress->setAutoClose(false);
   m_exportProgress->setAutoReset(false);
@@ -305,10 +314,17 @@ void COrvel_mfcDlg::OnExport() {
 
 void COrvel_mfcDlg::ExportFinished(bool written, const QString& error) {
   m_exportPoll.stop();
-  if (m_exportProgress != nullptr) {
-    m_exportProgress->deleteLater();
-    m_exportProgress = nullptr;
+  if (m_updatingProgress) {
+    // Reached from inside the progress dialog's setValue (a modal one runs the events there):
+    // it cannot be deleted under itself, so this runs again once setValue has returned.
+    QMetaObject::invokeMethod(
+        this, [this, written, error] { ExportFinished(written, error); }, Qt::QueuedConnection);
+    return;
   }
+  // Gone before any box: left to a later deletion, its timer would still show it (window-modal)
+  // 300 ms after the start, over the box and blocking it, in the box's own event loop.
+  delete m_exportProgress;
+  m_exportProgress = nullptr;
   if (!written && !error.isEmpty()) m_files->Picker().Failed(this, error);
 }
 
@@ -319,7 +335,14 @@ void COrvel_mfcDlg::timerEvent(QTimerEvent* event) {
     if (m_exportProgress->wasCanceled()) {
       m_export->Cancel();
     } else {
-      m_exportProgress->setValue(static_cast<int>(m_export->CallsDone()));
+      const int64_t expected = m_export->CallsExpected();
+      if (expected > 0 && expected <= std::numeric_limits<int>::max()) {
+        m_updatingProgress = true;
+        m_exportProgress->setMaximum(static_cast<int>(expected));
+        m_exportProgress->setValue(
+            static_cast<int>(std::min<int64_t>(m_export->CallsDone(), expected)));
+        m_updatingProgress = false;
+      }
     }
     return;
   }

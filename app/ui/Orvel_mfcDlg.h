@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "app/core/DialogCore.h"
+#include "app/core/ExportChoice.h"
 #include "app/ui/DialogBuilder.h"
 #include "platform/win32/WinTypes.h"
 
@@ -61,7 +62,8 @@ class COrvel_mfcDlg : public QDialog {
   void OnSave();
   void OnNew();
   // The editor's song rendered to an audio file with the loaded voices and channel count, on a
-  // worker thread behind a progress dialog that can cancel it.
+  // worker thread behind a progress dialog that can cancel it: the options first, then the file
+  // (a name without an audio suffix gets the chosen type's). A failure shows its box alone.
   void OnExport();
   AudioExport& Export() { return *m_export; }
   QProgressDialog* ExportProgress() const { return m_exportProgress; }
@@ -166,9 +168,11 @@ class COrvel_mfcDlg : public QDialog {
   QAction* m_diagnosticsListAction = nullptr;
   int m_warnings = 0;
   std::unique_ptr<AudioExport> m_export;
+  ExportChoice m_exportChoice;                  // the export options chosen last, offered again
   QProgressDialog* m_exportProgress = nullptr;  // while an export runs
   QBasicTimer m_exportPoll;
-  QString m_referenceShown;  // the panel's text as UpdateData(FALSE) left it
-  bool m_running = false;    // start-up completed: the editor holds the user's text
+  bool m_updatingProgress = false;  // inside the progress dialog's setValue
+  QString m_referenceShown;         // the panel's text as UpdateData(FALSE) left it
+  bool m_running = false;           // start-up completed: the editor holds the user's text
   bool m_windowDestroyed = false;
 };

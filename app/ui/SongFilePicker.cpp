@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "app/ui/ExportOptionsDialog.h"
 #include "app/ui/TextExchange.h"
 #include "res/DialogTemplates.h"
 #include "res/StringTable.h"
@@ -37,10 +38,21 @@ std::optional<PickedSaveName> DialogSongFilePicker::SaveName(QWidget* parent) {
   return PickedSaveName{name, selected == songFilter};
 }
 
-std::optional<QString> DialogSongFilePicker::ExportName(QWidget* parent) {
-  return Chosen(QFileDialog::getSaveFileName(parent, ControlTextFromBytes(res::kExportCommand),
-                                             QString(),
-                                             ControlTextFromBytes(res::kAudioFileFilter)));
+std::optional<ExportChoice> DialogSongFilePicker::ExportOptions(QWidget* parent,
+                                                                const ExportChoice& last) {
+  ExportOptionsDialog dialog(last, parent);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.Choice();
+}
+
+std::optional<ExportTarget> DialogSongFilePicker::ExportName(QWidget* parent) {
+  const QString filters = ControlTextFromBytes(res::kAudioFileFilters);
+  QString chosenFilter;
+  const QString name = QFileDialog::getSaveFileName(
+      parent, ControlTextFromBytes(res::kExportCommand), QString(), filters, &chosenFilter);
+  if (name.isEmpty()) return std::nullopt;
+  return ExportTarget{name,
+                      static_cast<int>(filters.split(QStringLiteral(";;")).indexOf(chosenFilter))};
 }
 
 bool DialogSongFilePicker::DiscardChanges(QWidget* parent) {

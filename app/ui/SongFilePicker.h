@@ -6,6 +6,8 @@
 
 #include <optional>
 
+#include "app/core/ExportChoice.h"
+
 class QWidget;
 
 // The name typed or chosen in a save dialog, and the filter that was chosen with it.
@@ -17,14 +19,23 @@ struct PickedSaveName {
 // The answers to closing with unsaved changes to an open file.
 enum class SaveChangesAnswer { Save, DontSave, Cancel };
 
+// The audio file an export goes to, and the file type the user chose in the dialog (an index
+// into kExportSuffixes), which gives a name without a suffix its suffix.
+struct ExportTarget {
+  QString path;
+  int filter = 0;
+};
+
 class SongFilePicker {
  public:
   virtual ~SongFilePicker() = default;
   // Nothing when the user cancels.
   virtual std::optional<QString> OpenName(QWidget* parent) = 0;
   virtual std::optional<PickedSaveName> SaveName(QWidget* parent) = 0;
+  // The export's options, asked before its file; last is what was chosen the time before.
+  virtual std::optional<ExportChoice> ExportOptions(QWidget* parent, const ExportChoice& last) = 0;
   // The audio file to export to; its extension chooses WAV, FLAC or Ogg.
-  virtual std::optional<QString> ExportName(QWidget* parent) = 0;
+  virtual std::optional<ExportTarget> ExportName(QWidget* parent) = 0;
   // True when the editor's unsaved text may be replaced.
   virtual bool DiscardChanges(QWidget* parent) = 0;
   // True when the editor's unsaved text may be dropped for a new, empty song.
@@ -39,7 +50,8 @@ class DialogSongFilePicker : public SongFilePicker {
  public:
   std::optional<QString> OpenName(QWidget* parent) override;
   std::optional<PickedSaveName> SaveName(QWidget* parent) override;
-  std::optional<QString> ExportName(QWidget* parent) override;
+  std::optional<ExportChoice> ExportOptions(QWidget* parent, const ExportChoice& last) override;
+  std::optional<ExportTarget> ExportName(QWidget* parent) override;
   bool DiscardChanges(QWidget* parent) override;
   bool DiscardChangesForNew(QWidget* parent) override;
   SaveChangesAnswer AskSaveChanges(QWidget* parent, const QString& fileName) override;

@@ -1,4 +1,5 @@
 #include "platform/files/ReplaceFile.h"
+#include "platform/files/RemoveOnSignal.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -95,21 +96,27 @@ void SyncDirectory(const std::string& directory) {
 }
 
 // Creates a file beside `prefix` under a name that cannot be guessed (prefix, twelve random
-// letters, suffix), exclusively and not through a link.
-UniqueFd CreateBeside(const std::string& prefix, const char* suffix, mode_t mode,
-                      std::string& path) {
+// letters, suffix), exclusively and not through a link. With signalToken, the file is armed for
+// removal by a signal before it exists, so that no signal finds it made and not yet armed.
+UniqueFd CreateBeside(const std::string& prefix, const char* suffix, mode_t mode, std::string& path,
+                      int* signalToken = nullptr) {
   // A clash of 72 random bits is not going to happen by chance; a few tries cover the rest.
   for (int attempt = 0; attempt < 8; ++attempt) {
     std::string random;
     if (!RandomSuffix(random)) return UniqueFd();
     const std::string candidate = prefix + random + suffix;
+    if (signalToken != nullptr) *signalToken = ArmRemovalOnSignal(candidate);
     UniqueFd made(::open(candidate.c_str(),
                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode));
     if (made) {
       path = candidate;
       return made;
     }
-    if (errno != EEXIST) return UniqueFd();
+    const int error = errno;
+    // The name is somebody else's.
+    if (signalToken != nullptr) DisarmRemovalOnSignal(std::exchange(*signalToken, -1));
+    errno = error;
+    if (error != EEXIST) return UniqueFd();
   }
   errno = EEXIST;
   return UniqueFd();
@@ -163,6 +170,7 @@ void FileReplacement::Abandon() {
   m_reader.Reset();
   if (!m_temporaryPath.empty()) ::unlink(m_temporaryPath.c_str());
   m_temporaryPath.clear();
+  DisarmRemovalOnSignal(std::exchange(m_signalToken, -1));
   m_existing.Reset();
   m_target.clear();
 }
@@ -187,7 +195,7 @@ bool FileReplacement::Begin(const std::string& path) {
   // 0666 lets the umask decide a new file's permissions, as for any file the program creates.
   if (Faulted(ReplaceStep::create)) return Fail(errno);
   m_temporary = CreateBeside(DirectoryOf(m_target) + "/." + NameOf(m_target) + ".", "", 0666,
-                             m_temporaryPath);
+                             m_temporaryPath, &m_signalToken);
   if (!m_temporary) return Fail(errno);
 
   if (m_existing && old.st_nlink > 1) {
@@ -237,6 +245,7 @@ bool FileReplacement::Commit() {
   if (Faulted(ReplaceStep::rename) || ::rename(m_temporaryPath.c_str(), m_target.c_str()) != 0)
     return Fail(errno);
   m_temporaryPath.clear();
+  DisarmRemovalOnSignal(std::exchange(m_signalToken, -1));
   SyncDirectory(DirectoryOf(m_target));
   m_existing.Reset();
   m_target.clear();
@@ -273,6 +282,7 @@ bool FileReplacement::CommitInPlace() {
   m_temporary.Reset();
   ::unlink(m_temporaryPath.c_str());
   m_temporaryPath.clear();
+  DisarmRemovalOnSignal(std::exchange(m_signalToken, -1));
   SyncDirectory(directory);
   m_reader.Reset();
   m_existing.Reset();

@@ -8,7 +8,8 @@
 // writing under its exclusive flock(), so a file another copy of the program has locked, a
 // read-only file or one in a directory without write access is left exactly as it was, and a
 // FIFO, device or directory of that name is refused without blocking. On every failure the
-// temporary file is removed and SetLastError() holds the failing step's errno.
+// temporary file is removed and SetLastError() holds the failing step's errno; so it is when
+// SIGINT, SIGTERM or SIGHUP ends the process meanwhile (RemoveOnSignal.h).
 //
 // A file with more than one name (hard links) is written in place instead, so that every name
 // keeps seeing it: the new content is made complete and flushed in the temporary file as above,
@@ -56,6 +57,7 @@ class FileReplacement {
   UniqueFd m_reader;     // the old file for reading, when it is written in place
   std::string m_target;  // the file replaced: the path with its symbolic links followed
   std::string m_temporaryPath;
+  int m_signalToken = -1;  // the temporary's place among the files a signal removes
 };
 
 // For tests: the step of the next replacements that fails with the given errno, as a full disk,

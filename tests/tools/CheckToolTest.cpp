@@ -5,6 +5,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,22 @@ using tests::Quoted;
 using tests::RunTool;
 using tests::Slurp;
 using tests::ToolRun;
+
+// The output without the channels' length notes, which close every check.
+std::string WithoutLengths(const std::string& out) {
+  std::string kept;
+  std::size_t begin = 0;
+  while (begin < out.size()) {
+    const std::size_t end = std::min(out.find('\n', begin), out.size() - 1) + 1;
+    const std::string line = out.substr(begin, end - begin);
+    const bool length = line.find(": note: channel ") != std::string::npos &&
+                        (line.find(" lasts ") != std::string::npos ||
+                         line.find(" loops forever from here") != std::string::npos);
+    if (!length) kept += line;
+    begin = end;
+  }
+  return kept;
+}
 
 class CheckToolTest : public ::testing::Test {
  protected:
@@ -264,7 +281,7 @@ TEST_F(CheckToolTest, PrintsEachDiagnosticAtItsLineAndColumn) {
     WriteFile("song.mml", c.song);
     const ToolRun run = Run("--check " + c.options + " song.mml");
     EXPECT_EQ(run.exitCode, 0) << c.song;
-    EXPECT_EQ(run.out, c.expected) << c.song;
+    EXPECT_EQ(WithoutLengths(run.out), c.expected) << c.song;
     EXPECT_EQ(run.err, "") << c.song;
   }
 }
@@ -292,7 +309,10 @@ TEST_F(CheckToolTest, JapaneseLocaleGivesJapaneseMessages) {
        "song.mml:1:12: note: QBasic PLAY \u306e\u3088\u3046\u3067\u3059\u3002'P4' "
        "\u306f\u305d\u3061\u3089\u3067\u306f\u4f11\u7b26\u3067\u3059\u304c\u3001\u3053\u3053\u3067"
        "\u306f\u30d1\u30f3\u3067\u3059\u3002orvel-render --convert qbasic "
-       "\u3067\u5909\u63db\u3067\u304d\u307e\u3059\n"},
+       "\u3067\u5909\u63db\u3067\u304d\u307e\u3059\n"
+       // The channel's length, a note in the same language.
+       "song.mml:1:1: note: \u30c1\u30e3\u30f3\u30cd\u30eb 1 \u306e\u9577\u3055\u306f 1.09 "
+       "\u79d2\n"},
       {"en_GB.UTF-8",
        "song.mml:1:1: warning: length 32 is not one of 1, 2, 4, 8, 16: played with the default "
        "length (12 ticks); a 1/32 note is 1.5 ticks, no whole number: a pair of them is 3 ticks, "
@@ -301,7 +321,8 @@ TEST_F(CheckToolTest, JapaneseLocaleGivesJapaneseMessages) {
        "song.mml:1:5: warning: '&' is ignored: notes cannot be tied; a longer length ('L=n' ticks, "
        "or a dot) makes a longer note\n"
        "song.mml:1:12: note: this looks like QBasic PLAY: 'P4' is a pause there but pan here; "
-       "orvel-render --convert qbasic converts it\n"},
+       "orvel-render --convert qbasic converts it\n"
+       "song.mml:1:1: note: channel 1 lasts 1.09 s\n"},
   };
   for (const Case& c : cases) {
     SetLocale(c.locale);
@@ -339,7 +360,7 @@ TEST_F(CheckToolTest, CleanSongPrintsNothing) {
   WriteFile("clean.mml", "T120 L8 O4 V90\r\n[CDEFGAB>C<]2 R\r\n:\r\nO3 L2 [C G]2 R\r\n");
   const ToolRun run = Run("--check clean.mml");
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(WithoutLengths(run.out), "");
   EXPECT_EQ(run.err, "");
 }
 
@@ -353,7 +374,7 @@ TEST_F(CheckToolTest, DemoSongHasNoWarnings) {
 TEST_F(CheckToolTest, StandardInputIsNamedAsCompilersNameIt) {
   const ToolRun run = Run("--check -", "C & R");
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.out,
+  EXPECT_EQ(WithoutLengths(run.out),
             "<stdin>:1:3: warning: '&' is ignored: notes cannot be tied; a longer length ('L=n' "
             "ticks, or a dot) "
             "makes a longer note\n");
@@ -364,10 +385,68 @@ TEST_F(CheckToolTest, ChannelCountComesFromTheSettingsFile) {
   WriteFile("song.mml", "C R:D R:E R");
   const ToolRun fromIni = Run("--check --ini Orvel.ini song.mml");
   EXPECT_EQ(fromIni.exitCode, 0);
-  EXPECT_EQ(fromIni.out, "song.mml:1:9: note: channel 3 is never played: 2 channels are driven\n");
+  EXPECT_EQ(WithoutLengths(fromIni.out),
+            "song.mml:1:9: note: channel 3 is never played: 2 channels are driven\n");
   const ToolRun given = Run("--check --ini Orvel.ini --channels 3 song.mml");
   EXPECT_EQ(given.exitCode, 0);
-  EXPECT_EQ(given.out, "");
+  EXPECT_EQ(WithoutLengths(given.out), "");
+}
+
+// After the diagnostics, each channel that sounds: how long it plays (at its first byte), or
+// where its endless loop begins (at the '['). At T300 a call carries a tick from call 3 (0.03 s).
+TEST_F(CheckToolTest, EachChannelsLengthAndWhereItsEndlessLoopStartsAreNotes) {
+  struct Case {
+    std::string song;
+    std::string options;
+    std::string expected;
+  } cases[] = {
+      {"T300 L4 CDE R", "", "song.mml:1:1: note: channel 1 lasts 0.80 s\n"},
+      {"T300 CDE R\r\n:\r\nO3 L2 [C G]0", "",
+       "song.mml:3:11: note: ']' without a count repeats its loop forever: the channel never "
+       "ends\n"
+       "song.mml:1:1: note: channel 1 lasts 0.80 s\n"
+       "song.mml:3:7: note: channel 2 loops forever from here: its first pass begins at 0.03 s "
+       "and takes 0.77 s\n"},
+      // An empty channel and one of rests never sound: nothing to time.
+      {"R4 R4 ::T300 C1", "--channels 3", "song.mml:1:9: note: channel 3 lasts 0.80 s\n"},
+      {"T300 C1:D", "--channels 2",
+       "song.mml:1:1: note: channel 1 lasts 0.80 s\nsong.mml:1:9: note: channel 2 lasts 0.22 s\n"},
+  };
+  for (const Case& c : cases) {
+    WriteFile("song.mml", c.song);
+    const ToolRun run = Run("--check " + c.options + " song.mml");
+    EXPECT_EQ(run.exitCode, 0) << c.song;
+    EXPECT_EQ(run.out, c.expected) << c.song;
+    EXPECT_EQ(run.err, "") << c.song;
+  }
+}
+
+// In Japanese when the locale's language is, as the window says it.
+TEST_F(CheckToolTest, TheLengthNotesFollowTheLocalesLanguage) {
+  WriteFile("song.mml", "T300 CDE R\r\n:O3 L2 [C G]0");
+  struct Case {
+    const char* environment;
+    std::string expected;
+  } cases[] = {
+      {"LC_ALL= LC_MESSAGES= LANG=ja_JP.UTF-8",
+       "song.mml:1:1: note: \u30C1\u30E3\u30F3\u30CD\u30EB 1 \u306E\u9577\u3055\u306F 0.80 "
+       "\u79D2\n"
+       "song.mml:2:8: note: \u30C1\u30E3\u30F3\u30CD\u30EB 2 "
+       "\u306F\u3053\u3053\u304B\u3089\u7D42\u308F\u308A\u306A\u304F\u7E70\u308A\u8FD4\u3057"
+       "\u307E\u3059: 1 \u56DE\u76EE\u306F 0.03 \u79D2\u304B\u3089\u30011 \u56DE 0.77 \u79D2\n"},
+      {"LC_ALL=ja_JP.UTF-8 LANG=C",
+       "song.mml:1:1: note: \u30C1\u30E3\u30F3\u30CD\u30EB 1 \u306E\u9577\u3055\u306F 0.80 "
+       "\u79D2\n"},
+      {"LC_ALL=C LANG=ja_JP.UTF-8", "song.mml:1:1: note: channel 1 lasts 0.80 s\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string command = "cd " + Quoted(m_dir.string()) + " && env " + c.environment + " " +
+                                Quoted(ORVEL_RENDER_PATH) +
+                                " --check song.mml >out.txt 2>err.txt </dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << c.environment;
+    const std::string out = Slurp(m_dir / "out.txt");
+    EXPECT_NE(out.find(c.expected), std::string::npos) << c.environment << ": " << out;
+  }
 }
 
 TEST_F(CheckToolTest, BadArgumentsAndUnreadableFilesGiveTwo) {

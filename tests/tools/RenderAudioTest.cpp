@@ -240,14 +240,95 @@ TEST_F(RenderAudioTest, CallsAndRateGiveTheExactLength) {
   }
 }
 
-TEST_F(RenderAudioTest, EndlessSongStopsAtTheTenMinuteCap) {
-  const fs::path song = WriteSong("endless.mml", "T300 [C]0");
-  const fs::path out = m_dir / "endless.wav";
+// The loudest sample in frames [from, to).
+float Peak(const Audio& audio, std::size_t from, std::size_t to) {
+  float peak = 0.0f;
+  for (std::size_t i = 2 * from; i < 2 * to && i < audio.samples.size(); ++i)
+    peak = std::max(peak, std::abs(audio.samples[i]));
+  return peak;
+}
+
+// An endless loop plays twice (at T300 '[C]0' begins at call 3 and one pass takes 12 calls), or
+// as often as asked, and every other channel ends, before a fade that ends the file; a length in
+// seconds caps the render instead. At 1000 Hz call k begins at frame 16 (k - 1).
+TEST_F(RenderAudioTest, AnEndlessSongPlaysItsLoopsThenFadesOut) {
+  struct Case {
+    const char* song;
+    const char* options;
+    std::size_t fadeFrom;  // frame
+    std::size_t frames;
+    bool said;  // the loop and the fade are named on stderr
+  } cases[] = {
+      {"T300 [C]0", "", 16 * 26, 16 * 26 + 5000, true},
+      {"T300 [C]0", "--loops 3 --fade 0", 16 * 38, 16 * 38, true},
+      {"T300 [C]0", "--loops 1 --fade 2.5", 16 * 14, 16 * 14 + 2500, true},
+      // The second channel's four whole notes end at call 195, after the loop's two passes.
+      {"T300 [C]0 :T300 L1 CCCC", "", 16 * 194, 16 * 194 + 5000, true},
+      // A length caps any song, looping or not.
+      {"T300 [C]0", "--seconds 3 --fade 1", 2000, 3000, false},
+      {"T300 L1 CCCCCCCC", "--seconds 2 --fade 0", 2000, 2000, false},
+  };
+  for (const Case& c : cases) {
+    const fs::path song = WriteSong("endless.mml", c.song);
+    const fs::path out = m_dir / "endless.wav";
+    ASSERT_EQ(Run("--rate 1000 --channels 2 " + std::string(c.options) + " " +
+                  Quoted(song.string()) + " -o " + Quoted(out.string())),
+              0)
+        << m_err;
+    EXPECT_EQ(m_err.find("loops forever") != std::string::npos, c.said) << c.song << ": " << m_err;
+    const Audio audio = ReadAudio(out);
+    EXPECT_EQ(audio.Frames(), c.frames) << c.song << " " << c.options;
+    if (c.frames == c.fadeFrom) continue;
+    // Full before the fade, falling through it, silent at its end.
+    const std::size_t fade = c.frames - c.fadeFrom;
+    const float before = Peak(audio, c.fadeFrom - 200, c.fadeFrom);
+    const float half = Peak(audio, c.fadeFrom + fade / 2 - 100, c.fadeFrom + fade / 2 + 100);
+    const float last = Peak(audio, c.frames - fade / 20, c.frames);
+    EXPECT_GT(before, 0.1f) << c.song;
+    EXPECT_LT(half, before * 0.6f) << c.song;
+    EXPECT_GT(half, before * 0.3f) << c.song;
+    EXPECT_LT(last, before * 0.06f) << c.song;
+  }
+}
+
+// A song that ends is rendered whole, past the ten minutes that once cut every render: thirty
+// whole notes at T10 (the slowest tempo) take 43200 calls.
+TEST_F(RenderAudioTest, ASongThatEndsRendersWholeHoweverLong) {
+  const fs::path song = WriteSong("long.mml", "T10 L1 [C]30");
+  const fs::path out = m_dir / "long.wav";
   ASSERT_EQ(Run("--rate 1000 " + Quoted(song.string()) + " -o " + Quoted(out.string())), 0)
       << m_err;
-  EXPECT_NE(m_err.find("37500 timer calls"), std::string::npos) << m_err;
+  EXPECT_EQ(m_err, "");
   const Audio audio = ReadAudio(out);
-  EXPECT_EQ(audio.Frames(), 37500u * 16u);
+  EXPECT_GT(audio.Frames(), 43200u * 16u);
+  // The thirtieth note begins at call 30 + 29 x 1440 (at T10 the first tick is at call 30).
+  EXPECT_GT(Peak(audio, 41800 * 16, 41900 * 16), 0.1f) << "the last note sounds";
+  EXPECT_LT(Peak(audio, audio.Frames() - 16, audio.Frames()), 0.01f) << "it has died away";
+}
+
+TEST_F(RenderAudioTest, LengthOptionsAreCheckedAndNotCombinedWithCalls) {
+  const fs::path song = WriteSong("cde.mml", "CDE");
+  const std::string tail =
+      " " + Quoted(song.string()) + " -o " + Quoted((m_dir / "x.wav").string());
+  struct Case {
+    const char* options;
+    const char* message;
+  } cases[] = {
+      {"--calls 10 --loops 2", "cannot be combined"},
+      {"--seconds 5 --calls 3", "cannot be combined"},
+      {"--loops 0", "--loops needs a number from 1"},
+      {"--loops 1001", "--loops needs a number from 1"},
+      {"--fade -1", "--fade needs a number of seconds"},
+      {"--fade x", "--fade needs a number of seconds"},
+      {"--seconds 0", "--seconds needs a number of seconds above 0"},
+      {"--seconds 1e3", "--seconds needs a number of seconds"},
+      {"--seconds 700000", "--seconds needs a number of seconds"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(c.options + tail), 2) << c.options;
+    EXPECT_NE(m_err.find(c.message), std::string::npos) << c.options << ": " << m_err;
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{}) << c.options;
+  }
 }
 
 TEST_F(RenderAudioTest, FailuresLeaveNoFileBehind) {

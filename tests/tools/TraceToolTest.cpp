@@ -97,14 +97,31 @@ TEST_F(TraceToolTest, SongEndsAtItsFirstNulAndRunawayLoopsEnd) {
   EXPECT_EQ(run.err, "");
 }
 
-TEST_F(TraceToolTest, EndlessSongIsCutAtTenMinutes) {
-  const ToolRun run = Run("--trace --channels 1 -", "T300 L1 [C]");
-  EXPECT_EQ(run.exitCode, 0);
-  // A whole note every 48 calls from call 3: the last start within 37500 calls is at call 37491.
-  EXPECT_EQ(run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1),
-            "37491 play 0 -15 0 11168\n");
-  EXPECT_NE(run.err.find("37500"), std::string::npos) << run.err;
-  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+// An endless song is traced as far as it is rendered: its loop twice (or --loops times), the
+// call that would begin the next pass left out; a song that ends, whole, past the ten minutes
+// that once cut every trace. At T300 '[C]' plays a whole note every 48 calls from call 3.
+TEST_F(TraceToolTest, EndlessSongsTraceTheirLoopsAndEndingSongsTraceWhole) {
+  struct Case {
+    const char* options;
+    const char* song;
+    const char* lastLine;
+    bool said;  // the loop is named on stderr
+  } cases[] = {
+      {"", "T300 L1 [C]", "51 play 0 -15 0 11168\n", true},
+      {"--loops 3", "T300 L1 [C]", "99 play 0 -15 0 11168\n", true},
+      {"--seconds 1", "T300 L1 [C]", "51 play 0 -15 0 11168\n", false},
+      // Thirty whole notes at T10 (a tick every 30 calls, the first at call 30) take 43200
+      // calls; the last stop comes with the call after.
+      {"", "T10 L1 [C]30", "43233 stop 0\n", false},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = Run(std::string("--trace --channels 1 ") + c.options + " -", c.song);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1), c.lastLine)
+        << c.options << " " << c.song;
+    EXPECT_EQ(run.err.find("loops forever") != std::string::npos, c.said) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), c.said ? 1 : 0) << run.err;
+  }
 }
 
 // The version is the project's (the package and the metadata carry the same); neither it nor the

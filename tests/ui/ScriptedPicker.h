@@ -30,7 +30,14 @@ class ScriptedPicker : public SongFilePicker {
     if (!name) return std::nullopt;
     return PickedSaveName{*name, m_answers.songFilter};
   }
-  std::optional<QString> ExportName(QWidget*) override { return Next(); }
+  std::optional<ExportChoice> ExportOptions(QWidget*, const ExportChoice&) override {
+    return ExportChoice{};
+  }
+  std::optional<ExportTarget> ExportName(QWidget*) override {
+    const std::optional<QString> name = Next();
+    if (!name) return std::nullopt;
+    return ExportTarget{*name, 0};
+  }
   bool DiscardChanges(QWidget*) override {
     ++m_answers.discardAsked;
     return m_answers.discard;

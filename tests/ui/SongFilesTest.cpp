@@ -198,9 +198,9 @@ TEST_F(FilesDialog, ExportWritesWhatOrvelRenderWritesForTheEditorsSong) {
 }
 
 TEST_F(FilesDialog, ACancelledExportLeavesNoFile) {
-  // An endless song renders its ten minutes in a few hundred milliseconds; the cancel comes at
-  // once, while the file is being written.
-  Editor().setPlainText(QStringLiteral("T10 L1 [C]0"));
+  // Two hundred whole notes at the slowest tempo, 288000 calls, rendered in a few seconds; the
+  // cancel comes at once, while the file is being written.
+  Editor().setPlainText(QStringLiteral("T10 L1 [C]200"));
   const QStringList before = dir.Entries();
   answers.names = {dir.Path(QStringLiteral("long.wav"))};
   dialog.OnExport();
@@ -212,7 +212,7 @@ TEST_F(FilesDialog, ACancelledExportLeavesNoFile) {
   QString error;
   ASSERT_TRUE(ExportEnds(dialog, written, error));
   EXPECT_FALSE(written);
-  EXPECT_LT(dialog.Export().CallsDone(), kRenderCallCap);
+  EXPECT_LT(dialog.Export().CallsDone(), 288000);
   EXPECT_TRUE(error.isEmpty()) << error.toStdString();
   EXPECT_TRUE(answers.failures.isEmpty());
   EXPECT_EQ(dir.Entries(), before) << "no file and no temporary beside it";
@@ -220,7 +220,7 @@ TEST_F(FilesDialog, ACancelledExportLeavesNoFile) {
 
 TEST_F(FilesDialog, AnExportThatCannotWriteSaysWhyAndLeavesNothing) {
   Editor().setPlainText(QStringLiteral("CDE"));
-  answers.names = {dir.Path(QStringLiteral("song.xyz"))};
+  answers.names = {dir.Path(QStringLiteral("no/such/song.wav"))};
   dialog.OnExport();
   bool written = true;
   QString error;
@@ -228,7 +228,7 @@ TEST_F(FilesDialog, AnExportThatCannotWriteSaysWhyAndLeavesNothing) {
   EXPECT_FALSE(written);
   EXPECT_FALSE(error.isEmpty());
   EXPECT_EQ(answers.failures.size(), 1);
-  EXPECT_FALSE(QFile::exists(dir.Path(QStringLiteral("song.xyz"))));
+  EXPECT_FALSE(QFile::exists(dir.Path(QStringLiteral("no"))));
 }
 
 }  // namespace

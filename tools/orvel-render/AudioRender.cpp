@@ -6,8 +6,6 @@
 #include "tools/orvel-render/IniSettings.h"
 #include "tools/orvel-render/InputFile.h"
 
-static_assert(kRenderCallCap == kTimerCallCap);
-
 namespace {
 
 // Says how far the render has got, once it has taken more than a second.
@@ -60,26 +58,30 @@ int RenderAudio(const RenderOptions& options, const std::string& song, std::FILE
   request.channels = options.channels;
   request.rate = options.rate;
   request.calls = options.calls;
+  request.length = options.length;
   request.loadVoices = [&options](CSoundManager& sound, std::int32_t channels) {
     LoadRenderVoices(options, sound, channels);
   };
   Progress progress(err);
-  request.progress = [&progress](std::int64_t call) {
+  request.progress = [&progress](std::int64_t call, std::int64_t /*expected*/) {
     progress.Update(call);
     return true;
   };
   std::string error;
   const SongRenderResult result = RenderSongToFile(engine, song, request, options.outPath, error);
   progress.End();
-  if (result.cutAtCap) {
-    std::fprintf(err,
-                 "orvel-render: the song had not ended after %lld timer calls (10 minutes); render "
-                 "cut there\n",
-                 static_cast<long long>(kTimerCallCap));
-  }
   if (result.end != SongRenderEnd::Written) {
     std::fprintf(err, "orvel-render: %s\n", error.c_str());
     return 1;
+  }
+  if (result.faded && !options.length.seconds) {
+    // Said, since where it ends is the renderer's choice and not the song's.
+    std::fprintf(err,
+                 "orvel-render: the song loops forever: rendered until each endless loop had "
+                 "played %d time%s, then a %g s fade-out (%.1f s in all)\n",
+                 options.length.loops, options.length.loops == 1 ? "" : "s",
+                 options.length.fadeSeconds,
+                 static_cast<double>(result.frames) / static_cast<double>(options.rate));
   }
   return 0;
 }

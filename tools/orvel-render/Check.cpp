@@ -1,5 +1,6 @@
 #include "tools/orvel-render/Check.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,8 @@
 
 #include "app/check/SongCheck.h"
 #include "platform/codepage/CodePage932.h"
+#include "sequencer/MmlSequencer.h"
+#include "sequencer/SongTimeline.h"
 
 namespace {
 
@@ -62,6 +65,71 @@ std::string Utf8OfCp932(std::string_view bytes) {
 
 }  // namespace
 
+namespace {
+
+// Far longer than any song is meant to run (about 4.7 hours): a channel still going there is
+// said to last longer.
+constexpr std::int64_t kLengthMeasureCalls = std::int64_t{1} << 20;
+
+// Japanese when the locale asks for it (LC_ALL, else LC_MESSAGES, else LANG, as the C library
+// picks the messages' language): the notes then read as the window's texts do.
+bool JapaneseNotes() {
+  return CheckLanguageOfLocale(Environment("LC_ALL"), Environment("LC_MESSAGES"),
+                               Environment("LANG")) == CheckLanguage::Japanese;
+}
+
+std::string Seconds(std::int64_t calls, bool japanese) {
+  char text[32];
+  std::snprintf(text, sizeof text, japanese ? "%.2f \u79D2" : "%.2f s",
+                static_cast<double>(calls) * 0.016);
+  return text;
+}
+
+}  // namespace
+
+std::string FormatChannelLengths(std::string_view name, const std::string& song,
+                                 std::int32_t channels) {
+  CMmlSequencer split;
+  split.m_channelCount = channels;
+  split.StartSong(song.c_str());
+  const SongTimeline timeline = MeasureSongTimeline(song.c_str(), channels, kLengthMeasureCalls);
+  const bool ja = JapaneseNotes();
+  std::string out;
+  for (std::size_t c = 0; c < timeline.channels.size(); ++c) {
+    const ChannelTimeline& channel = timeline.channels[c];
+    if (!channel.driven || channel.endCall == 0) continue;  // never sounds: nothing to time
+    const std::string number = std::to_string(c + 1);
+    std::size_t offset = static_cast<std::size_t>(split.m_channels[c].text - song.c_str());
+    std::string message;
+    if (channel.endCall == -1) {
+      // At its '['.
+      offset = static_cast<std::size_t>(std::max(0, channel.loopStartOffset - 1));
+      const std::string begins = Seconds(channel.loopStartCall - 1, ja);
+      const std::string pass = Seconds(channel.loopCalls, ja);
+      message = ja ? "\u30C1\u30E3\u30F3\u30CD\u30EB " + number +
+                         " \u306F\u3053\u3053\u304B\u3089\u7D42\u308F\u308A\u306A\u304F"
+                         "\u7E70\u308A\u8FD4\u3057\u307E\u3059: 1 \u56DE\u76EE\u306F " +
+                         begins + "\u304B\u3089\u30011 \u56DE " + pass
+                   : "channel " + number + " loops forever from here: its first pass begins at " +
+                         begins + " and takes " + pass;
+    } else if (timeline.cutAtLimit && channel.endCall >= kLengthMeasureCalls) {
+      const std::string limit = Seconds(kLengthMeasureCalls, ja);
+      message = ja ? "\u30C1\u30E3\u30F3\u30CD\u30EB " + number + " \u306E\u9577\u3055\u306F " +
+                         limit + " \u3092\u8D85\u3048\u307E\u3059"
+                   : "channel " + number + " lasts more than " + limit;
+    } else {
+      const std::string length = Seconds(channel.endCall - 1, ja);
+      message =
+          ja ? "\u30C1\u30E3\u30F3\u30CD\u30EB " + number + " \u306E\u9577\u3055\u306F " + length
+             : "channel " + number + " lasts " + length;
+    }
+    const TextPlace place = PlaceOfOffset(song, offset);
+    out += std::string(name) + ":" + std::to_string(place.line) + ":" +
+           std::to_string(place.column) + ": note: " + message + "\n";
+  }
+  return out;
+}
+
 int RunCheck(const RenderOptions& options, const std::string& song, std::FILE* out,
              std::FILE* err) {
   const std::string name = options.songPath == "-" ? "<stdin>" : options.songPath;
@@ -71,6 +139,7 @@ int RunCheck(const RenderOptions& options, const std::string& song, std::FILE* o
   std::string lines = FormatDiagnostics(name, diagnostics);
   if (language == CheckLanguage::Japanese && !NamesShiftJis(DecidingLocale()))
     lines = Utf8OfCp932(lines);
+  lines += FormatChannelLengths(name, song, options.channels);
   std::fwrite(lines.data(), 1, lines.size(), out);
   if (std::fflush(out) != 0 || std::ferror(out) != 0) {
     std::fprintf(err, "orvel-render: cannot write the diagnostics: %s\n", std::strerror(errno));

@@ -1,7 +1,7 @@
 #pragma once
 // The command line of orvel-render:
-//   orvel-render [--trace | --check [--strict]] [--calls N] [--channels C] [--rate R] [--ini FILE]
-//   [-o OUT] SONG
+//   orvel-render [--trace | --check [--strict]] [--calls N | --loops N --fade S | --seconds S]
+//   [--channels C] [--rate R] [--ini FILE] [-o OUT] SONG
 //   orvel-render --help | --version
 // SONG "-" is standard input.
 #include <cstdint>
@@ -9,14 +9,15 @@
 #include <span>
 #include <string>
 
-// Ten minutes of 16 ms timer calls: the longest trace or render that runs without --calls.
-inline constexpr int64_t kTimerCallCap = 37500;
+#include "render/RenderLength.h"
 
 struct RenderOptions {
   bool trace = false;
   bool check = false;            // print the song's diagnostics instead of playing it
   bool strict = false;           // with --check: exit 1 when there is a warning
-  std::optional<int64_t> calls;  // timer calls to run; none: until the song has ended
+  std::optional<int64_t> calls;  // timer calls to run; none: as `length` says
+  RenderLength length;           // how far a render without --calls goes
+  bool lengthGiven = false;      // --loops, --fade or --seconds was on the command line
   int32_t channels = 4;          // channel count, after the settings file's bound
   bool channelsGiven = false;    // --channels was on the command line
   int32_t rate = 48000;          // output sample rate of a render

@@ -3,12 +3,20 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
+#include "render/RenderLength.h"
 #include "sequencer/MmlSequencer.h"
+#include "sequencer/SongTimeline.h"
 
 namespace {
+
+// The first measure of the song's timeline (about 70 minutes of calls), four times as far each
+// time a song is still unresolved when the trace gets there.
+constexpr int64_t kFirstMeasure = int64_t{1} << 18;
 
 // Stands in for the sound manager and prints each call; lines are gathered in a buffer so that a
 // long trace costs little more than its formatting.
@@ -88,15 +96,38 @@ int RunTrace(const RenderOptions& options, const std::string& song, std::FILE* o
   if (options.calls) {
     while (call < *options.calls) runCall();
   } else {
-    while (call < kTimerCallCap && !sequencer.AllDrivenChannelsEnded()) runCall();
-    if (sequencer.AllDrivenChannelsEnded()) {
-      if (call < kTimerCallCap) runCall();
-    } else {
+    // As far as a render goes: a song that ends, whole; one that loops forever, until its
+    // loops' passes are over (the call that would begin the next is not traced); a length in
+    // seconds, the calls that begin within it.
+    const RenderLength& length = options.length;
+    std::optional<int64_t> last;
+    bool known = length.seconds.has_value();
+    if (length.seconds) last = static_cast<int64_t>(std::ceil(*length.seconds / 0.016));
+    bool endless = false;
+    int64_t measured = 0;
+    while (true) {
+      if (!known && call >= measured) {
+        measured = measured == 0 ? kFirstMeasure : measured * 4;
+        const LoopsEnd end =
+            EndOfLoops(MeasureSongTimeline(song.c_str(), options.channels, measured), measured,
+                       0xFFFF, length.loops);
+        known = end.known;
+        endless = end.known && end.endless;
+        if (endless) last = end.call - 1;
+      }
+      if (last && call >= *last) break;
+      if (sequencer.AllDrivenChannelsEnded()) {
+        runCall();  // the call that stops the last slot
+        break;
+      }
+      runCall();
+    }
+    if (endless) {
       recorder.Flush();
       std::fprintf(err,
-                   "orvel-render: the song had not ended after %lld timer calls (10 minutes); "
-                   "trace cut there\n",
-                   static_cast<long long>(kTimerCallCap));
+                   "orvel-render: the song loops forever: traced until each endless loop had "
+                   "played %d time%s (%lld timer calls)\n",
+                   length.loops, length.loops == 1 ? "" : "s", static_cast<long long>(call));
     }
   }
 

@@ -78,7 +78,7 @@ void BM_TickSixteenRunawayLoops(benchmark::State& state) {
 }
 BENCHMARK(BM_TickSixteenRunawayLoops)->Unit(benchmark::kMicrosecond);
 
-// Ten minutes of timer calls (37500) of a dense 16-channel song, the trace tool's longest run.
+// Ten minutes of timer calls (37500) of a dense 16-channel song, as a long trace runs them.
 void BM_TenMinutesOfCalls(benchmark::State& state) {
   const std::string song = SixteenChannels("T150 L16 [C D E F G A B > C <]0");
   CountingSound sound;
