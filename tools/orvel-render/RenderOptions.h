@@ -2,6 +2,7 @@
 // The command line of orvel-render:
 //   orvel-render [--trace | --check] [--calls N] [--channels C] [--rate R] [--ini FILE] [-o OUT]
 //   SONG
+//   orvel-render --convert FROM SONG [-o OUT.mml]
 // SONG "-" is standard input.
 #include <cstdint>
 #include <optional>
@@ -14,6 +15,7 @@ inline constexpr int64_t kTimerCallCap = 37500;
 struct RenderOptions {
   bool trace = false;
   bool check = false;            // print the song's diagnostics instead of playing it
+  std::string convertFrom;       // --convert: qbasic, mmlat, chip or auto; empty otherwise
   std::optional<int64_t> calls;  // timer calls to run; none: until the song has ended
   int32_t channels = 4;          // channel count, after the settings file's bound
   bool channelsGiven = false;    // --channels was on the command line
