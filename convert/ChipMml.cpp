@@ -14,6 +14,7 @@ std::string ConvertChipMml(const SourceText& source, ConversionReport& report) {
   const std::string_view text = source.Text();
   std::vector<CommandStream> parts;
   std::map<char, std::size_t> channelOfLetter;
+  std::vector<std::size_t> letterAt;  // where each part's letter first stands
   std::vector<char> current;
   bool tooMany = false;
   std::size_t start = 0;
@@ -34,6 +35,7 @@ std::string ConvertChipMml(const SourceText& source, ConversionReport& report) {
     while (letters < commentAt && std::isupper(static_cast<unsigned char>(text[letters])) != 0) {
       ++letters;
     }
+    const std::size_t lineStart = i;
     if (letters > i && letters < commentAt && (text[letters] == ' ' || text[letters] == '\t')) {
       current.assign(text.begin() + static_cast<std::ptrdiff_t>(i),
                      text.begin() + static_cast<std::ptrdiff_t>(letters));
@@ -41,11 +43,13 @@ std::string ConvertChipMml(const SourceText& source, ConversionReport& report) {
     }
     if (i < commentAt) {
       if (current.empty()) current.push_back('A');
-      for (char letter : current) {
+      for (std::size_t n = 0; n < current.size(); ++n) {
+        const char letter = current[n];
         auto found = channelOfLetter.find(letter);
         if (found == channelOfLetter.end()) {
           found = channelOfLetter.emplace(letter, parts.size()).first;
           parts.emplace_back();
+          letterAt.push_back(i > lineStart ? lineStart + n : i);
         }
         parts[found->second].Append(text.substr(i, commentAt - i), i);
         parts[found->second].Break(end);
@@ -58,8 +62,7 @@ std::string ConvertChipMml(const SourceText& source, ConversionReport& report) {
   writer.InitialTempo(120);
   const MmlFlavour flavour{true, 0};
   for (std::size_t p = 0; p < parts.size(); ++p) {
-    const std::size_t first =
-        parts[p].offsets.empty() ? 0 : static_cast<std::size_t>(parts[p].offsets[0]);
+    const std::size_t first = letterAt[p];
     if (p >= SongWriter::kChannels) {
       if (!tooMany) source.Report(report, first, "more than 16 parts: the rest are dropped");
       tooMany = true;

@@ -215,10 +215,10 @@ class PartReader {
           ReportOnce(at, 6, "loops nested too deep: the inner ones are played once");
           count = 1;
         }
+        const bool breaks = breakAt != std::string::npos;
         for (int32_t pass = 1; pass <= count; ++pass) {
-          const bool last = pass == count;
-          Range(i, last && breakAt != std::string::npos ? breakAt : close, depth + 1);
-          if (!last && breakAt != std::string::npos) Range(breakAt + 1, close, depth + 1);
+          Range(i, breaks ? breakAt : close, depth + 1);
+          if (breaks && pass < count) Range(breakAt + 1, close, depth + 1);
           if (m_replayed > kReplayBudget) return;
         }
         i = after;

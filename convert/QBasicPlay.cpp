@@ -1,6 +1,7 @@
 // QBasic / GW-BASIC PLAY, as the BASIC manuals describe it: octaves 0 to 6 with middle C at the
 // start of octave 3, N1 to N84 (N37 middle C, N0 a rest), L and P 1 to 64 (a pause of 1/n),
 // T 32 to 255 quarter notes a minute (120 at first), MN 7/8 of each length, MS 3/4, ML all of it.
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <map>
@@ -37,18 +38,24 @@ class ProgramReader {
     return false;
   }
 
-  std::vector<CommandStream> Read() {
+  // One PLAY statement: a string per voice, and the line it is on.
+  struct Statement {
+    std::vector<CommandStream> voices;
+    std::size_t line = 0;
+  };
+
+  std::vector<Statement> Read() {
     std::size_t start = 0;
     while (start <= m_text.size()) {
       std::size_t end = start;
       while (end < m_text.size() && m_text[end] != '\r' && m_text[end] != '\n') ++end;
       Line(start, end);
-      for (CommandStream& voice : m_voices) voice.Break(end);
+      ++m_line;
       if (end >= m_text.size()) break;
       start =
           end + (m_text[end] == '\r' && end + 1 < m_text.size() && m_text[end + 1] == '\n' ? 2 : 1);
     }
-    return std::move(m_voices);
+    return std::move(m_statements);
   }
 
  private:
@@ -128,9 +135,11 @@ class ProgramReader {
           continue;
         }
         std::size_t voice = 0;
+        Statement& statement = m_statements.emplace_back();
+        statement.line = m_line;
         while (true) {
-          if (m_voices.size() <= voice) m_voices.resize(voice + 1);
-          Expression(j, end, m_voices[voice]);
+          if (statement.voices.size() <= voice) statement.voices.resize(voice + 1);
+          Expression(j, end, statement.voices[voice]);
           SkipBlanks(j, end);
           if (j < end && m_text[j] == ',') {
             ++j;
@@ -200,7 +209,8 @@ class ProgramReader {
   const SourceText& m_source;
   ConversionReport& m_report;
   std::string_view m_text;
-  std::vector<CommandStream> m_voices;
+  std::vector<Statement> m_statements;
+  std::size_t m_line = 0;
   std::map<std::string, CommandStream> m_variables;
 };
 
@@ -336,28 +346,53 @@ class PlayInterpreter {
 }  // namespace
 
 std::string ConvertQBasicPlay(const SourceText& source, ConversionReport& report) {
-  std::vector<CommandStream> voices;
-  if (ProgramReader::IsProgram(source.Text())) {
-    voices = ProgramReader(source, report).Read();
-  } else {
-    voices.resize(1);
-    voices[0].Append(source.Text(), 0);
-    for (std::size_t k = 0; k < voices[0].bytes.size(); ++k) {
-      if (voices[0].bytes[k] == '\r') voices[0].bytes[k] = ' ';
-    }
-  }
   SongWriter writer(source, report);
   writer.InitialTempo(120);
-  for (std::size_t v = 0; v < voices.size(); ++v) {
-    if (v >= SongWriter::kChannels) {
-      if (!voices[v].offsets.empty()) {
-        source.Report(report, static_cast<std::size_t>(voices[v].offsets[0]),
-                      "more than 16 voices: this one is dropped");
-      }
-      continue;
+  std::vector<PlayInterpreter> voices;
+  auto voice = [&](std::size_t v) -> PlayInterpreter& {
+    while (voices.size() <= v) voices.emplace_back(source, report, writer);
+    return voices[v];
+  };
+  if (!ProgramReader::IsProgram(source.Text())) {
+    CommandStream bare;
+    bare.Append(source.Text(), 0);
+    for (char& c : bare.bytes) {
+      if (c == '\r') c = ' ';
     }
-    writer.Channel(static_cast<int32_t>(v));
-    PlayInterpreter(source, report, writer).Run(voices[v]);
+    writer.Channel(0);
+    voice(0).Run(bare);
+    return writer.Finish();
+  }
+  const auto statements = ProgramReader(source, report).Read();
+  bool tooMany = false;
+  std::size_t line = statements.empty() ? 0 : statements.front().line;
+  for (const auto& statement : statements) {
+    if (statement.line != line) {
+      for (std::size_t v = 0; v < voices.size(); ++v) {
+        writer.Channel(static_cast<int32_t>(v));
+        writer.Break();
+      }
+      line = statement.line;
+    }
+    // A PLAY waits for the music before it (foreground, as BASIC plays by default), so the
+    // voices of one statement start together.
+    const std::size_t count = std::min<std::size_t>(statement.voices.size(), SongWriter::kChannels);
+    if (statement.voices.size() > SongWriter::kChannels && !tooMany) {
+      tooMany = true;
+      const auto& extra = statement.voices[SongWriter::kChannels];
+      source.Report(report, extra.offsets.empty() ? 0 : static_cast<std::size_t>(extra.offsets[0]),
+                    "more than 16 voices: the rest are dropped");
+    }
+    double start = 0.0;
+    for (std::size_t v = 0; v < voices.size(); ++v) {
+      start = std::max(start, writer.SourceTicks(static_cast<int32_t>(v)));
+    }
+    for (std::size_t v = 0; v < count; ++v) {
+      writer.Channel(static_cast<int32_t>(v));
+      const double behind = start - writer.SourceTicks(static_cast<int32_t>(v));
+      if (behind > 1e-9) writer.Rest(behind);
+      voice(v).Run(statement.voices[v]);
+    }
   }
   return writer.Finish();
 }

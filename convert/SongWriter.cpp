@@ -20,15 +20,6 @@ constexpr TableLength kTable[] = {{48, "1"},  {24, "2"},  {12, "4"},  {6, "8"}, 
 // The interpreter's attenuation for a volume, in hundredths of a dB.
 double Attenuation(int32_t volume) { return std::trunc(std::pow(10000.0, (100 - volume) * 0.01)); }
 
-// How many ticks a note of t ticks sounds under staccato q (the gate is fixed when Q is read,
-// from the default length, which the writer always sets to the note's length first).
-int32_t SoundingTicks(int32_t t, int32_t q) {
-  if (q <= 0) return t;
-  const int32_t gate = t - (t * q) / 10;
-  if (gate <= 1) return t;
-  return t - gate + 1;
-}
-
 }  // namespace
 
 int32_t SongWriter::TempoFor(double quarterNotesPerMinute) {
@@ -88,12 +79,12 @@ void SongWriter::InitialTempo(double quarterNotesPerMinute) {
 void SongWriter::Tempo(double quarterNotesPerMinute, std::size_t offset) {
   int32_t tempo = TempoFor(quarterNotesPerMinute);
   if (tempo < 10 || tempo > 300) {
-    const int32_t held = std::clamp(tempo, 10, 300);
+    tempo = std::clamp(tempo, 10, 300);
     m_source.Report(m_report, offset,
                     "tempo " + std::to_string(std::lround(quarterNotesPerMinute)) +
-                        " cannot be played here (10 to 312 quarter notes a minute): played at " +
-                        std::to_string(std::lround(held * 3750.0 / 3600.0)));
-    tempo = held;
+                        " is beyond what plays here (10.4 to 312.5 quarter notes a minute): "
+                        "played at " +
+                        (tempo == 10 ? "10.4" : "312.5"));
   }
   if (m_current == 0) m_tempoWritten = true;
   Command("T" + std::to_string(tempo));
@@ -128,23 +119,37 @@ void SongWriter::SetLength(int32_t ticks) {
 
 void SongWriter::SetStaccato(int32_t ticks, double sounding) {
   ChannelText& c = Current();
-  const double wanted = ticks * std::clamp(sounding, 0.0, 1.0);
-  // The staccato value whose cut is nearest the source's; the one in force wins a tie.
-  int32_t best = c.staccato;
-  double bestError = std::abs(SoundingTicks(ticks, c.staccato) - wanted);
-  for (int32_t q = 0; q <= 9; ++q) {
-    const double error = std::abs(SoundingTicks(ticks, q) - wanted);
-    if (error + 1e-9 < bestError) {
-      bestError = error;
-      best = q;
+  // The ticks the note sounds; a cut needs a gate of 2 or more (the last gate - 1 ticks silent).
+  const auto sounds = static_cast<int32_t>(
+      std::clamp<double>(std::floor(ticks * std::clamp(sounding, 0.0, 1.0) + 0.5), 1.0, ticks));
+  if (sounds >= ticks) {
+    if (c.staccato > 0) {
+      c.staccato = 0;
+      Command("Q0");
+    }
+    return;
+  }
+  const int32_t gate = ticks - sounds + 1;
+  if (c.staccato > 0 && c.gate == gate) return;  // the gate is fixed when Q is read
+  c.gate = gate;
+  // Q takes its gate from the default length: the note's own, when one Q gives the gate.
+  for (int32_t q = 1; q <= 9; ++q) {
+    if (ticks - (ticks * q) / 10 == gate) {
+      SetLength(ticks);
+      c.staccato = q;
+      Command("Q" + std::to_string(q));
+      return;
     }
   }
-  if (best == 0 && SoundingTicks(ticks, c.staccato) == ticks) best = c.staccato;
-  const int32_t gate = best > 0 ? ticks - (ticks * best) / 10 : 0;
-  if (best == c.staccato && (best == 0 || gate == c.gate)) return;
-  c.staccato = best;
-  c.gate = gate;
-  Command("Q" + std::to_string(best));
+  // No Q gives that gate from this length: Q1 from a length that does (D - D / 10 = gate),
+  // then the note's length again.
+  int32_t from = gate;
+  while (from - from / 10 != gate) ++from;
+  c.staccato = 1;
+  Command("L=" + std::to_string(from));
+  Command("Q1");
+  c.defaultLength = from;
+  SetLength(ticks);
 }
 
 void SongWriter::Note(int32_t noteNumber, double ticks, double sounding, std::size_t offset) {
@@ -167,8 +172,8 @@ void SongWriter::Note(int32_t noteNumber, double ticks, double sounding, std::si
     Command("O" + std::to_string(octave));
   }
   const auto whole = static_cast<int32_t>(std::min<int64_t>(length, 1 << 30));
-  SetLength(whole);
   SetStaccato(whole, sounding);
+  SetLength(whole);
   Sound(semitone < 0 ? "C-" : kNoteNames[semitone]);
 }
 

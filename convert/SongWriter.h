@@ -21,6 +21,10 @@ class SongWriter {
   // The channel the following events go to, 0 to 15.
   void Channel(int32_t index);
   int32_t CurrentChannel() const { return m_current; }
+  // Where a channel is in the source's time, in ticks.
+  double SourceTicks(int32_t channel) const {
+    return m_channels[static_cast<std::size_t>(channel)].sourceTicks;
+  }
   // The source's tempo before any tempo command: written before channel 0's first sound unless
   // channel 0 sets a tempo first.
   void InitialTempo(double quarterNotesPerMinute);
