@@ -10,7 +10,7 @@
 #include "convert/Dialects.h"
 #include "convert/MmlParts.h"
 
-std::string ConvertChipMml(const SourceText& source, ConversionReport& report) {
+void ConvertChipMml(const SourceText& source, ConversionReport& report, SongWriter& writer) {
   const std::string_view text = source.Text();
   std::vector<CommandStream> parts;
   std::map<char, std::size_t> channelOfLetter;
@@ -58,7 +58,6 @@ std::string ConvertChipMml(const SourceText& source, ConversionReport& report) {
     if (end >= text.size()) break;
     start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
   }
-  SongWriter writer(source, report);
   writer.InitialTempo(120);
   const MmlFlavour flavour{true, 0};
   for (std::size_t p = 0; p < parts.size(); ++p) {
@@ -76,5 +75,4 @@ std::string ConvertChipMml(const SourceText& source, ConversionReport& report) {
     writer.Channel(static_cast<int32_t>(p));
     RunMmlPart(source, report, writer, parts[p], flavour);
   }
-  return writer.Finish();
 }

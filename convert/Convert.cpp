@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "convert/Dialects.h"
 #include "convert/SourceText.h"
@@ -128,20 +129,47 @@ const char* DialectName(Dialect dialect) {
 
 Conversion ConvertSong(std::string_view text, Dialect from) {
   Conversion conversion;
+  if (from == Dialect::Ours) {
+    conversion.song = std::string(text);
+    return conversion;
+  }
   const SourceText source(text);
-  switch (from) {
-    case Dialect::QBasic:
-      conversion.song = ConvertQBasicPlay(source, conversion.report);
-      break;
-    case Dialect::MmlAt:
-      conversion.song = ConvertMmlAt(source, conversion.report);
-      break;
-    case Dialect::Chip:
-      conversion.song = ConvertChipMml(source, conversion.report);
-      break;
-    case Dialect::Ours:
-      conversion.song = std::string(text);
-      break;
+  auto run = [&](int32_t scale, Conversion& into) {
+    SongWriter writer(source, into.report, scale);
+    switch (from) {
+      case Dialect::QBasic:
+        ConvertQBasicPlay(source, into.report, writer);
+        break;
+      case Dialect::MmlAt:
+        ConvertMmlAt(source, into.report, writer);
+        break;
+      case Dialect::Chip:
+        ConvertChipMml(source, into.report, writer);
+        break;
+      case Dialect::Ours:
+        break;
+    }
+    into.song = writer.Finish();
+    return writer;
+  };
+  // Notes shorter than a tick each take a whole one, and the onsets after them fall behind: then
+  // the song is written at twice (or four times) the tempo, as long as our clock reaches it.
+  SongWriter first = run(1, conversion);
+  double late = first.MostLate();
+  std::size_t lateAt = first.MostLateOffset();
+  for (int32_t scale = 2; scale <= 4 && late > 1.0 + 1e-9; scale *= 2) {
+    Conversion finer;
+    const SongWriter writer = run(scale, finer);
+    if (writer.TempoHeld()) break;
+    conversion = std::move(finer);
+    late = writer.MostLate();
+    lateAt = writer.MostLateOffset();
+  }
+  if (late > 1.0 + 1e-9) {
+    source.Report(conversion.report, lateAt,
+                  "notes too short for our clock at this tempo: this one starts " +
+                      std::to_string(static_cast<int64_t>(std::ceil(late - 1e-9))) +
+                      " ticks late, and the notes after it catch up");
   }
   std::stable_sort(conversion.report.begin(), conversion.report.end(),
                    [](const ConversionNote& a, const ConversionNote& b) {

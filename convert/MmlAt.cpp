@@ -17,7 +17,7 @@ bool IsMarkAt(std::string_view text, std::size_t i) {
 
 }  // namespace
 
-std::string ConvertMmlAt(const SourceText& source, ConversionReport& report) {
+void ConvertMmlAt(const SourceText& source, ConversionReport& report, SongWriter& writer) {
   const std::string_view text = source.Text();
   std::vector<CommandStream> parts;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -40,7 +40,6 @@ std::string ConvertMmlAt(const SourceText& source, ConversionReport& report) {
       if (end) break;
     }
   }
-  SongWriter writer(source, report);
   writer.InitialTempo(120);
   const MmlFlavour flavour{false, 0};
   for (std::size_t p = 0; p < parts.size(); ++p) {
@@ -54,5 +53,4 @@ std::string ConvertMmlAt(const SourceText& source, ConversionReport& report) {
     writer.Volume(8.0 / 15.0);
     RunMmlPart(source, report, writer, parts[p], flavour);
   }
-  return writer.Finish();
 }

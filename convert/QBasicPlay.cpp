@@ -345,8 +345,7 @@ class PlayInterpreter {
 
 }  // namespace
 
-std::string ConvertQBasicPlay(const SourceText& source, ConversionReport& report) {
-  SongWriter writer(source, report);
+void ConvertQBasicPlay(const SourceText& source, ConversionReport& report, SongWriter& writer) {
   writer.InitialTempo(120);
   std::vector<PlayInterpreter> voices;
   auto voice = [&](std::size_t v) -> PlayInterpreter& {
@@ -361,7 +360,7 @@ std::string ConvertQBasicPlay(const SourceText& source, ConversionReport& report
     }
     writer.Channel(0);
     voice(0).Run(bare);
-    return writer.Finish();
+    return;
   }
   const auto statements = ProgramReader(source, report).Read();
   bool tooMany = false;
@@ -394,5 +393,4 @@ std::string ConvertQBasicPlay(const SourceText& source, ConversionReport& report
       voice(v).Run(statement.voices[v]);
     }
   }
-  return writer.Finish();
 }

@@ -66,7 +66,7 @@ void SongWriter::Sound(const std::string& letters) {
   }
   if (m_current == 0 && !m_tempoWritten && m_initialTempo > 0.0) {
     m_tempoWritten = true;
-    c.text.insert(0, "T" + std::to_string(TempoFor(m_initialTempo)) + " ");
+    c.text.insert(0, "T" + std::to_string(TempoFor(m_initialTempo * m_scale)) + " ");
   }
   c.text += letters;
   c.afterLastSound = c.text.size();
@@ -77,8 +77,9 @@ void SongWriter::InitialTempo(double quarterNotesPerMinute) {
 }
 
 void SongWriter::Tempo(double quarterNotesPerMinute, std::size_t offset) {
-  int32_t tempo = TempoFor(quarterNotesPerMinute);
+  int32_t tempo = TempoFor(quarterNotesPerMinute * m_scale);
   if (tempo < 10 || tempo > 300) {
+    m_tempoHeld = true;
     tempo = std::clamp(tempo, 10, 300);
     m_source.Report(m_report, offset,
                     "tempo " + std::to_string(std::lround(quarterNotesPerMinute)) +
@@ -99,7 +100,7 @@ void SongWriter::Volume(double amplitude) {
 
 int64_t SongWriter::Advance(double ticks) {
   ChannelText& c = Current();
-  c.sourceTicks += std::max(ticks, 0.0);
+  c.sourceTicks += std::max(ticks, 0.0) * m_scale;
   const auto target = static_cast<int64_t>(std::floor(c.sourceTicks + 0.5 + 1e-7));
   return target - c.ticks;
 }
@@ -154,6 +155,11 @@ void SongWriter::SetStaccato(int32_t ticks, double sounding) {
 
 void SongWriter::Note(int32_t noteNumber, double ticks, double sounding, std::size_t offset) {
   ChannelText& c = Current();
+  const double onsetLate = (static_cast<double>(c.ticks) - c.sourceTicks) / m_scale;
+  if (onsetLate > m_mostLate + 1e-9) {
+    m_mostLate = onsetLate;
+    m_mostLateOffset = offset;
+  }
   int64_t length = Advance(ticks);
   if (length < 1) length = 1;  // a note always takes a tick; the next ones give it back
   c.ticks += length;

@@ -15,16 +15,25 @@ class SongWriter {
  public:
   static constexpr int32_t kChannels = 16;
 
-  SongWriter(const SourceText& source, ConversionReport& report)
-      : m_source(source), m_report(report) {}
+  // scale: our ticks per 1/48 of a whole note. Where notes are shorter than a tick, a song is
+  // written at twice or four times the tempo with lengths to match, so that each still has a
+  // tick of its own.
+  SongWriter(const SourceText& source, ConversionReport& report, int32_t scale = 1)
+      : m_source(source), m_report(report), m_scale(scale) {}
 
   // The channel the following events go to, 0 to 15.
   void Channel(int32_t index);
   int32_t CurrentChannel() const { return m_current; }
-  // Where a channel is in the source's time, in ticks.
+  // Where a channel is in the source's time, in ticks (1/48 of a whole note).
   double SourceTicks(int32_t channel) const {
-    return m_channels[static_cast<std::size_t>(channel)].sourceTicks;
+    return m_channels[static_cast<std::size_t>(channel)].sourceTicks / m_scale;
   }
+  // How far, in 1/48 of a whole note, the latest onset fell behind the source's (notes of less
+  // than a tick each take a whole one), and where in the source that was.
+  double MostLate() const { return m_mostLate; }
+  std::size_t MostLateOffset() const { return m_mostLateOffset; }
+  // A tempo had to be held within our clock's range.
+  bool TempoHeld() const { return m_tempoHeld; }
   // The source's tempo before any tempo command: written before channel 0's first sound unless
   // channel 0 sets a tempo first.
   void InitialTempo(double quarterNotesPerMinute);
@@ -74,6 +83,10 @@ class SongWriter {
   ConversionReport& m_report;
   std::array<ChannelText, kChannels> m_channels{};
   int32_t m_current = 0;
+  int32_t m_scale = 1;
   double m_initialTempo = 0.0;
   bool m_tempoWritten = false;
+  bool m_tempoHeld = false;
+  double m_mostLate = 0.0;
+  std::size_t m_mostLateOffset = 0;
 };

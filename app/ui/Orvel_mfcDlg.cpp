@@ -24,6 +24,7 @@
 #include "app/core/SongFile.h"
 #include "app/ui/AboutDlg.h"
 #include "app/ui/AudioExport.h"
+#include "app/ui/ConvertOnOpenBox.h"
 #include "app/ui/DialogUnits.h"
 #include "app/ui/EditorSelections.h"
 #include "app/ui/PlayingNotesView.h"
@@ -244,11 +245,14 @@ bool COrvel_mfcDlg::OpenSongFile(const QString& path) {
         this, ControlTextFromBytes(res::kOpenFailedText).arg(QDir::toNativeSeparators(path)));
     return false;
   }
+  // A song for another player is offered converted; Cancel keeps the editor as it is.
+  OpenedSong opened =
+      OpenSongBytes(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                    [this](Dialect dialect) { return AskConvertOnOpen(this, dialect); });
+  if (!opened.open) return false;
+  m_openReport = std::move(opened.report);
   // As one edit, so the editor's undo brings the text before it back.
-  ShowText(*m_songEdit,
-           ControlTextFromBytes(
-               std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))),
-           true);
+  ShowText(*m_songEdit, ControlTextFromBytes(opened.text), true);
   m_songKept = m_songEdit->toPlainText();
   return true;
 }

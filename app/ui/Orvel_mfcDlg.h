@@ -10,6 +10,7 @@
 
 #include "app/core/DialogCore.h"
 #include "app/ui/DialogBuilder.h"
+#include "convert/ConversionNote.h"
 #include "platform/win32/WinTypes.h"
 
 class QContextMenuEvent;
@@ -58,6 +59,9 @@ class COrvel_mfcDlg : public QDialog {
   // Opens the named file into the editor as OnOpen does once it has the name; false when it was
   // not opened (the user kept the edited text, or the file could not be read).
   bool OpenSongFile(const QString& path);
+  // What converting the last opened file could not carry over, at its places in the file (line,
+  // column, message); empty when the file was opened as it is.
+  const ConversionReport& OpenConversionReport() const { return m_openReport; }
   // Replaces what the file commands ask the user; tests answer for them.
   void SetFilePicker(std::unique_ptr<SongFilePicker> picker);
   // The About command (16) opens the About box; every other command is the platform's.
@@ -133,4 +137,5 @@ class COrvel_mfcDlg : public QDialog {
   QString m_referenceShown;  // the panel's text as UpdateData(FALSE) left it
   bool m_running = false;    // start-up completed: the editor holds the user's text
   bool m_windowDestroyed = false;
+  ConversionReport m_openReport;
 };

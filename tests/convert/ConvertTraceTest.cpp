@@ -60,10 +60,34 @@ int32_t RateOf(int32_t semitones) {
 
 constexpr double kCall = 0.016;  // seconds per timer call
 
+// Long runs of lengths that are no whole number of ticks (1/64 is 3/4 of a tick, 1/32 one and
+// a half, 1/6 eight, 1/5 nine and three fifths): the rounding is carried, so no onset drifts.
+TraceCase LongRuns() {
+  TraceCase c{"long runs", Dialect::QBasic, "T120 ML O3 ", 120, {{}}, {0}};
+  double beat = 0.0;
+  const struct {
+    int32_t length;
+    int32_t notes;
+  } runs[] = {{64, 64}, {6, 12}, {32, 32}, {5, 10}, {64, 7}, {3, 3}};
+  int32_t n = 0;
+  for (const auto& run : runs) {
+    c.source += "L" + std::to_string(run.length) + " ";
+    for (int32_t i = 0; i < run.notes; ++i, ++n) {
+      c.source += (n % 2 == 0) ? "C" : "E";
+      c.channels[0].push_back({beat, n % 2 == 0 ? 0 : 4, 0.0});
+      beat += 4.0 / run.length;
+    }
+    c.source += " ";
+  }
+  c.ends[0] = beat;
+  return c;
+}
+
 TEST(ConvertTraceTest, TheEnginePlaysWhatTheSourceMeans) {
   using namespace convert_cases;
   const double full = 0.0;
   const TraceCase cases[] = {
+      LongRuns(),
       {"QBasic bare",
        Dialect::QBasic,
        kQBasicBare,
