@@ -67,6 +67,11 @@ void ConvertChipMml(const SourceText& source, ConversionReport& report, SongWrit
       tooMany = true;
       continue;
     }
+    if (p == 4) {
+      source.Report(report, first,
+                    "this part is channel 5: only 4 channels play unless the settings' TOTAL_CH "
+                    "is raised");
+    }
     if (p == 3) {
       source.Report(report, first,
                     "this part is channel 4, which plays noise unless the settings give it "

@@ -66,6 +66,13 @@ TEST(ConvertTextTest, WritesEachSongInOurDialect) {
        "2:18: 'L' (where the song repeats from) is dropped: the song plays once\n"},
       // A loop with a break: the last pass leaves at '|'.
       {Dialect::Chip, "A l8 [c|d]3 e\n", "T115 O4 L8 CDCDCE", ""},
+      // Eight 64th notes (3/4 of a tick each) would start up to 2 ticks late: at twice the tempo
+      // each has a tick of its own. At T200 our clock cannot go twice as fast: said so.
+      {Dialect::QBasic, "T120 ML O3 L64 CECECECE",
+       "T230 O4 L=2 C L=1 E L=2 C L=1 E L=2 C L=1 E L=2 C L=1 E", ""},
+      {Dialect::QBasic, "T200 ML O3 L64 CECECECE", "T192 O4 L=1 CECECECE",
+       "1:23: notes too short for our clock at this tempo: this one starts 2 ticks late, and the "
+       "notes after it catch up\n"},
       // An unclosed loop, and parts beyond the three melodic channels.
       {Dialect::Chip, "A [c\nB c\nC c\nD c\n", "T115 O4 C:\r\nO4 C:\r\nO4 C:\r\nO4 C",
        "1:3: '[' without its ']': played once\n"
