@@ -8,7 +8,7 @@ namespace {
 
 constexpr int32_t kBaseSemitone[7] = {9, 11, 0, 2, 4, 5, 7};  // a b c d e f g
 // Most bytes loops may replay in one part: far beyond a song, small enough to end quickly.
-constexpr int64_t kReplayBudget = 20'000'000;
+constexpr int64_t kReplayBudget = 2'000'000;
 
 class PartReader {
  public:
@@ -155,8 +155,8 @@ class PartReader {
         m_writer.Rest(ticks);
       } else if (c == 'n') {
         const int32_t n = ReadDigits(m_s, i);
-        if (n < 0) {
-          Report(at, "'n' without a note number: skipped");
+        if (n < 0 || n > 127) {
+          Report(at, "'n' needs a note number 0 to 127: skipped");
         } else {
           const int32_t pitch = n + 12 * (m_flavour.noteZeroOctave - 4);
           double ticks = DottedTicks(1.0 / m_length, m_lengthDots);

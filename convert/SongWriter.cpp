@@ -167,6 +167,10 @@ void SongWriter::Note(int32_t noteNumber, double ticks, double sounding, std::si
     m_source.Report(m_report, offset, "note below our lowest octave: played in octave 0");
     while (noteNumber < -48) noteNumber += 12;
   }
+  if (noteNumber > 12 * 5 + 11) {
+    m_source.Report(m_report, offset, "note above our highest octave: played in octave 9");
+    while (noteNumber > 12 * 5 + 11) noteNumber -= 12;
+  }
   int32_t semitone = ((noteNumber % 12) + 12) % 12;
   int32_t octave = (noteNumber - semitone) / 12 + 4;
   if (noteNumber == -49) {  // C flat of octave 0 is written as such
