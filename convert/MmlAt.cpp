@@ -50,7 +50,7 @@ void ConvertMmlAt(const SourceText& source, ConversionReport& report, SongWriter
       continue;
     }
     writer.Channel(static_cast<int32_t>(p));
-    writer.Volume(8.0 / 15.0);
+    writer.InitialVolume(8.0 / 15.0);
     RunMmlPart(source, report, writer, parts[p], flavour);
   }
 }

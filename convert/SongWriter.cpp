@@ -64,6 +64,11 @@ void SongWriter::Sound(const std::string& letters) {
     c.text += "\r\n";
     c.pendingBreak = false;
   }
+  if (c.initialVolume >= 0) {
+    if (c.initialVolume != 70) c.text.insert(0, "V" + std::to_string(c.initialVolume) + " ");
+    c.volume = c.initialVolume;
+    c.initialVolume = -1;
+  }
   if (m_current == 0 && !m_tempoWritten && m_initialTempo > 0.0) {
     m_tempoWritten = true;
     c.text.insert(0, "T" + std::to_string(TempoFor(m_initialTempo * m_scale)) + " ");
@@ -91,7 +96,10 @@ void SongWriter::Tempo(double quarterNotesPerMinute, std::size_t offset) {
   Command("T" + std::to_string(tempo));
 }
 
+void SongWriter::InitialVolume(double amplitude) { Current().initialVolume = VolumeFor(amplitude); }
+
 void SongWriter::Volume(double amplitude) {
+  Current().initialVolume = -1;
   const int32_t volume = VolumeFor(amplitude);
   if (volume == Current().volume) return;
   Current().volume = volume;

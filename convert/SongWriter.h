@@ -41,6 +41,9 @@ class SongWriter {
   void Tempo(double quarterNotesPerMinute, std::size_t offset);
   // Amplitude 0 (silence) to 1 (full), mapped to the V of the same loudness.
   void Volume(double amplitude);
+  // The source's volume before any volume command: written at the channel's start before its
+  // first sound, unless a volume command comes first.
+  void InitialVolume(double amplitude);
   // noteNumber: semitones from middle C (our O4 C). sounding: the part of the length the note
   // sounds (1 legato).
   void Note(int32_t noteNumber, double ticks, double sounding, std::size_t offset);
@@ -67,6 +70,7 @@ class SongWriter {
     int32_t staccato = 0;
     int32_t gate = 0;
     int32_t volume = 70;
+    int32_t initialVolume = -1;  // to write before the first sound; -1: none
     bool pendingBreak = false;
     bool used = false;
   };

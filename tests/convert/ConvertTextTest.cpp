@@ -36,7 +36,7 @@ TEST(ConvertTextTest, WritesEachSongInOurDialect) {
       {Dialect::QBasic, kQBasicLengths,
        "T144 O3 L16 CD L=2 E L=1 FGAB O4 C L=15 C O1 L=16 C O7 B O4 L8. Q7 C", ""},
       {Dialect::QBasic, kQBasicProgram, "T115 O4 L8 Q7 CDEF\r\nL4 G:\r\nL2 R O3 L4 Q9 G", ""},
-      {Dialect::MmlAt, kMmlAtParts, "V32 T115 V100 O4 L8 CDEF L4. G L8 R O5 L4. C:\r\nV32 O3 L2 CG",
+      {Dialect::MmlAt, kMmlAtParts, "T115 V100 O4 L8 CDEF L4. G L8 R O5 L4. C:\r\nV32 O3 L2 CG",
        ""},
       {Dialect::MmlAt, kMmlAtDefaults, "T115 V32 O4 L=5 CD O5 L16 C O3 L4 C", ""},
       {Dialect::Chip, kChipParts, "T115 V43 O4 L8 CDEFEF L4. G:\r\nO3 CRC",

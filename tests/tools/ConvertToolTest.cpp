@@ -109,6 +109,8 @@ TEST_F(ConvertToolTest, BadArgumentsAndUnreadableFilesGiveTwo) {
        "orvel-render: --convert takes only a song and -o OUT\n"},
       {"--convert qbasic --check song.bas",
        "orvel-render: --convert takes only a song and -o OUT\n"},
+      {"--convert qbasic --calls 10 song.bas",
+       "orvel-render: --convert takes only a song and -o OUT\n"},
       {"--convert qbasic missing.bas", ""},
   };
   for (const auto& c : cases) {

@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
   RenderOptions options = *parsed.options;
 
   if (!options.convertFrom.empty()) {
-    if (options.check || options.trace || !options.iniPath.empty()) {
+    if (options.check || options.trace || !options.iniPath.empty() || options.calls ||
+        options.channelsGiven) {
       std::fprintf(stderr, "orvel-render: --convert takes only a song and -o OUT\n");
       return 2;
     }
