@@ -32,6 +32,12 @@ bool HasPlayStatement(std::string_view text) {
     std::size_t j = i + 4;
     while (j < text.size() && (text[j] == ' ' || text[j] == '\t')) ++j;
     if (j < text.size() && text[j] == '"') return true;
+    // PLAY NAME$: a string variable
+    std::size_t k = j;
+    while (k < text.size() && std::isalnum(static_cast<unsigned char>(text[k])) != 0) ++k;
+    if (k > j && k < text.size() && text[k] == '$' &&
+        std::isalpha(static_cast<unsigned char>(text[j])) != 0)
+      return true;
   }
   return false;
 }

@@ -34,6 +34,12 @@ class ProgramReader {
       std::size_t j = i + 4;
       while (j < text.size() && (text[j] == ' ' || text[j] == '\t')) ++j;
       if (j < text.size() && text[j] == '"') return true;
+      // PLAY NAME$: a string variable
+      std::size_t k = j;
+      while (k < text.size() && std::isalnum(static_cast<unsigned char>(text[k])) != 0) ++k;
+      if (k > j && k < text.size() && text[k] == '$' &&
+          std::isalpha(static_cast<unsigned char>(text[j])) != 0)
+        return true;
     }
     return false;
   }
@@ -163,12 +169,13 @@ class ProgramReader {
         SkipBlanks(k, end);
         if (!name.empty() && name.back() == '$' && k < end && m_text[k] == '=') {
           ++k;
-          CommandStream value;
-          // An assignment that is not plain strings simply leaves the variable unknown.
-          std::size_t probe = k;
-          if (PlainStrings(probe, end)) {
+          // An assignment of anything but written strings makes the variable unknown.
+          if (PlainStrings(k, end)) {
+            CommandStream value;
             Expression(k, end, value);
             m_variables[name] = std::move(value);
+          } else {
+            m_variables.erase(name);
           }
           i = k;
         } else {

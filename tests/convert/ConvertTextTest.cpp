@@ -52,6 +52,9 @@ TEST(ConvertTextTest, WritesEachSongInOurDialect) {
       {Dialect::QBasic, "10 PLAY \"C\" + B$, \"D\"\r\n20 PLAY \"E\"",
        "T115 O5 Q9 C\r\nE:\r\nO5 Q9 D",
        "1:15: 'B$' is not a string written in the program: skipped\n"},
+      // A string changed by something other than written strings is no longer known.
+      {Dialect::QBasic, "A$ = \"C\"\nA$ = A$ + STR$(4)\nPLAY A$\n", "",
+       "3:6: 'A$' is not a string written in the program: skipped\n"},
       // Tempos our clock cannot reach; a long run of stray bytes is one note.
       {Dialect::MmlAt, "MML@t400c$$$$d;", "V32 T300 O4 CD",
        "1:5: tempo 400 is beyond what plays here (10.4 to 312.5 quarter notes a minute): played "

@@ -22,6 +22,7 @@ TEST(DetectTest, RecognisesEachDialect) {
   } cases[] = {
       {"10 PLAY \"T120 O3 CDE\"\r\n", Dialect::QBasic},
       {"play \"cde\"", Dialect::QBasic},
+      {"10 M$ = \"CDE\"\n20 PLAY M$\n", Dialect::QBasic},
       {"T180 MN O3 L8 CDEF P4 MS GAB", Dialect::QBasic},
       {"MB L8 CDE", Dialect::QBasic},
       {"MML@t120l8cde,o3ceg,o2c;", Dialect::MmlAt},
