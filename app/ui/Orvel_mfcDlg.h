@@ -57,7 +57,8 @@ class COrvel_mfcDlg : public QDialog {
   AudioExport& Export() { return *m_export; }
   QProgressDialog* ExportProgress() const { return m_exportProgress; }
   // Opens the named file into the editor as OnOpen does once it has the name; false when it was
-  // not opened (the user kept the edited text, or the file could not be read).
+  // not opened (the user kept the edited text or cancelled converting it, or the file could not
+  // be read).
   bool OpenSongFile(const QString& path);
   // What converting the last opened file could not carry over, at its places in the file (line,
   // column, message); empty when the file was opened as it is.
