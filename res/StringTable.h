@@ -311,4 +311,20 @@ inline constexpr std::string_view kSongChangedAdvice =
 inline constexpr std::string_view kSongChangedOverwrite = "\x8F\xE3\x8F\x91\x82\xAB";
 inline constexpr std::string_view kSongChangedDontSave = "\x95\xDB\x91\xB6\x82\xB5\x82\xC8\x82\xA2";
 
+// Converting songs written for other players when they are opened
+// "%1 形式のようです。変換して開きますか?", %1 the dialect's name
+inline constexpr std::string_view kConvertOnOpenText =
+    "%1 \x8C`\x8E\xAE\x82\xCC\x82\xE6\x82\xA4\x82\xC5\x82\xB7\x81"
+    "B\x95\xCF\x8A\xB7\x82\xB5\x82\xC4\x8AJ\x82\xAB\x82\xDC\x82\xB7\x82\xA9?";
+// "変換する": opens the converted song
+inline constexpr std::string_view kConvertOnOpenConvert = "\x95\xCF\x8A\xB7\x82\xB7\x82\xE9";
+// "そのまま開く": opens the file's text as it is
+inline constexpr std::string_view kConvertOnOpenAsIs =
+    "\x82\xBB\x82\xCC\x82\xDC\x82\xDC\x8AJ\x82\xAD";
+// "チップ音源ドライバ MML": the name of chip-driver MML in that question
+inline constexpr std::string_view kChipDialectName =
+    "\x83`\x83"
+    "b\x83v\x89\xB9\x8C\xB9\x83h\x83\x89\x83"
+    "C\x83o MML";
+
 }  // namespace res

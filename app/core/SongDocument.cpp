@@ -12,6 +12,11 @@ void SongDocument::Opened(std::string path, std::string_view text) {
   m_kept.assign(text);
 }
 
+void SongDocument::Converted() {
+  m_path.clear();
+  m_kept.clear();
+}
+
 void SongDocument::Saved(std::string path, std::string_view text) { Opened(std::move(path), text); }
 
 void SongDocument::Emptied() {

@@ -14,6 +14,9 @@ class SongDocument {
   void Saved(std::string path, std::string_view text);
   // An empty song with no file.
   void Emptied();
+  // A song converted from another player's file: no file of ours is open (saving it asks for a
+  // name, so the source is never overwritten), and all of it counts as changed.
+  void Converted();
 
   const std::string& Path() const { return m_path; }
   bool Named() const { return !m_path.empty(); }

@@ -28,8 +28,23 @@ int DiagnosticsList::PositionOf(int row) const {
   return entry != nullptr ? entry->data(kPositionRole).toInt() : -1;
 }
 
+void DiagnosticsList::ShowConversionReport(const QString& source, const ConversionReport& report) {
+  m_reportSource = source;
+  m_report = report;
+  Refill();
+}
+
 void DiagnosticsList::Refill() {
   clear();
+  for (const ConversionNote& note : m_report) {
+    auto* entry = new QListWidgetItem(QStringLiteral("%1:%2:%3  %4")
+                                          .arg(m_reportSource)
+                                          .arg(note.line)
+                                          .arg(note.column)
+                                          .arg(QString::fromUtf8(note.message)),
+                                      this);
+    entry->setData(kPositionRole, -1);
+  }
   const QTextDocument* document = m_editor.document();
   for (const SongDiagnosticsView::Mark& mark : m_diagnostics.Marks()) {
     const QTextBlock block = document->findBlock(mark.from);
@@ -42,7 +57,7 @@ void DiagnosticsList::Refill() {
 }
 
 void DiagnosticsList::GoTo(QListWidgetItem* item) {
-  if (item == nullptr) return;
+  if (item == nullptr || item->data(kPositionRole).toInt() < 0) return;
   QTextCursor cursor(m_editor.document());
   cursor.setPosition(
       std::min(item->data(kPositionRole).toInt(), m_editor.document()->characterCount() - 1));

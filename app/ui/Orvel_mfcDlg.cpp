@@ -90,6 +90,11 @@ COrvel_mfcDlg::COrvel_mfcDlg(QWidget* parent) : QDialog(parent) {
   m_songEdit->viewport()->installEventFilter(this);
   connect(m_diagnostics, &SongDiagnosticsView::Checked, this, &COrvel_mfcDlg::ShowWarningCount);
   connect(m_files.get(), &SongFileCommands::DocumentChanged, this, &COrvel_mfcDlg::UpdateCaption);
+  // What a conversion on opening left out is listed with the checker's findings, shown then.
+  connect(m_files.get(), &SongFileCommands::Opened, this, [this] {
+    m_diagnosticsList->ShowConversionReport(m_files->SourceOfReport(), m_files->Report());
+    if (!m_files->Report().empty()) SetDiagnosticsListShown(true);
+  });
   connect(m_songEdit->document(), &QTextDocument::contentsChanged, this,
           &COrvel_mfcDlg::UpdateCaption);
 }
@@ -274,6 +279,8 @@ void COrvel_mfcDlg::SetFilePicker(std::unique_ptr<SongFilePicker> picker) {
 void COrvel_mfcDlg::OnOpen() { m_files->Open(); }
 
 bool COrvel_mfcDlg::OpenSongFile(const QString& path) { return m_files->OpenFile(path); }
+
+const ConversionReport& COrvel_mfcDlg::OpenConversionReport() const { return m_files->Report(); }
 
 void COrvel_mfcDlg::OnSaveAs() { m_files->SaveAs(); }
 

@@ -11,6 +11,7 @@
 #include "app/core/DialogCore.h"
 #include "app/core/ExportChoice.h"
 #include "app/ui/DialogBuilder.h"
+#include "convert/ConversionNote.h"
 #include "platform/win32/WinTypes.h"
 
 class QContextMenuEvent;
@@ -68,8 +69,12 @@ class COrvel_mfcDlg : public QDialog {
   AudioExport& Export() { return *m_export; }
   QProgressDialog* ExportProgress() const { return m_exportProgress; }
   // Opens the named file into the editor as OnOpen does once it has the name; false when it was
-  // not opened (the user kept the edited text, or the file could not be read).
+  // not opened (the user kept the edited text or cancelled converting it, or the file could not
+  // be read).
   bool OpenSongFile(const QString& path);
+  // What converting the last opened file could not carry over, at its places in the file (line,
+  // column, message); empty when the file was opened as it is.
+  const ConversionReport& OpenConversionReport() const;
   // Replaces what the file commands ask the user; tests answer for them.
   void SetFilePicker(std::unique_ptr<SongFilePicker> picker);
   // The About command (16) opens the About box; every other command is the platform's.

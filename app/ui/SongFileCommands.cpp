@@ -8,7 +8,9 @@
 #include <QTextCursor>
 
 #include "app/core/SongFile.h"
+#include "app/ui/ConvertOnOpenBox.h"
 #include "app/ui/TextExchange.h"
+#include "convert/OpenConverted.h"
 #include "platform/files/ReplaceFile.h"
 #include "res/StringTable.h"
 
@@ -56,8 +58,12 @@ bool SongFileCommands::OpenFile(const QString& path) {
         &m_window, ControlTextFromBytes(res::kOpenFailedText).arg(QDir::toNativeSeparators(path)));
     return false;
   }
-  const QString text = ControlTextFromBytes(
-      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  // A song for another player is offered converted; Cancel keeps the editor as it is.
+  OpenedSong opened =
+      OpenSongBytes(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                    [this](Dialect dialect) { return AskConvertOnOpen(&m_window, dialect); });
+  if (!opened.open) return false;
+  const QString text = ControlTextFromBytes(opened.text);
   // As one edit, so the editor's undo brings the text before it back.
   if (m_editor.toPlainText() != text) {
     QTextCursor cursor(m_editor.document());
@@ -66,9 +72,16 @@ bool SongFileCommands::OpenFile(const QString& path) {
     cursor.insertText(text);
     cursor.endEditBlock();
   }
-  m_document.Opened(SystemName(QFileInfo(path).absoluteFilePath()), EditorBytes().view());
+  if (opened.convertedFrom != Dialect::Ours) {
+    m_document.Converted();
+  } else {
+    m_document.Opened(SystemName(QFileInfo(path).absoluteFilePath()), EditorBytes().view());
+  }
   Remember(path);
+  m_report = std::move(opened.report);
+  m_reportSource = QFileInfo(path).fileName();
   emit DocumentChanged();
+  emit Opened();
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "app/core/SongDocument.h"
 #include "app/core/UserConfig.h"
 #include "app/ui/SongFilePicker.h"
+#include "convert/ConversionNote.h"
 
 class QMenu;
 class QPlainTextEdit;
@@ -46,12 +47,18 @@ class SongFileCommands : public QObject {
   QString CaptionPrefix() const;
   const SongDocument& Document() const { return m_document; }
   const RecentFiles& Recent() const { return m_recent; }
+  // What the last conversion on opening could not carry over, at its places in SourceOfReport;
+  // empty when the file opened was ours.
+  const ConversionReport& Report() const { return m_report; }
+  const QString& SourceOfReport() const { return m_reportSource; }
   // The recent files' submenu, one entry a file, most recent first.
   void FillRecentMenu(QMenu& menu);
 
  signals:
   // The open file or the unchanged text changed: the caption may have to.
   void DocumentChanged();
+  // A file was opened: Report() is what its conversion left out (empty for our own songs).
+  void Opened();
 
  private:
   ByteString EditorBytes() const;
@@ -63,4 +70,6 @@ class SongFileCommands : public QObject {
   std::unique_ptr<SongFilePicker> m_picker;
   SongDocument m_document;
   RecentFiles m_recent;
+  ConversionReport m_report;
+  QString m_reportSource;
 };

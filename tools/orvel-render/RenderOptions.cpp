@@ -11,6 +11,7 @@ const char* const kRenderUsage =
     "usage: orvel-render [--trace | --check [--strict]]\n"
     "                    [--calls N | --loops N --fade S | --seconds S]\n"
     "                    [--channels C] [--rate R] [--ini FILE] [-o OUT] SONG\n"
+    "       orvel-render --convert FROM SONG [-o OUT.mml]\n"
     "  SONG          song file, or - for standard input\n"
     "  --trace       print every start and stop the sequencer makes, one line per call\n"
     "  --check       print the song's warnings and notes as SONG:LINE:COL: warning: MESSAGE,\n"
@@ -24,7 +25,10 @@ const char* const kRenderUsage =
     "  --channels C  channel count, bounded as the settings file bounds it (default 4)\n"
     "  --rate R      sample rate of the rendered audio (default 48000)\n"
     "  --ini FILE    take voices and channel count from a settings file\n"
-    "  -o OUT        render to an audio file\n"
+    "  -o OUT        render to an audio file (with --convert: write the converted song)\n"
+    "  --convert FROM  convert a song written for another player (FROM: qbasic, mmlat, chip,\n"
+    "                or auto to recognise it) and print it; what cannot be carried over is\n"
+    "                reported on standard error as SONG:LINE:COL: note: MESSAGE\n"
     "  --version     print the program's version\n"
     "A song that ends is rendered until it has ended and its last note has died away, however\n"
     "long that is. A song that loops forever ('[...]' or ']0') is rendered until every channel\n"
@@ -110,13 +114,21 @@ ParsedCommandLine ParseRenderOptions(std::span<const char* const> args) {
 
     const bool takesValue = arg == "--calls" || arg == "--channels" || arg == "--rate" ||
                             arg == "--ini" || arg == "-o" || arg == "--loops" || arg == "--fade" ||
-                            arg == "--seconds";
+                            arg == "--seconds" || arg == "--convert";
     if (!takesValue) return fail("unknown option '" + std::string(arg) + "'");
     if (i + 1 >= args.size() || args[i + 1] == nullptr) {
       return fail("option " + std::string(arg) + " needs a value");
     }
     const std::string_view value = args[++i];
 
+    if (arg == "--convert") {
+      if (value != "qbasic" && value != "mmlat" && value != "chip" && value != "auto") {
+        return fail("option --convert needs qbasic, mmlat, chip or auto, not '" +
+                    std::string(value) + "'");
+      }
+      options.convertFrom = std::string(value);
+      continue;
+    }
     if (arg == "--ini" || arg == "-o") {
       if (value.empty()) return fail("option " + std::string(arg) + " needs a file name");
       (arg == "--ini" ? options.iniPath : options.outPath) = std::string(value);

@@ -2,6 +2,7 @@
 // The command line of orvel-render:
 //   orvel-render [--trace | --check [--strict]] [--calls N | --loops N --fade S | --seconds S]
 //   [--channels C] [--rate R] [--ini FILE] [-o OUT] SONG
+//   orvel-render --convert FROM SONG [-o OUT.mml]
 //   orvel-render --help | --version
 // SONG "-" is standard input.
 #include <cstdint>
@@ -14,6 +15,7 @@
 struct RenderOptions {
   bool trace = false;
   bool check = false;            // print the song's diagnostics instead of playing it
+  std::string convertFrom;       // --convert: qbasic, mmlat, chip or auto; empty otherwise
   bool strict = false;           // with --check: exit 1 when there is a warning
   std::optional<int64_t> calls;  // timer calls to run; none: as `length` says
   RenderLength length;           // how far a render without --calls goes

@@ -9,6 +9,7 @@
 
 #include "tools/orvel-render/AudioRender.h"
 #include "tools/orvel-render/Check.h"
+#include "tools/orvel-render/ConvertMode.h"
 #include "tools/orvel-render/IniSettings.h"
 #include "tools/orvel-render/RenderOptions.h"
 #include "tools/orvel-render/SongSource.h"
@@ -34,6 +35,20 @@ int main(int argc, char** argv) {
   }
   RenderOptions options = *parsed.options;
 
+  if (!options.convertFrom.empty()) {
+    if (options.check || options.trace || !options.iniPath.empty() || options.calls ||
+        options.channelsGiven) {
+      std::fprintf(stderr, "orvel-render: --convert takes only a song and -o OUT\n");
+      return 2;
+    }
+    std::string error;
+    const std::optional<std::string> song = ReadSongBytes(options.songPath, error);
+    if (!song) {
+      std::fprintf(stderr, "orvel-render: %s\n", error.c_str());
+      return 2;
+    }
+    return RunConvert(options, *song, stdout, stderr);
+  }
   // A check fails only on what it was given: bad arguments or a file it cannot read.
   const int unreadable = options.check ? 2 : 1;
   if (options.check && (options.trace || !options.outPath.empty())) {
