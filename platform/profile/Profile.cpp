@@ -42,30 +42,30 @@ UINT ParseProfileInt(std::string_view text) {
   return negative ? 0u - value : value;
 }
 
-// A settings file as it is edited: code page 932 bytes as they are, or a UTF-16 file as UTF-8,
-// and the file's encoding kept for writing it back (never a file in two encodings).
+// A settings file as it is edited: code page 932 bytes as they are, or a file with a byte-order
+// mark as UTF-8, and the file's encoding kept for writing it back (never a file in two
+// encodings).
 class LoadedProfile {
  public:
-  explicit LoadedProfile(std::string bytes)
-      : m_utf16(IsUtf16File(bytes)),
-        m_document(m_utf16 ? Utf8FromUtf16File(bytes) : std::move(bytes),
-                   m_utf16 ? IniDocument::Text::Utf8 : IniDocument::Text::Cp932) {}
+  explicit LoadedProfile(const std::string& bytes)
+      : m_encoding(EncodingOf(bytes)),
+        m_document(TextOfFile(bytes, m_encoding), m_encoding == ProfileEncoding::Cp932
+                                                      ? IniDocument::Text::Cp932
+                                                      : IniDocument::Text::Utf8) {}
 
   // A name or value of the caller's (code page 932) in the document's text, and back.
   std::string In(std::string_view text) const {
-    return m_utf16 ? Utf8FromCp932(text) : std::string(text);
+    return m_encoding == ProfileEncoding::Cp932 ? std::string(text) : Utf8FromCp932(text);
   }
   std::string Out(std::string_view text) const {
-    return m_utf16 ? Cp932FromUtf8(text) : std::string(text);
+    return m_encoding == ProfileEncoding::Cp932 ? std::string(text) : Cp932FromUtf8(text);
   }
-  std::string FileBytes() const {
-    return m_utf16 ? Utf16FileFromUtf8(m_document.Bytes()) : m_document.Bytes();
-  }
+  std::string FileBytes() const { return FileOfText(m_document.Bytes(), m_encoding); }
 
   IniDocument& Document() { return m_document; }
 
  private:
-  bool m_utf16;
+  ProfileEncoding m_encoding;
   IniDocument m_document;
 };
 
@@ -121,7 +121,7 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR 
   if (section == nullptr || key == nullptr || file == nullptr) return fallback;
   const ProfileFileContent content = ReadProfileFile(NativePath(file));
   if (content.state != ProfileFileContent::State::Read) return fallback;
-  LoadedProfile profile(std::move(content.bytes));
+  LoadedProfile profile(content.bytes);
   const auto value = profile.Document().Value(profile.In(Name(section)), profile.In(Name(key)));
   // An entry with an empty value reads as absent.
   if (!value || value->empty()) return fallback;
@@ -133,7 +133,7 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
   if (out == nullptr || size == 0) return 0;
   ProfileFileContent content;
   if (file != nullptr) content = ReadProfileFile(NativePath(file));
-  LoadedProfile profile(content.state == ProfileFileContent::State::Read ? std::move(content.bytes)
+  LoadedProfile profile(content.state == ProfileFileContent::State::Read ? content.bytes
                                                                          : std::string());
   const IniDocument& document = profile.Document();
   if (section == nullptr) return CopyNameList(profile, document.SectionNames(), out, size);
@@ -159,7 +159,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
   if (deleting && content.state == ProfileFileContent::State::Missing)
     return TRUE;  // nothing to delete
 
-  LoadedProfile profile(std::move(content.bytes));
+  LoadedProfile profile(content.bytes);
   IniDocument& document = profile.Document();
   const std::string sectionName = profile.In(Name(section));
   if (key == nullptr)

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr std::string_view kMark = "\xFF\xFE";
-
 void AppendUtf8(std::string& out, std::uint32_t code) {
   if (code < 0x80) {
     out.push_back(static_cast<char>(code));
@@ -75,26 +73,55 @@ std::u16string UnitsFromUtf8(std::string_view text) {
   return units;
 }
 
+std::string_view MarkOf(ProfileEncoding encoding) {
+  switch (encoding) {
+    case ProfileEncoding::Utf8:
+      return "\xEF\xBB\xBF";
+    case ProfileEncoding::Utf16Le:
+      return "\xFF\xFE";
+    case ProfileEncoding::Utf16Be:
+      return "\xFE\xFF";
+    case ProfileEncoding::Cp932:
+      break;
+  }
+  return {};
+}
+
 }  // namespace
 
-bool IsUtf16File(std::string_view bytes) { return bytes.substr(0, 2) == kMark; }
+ProfileEncoding EncodingOf(std::string_view bytes) {
+  for (const ProfileEncoding encoding :
+       {ProfileEncoding::Utf8, ProfileEncoding::Utf16Le, ProfileEncoding::Utf16Be})
+    if (bytes.starts_with(MarkOf(encoding))) return encoding;
+  return ProfileEncoding::Cp932;
+}
 
-std::string Utf8FromUtf16File(std::string_view bytes) {
-  bytes.remove_prefix(kMark.size());
+std::string TextOfFile(std::string_view bytes, ProfileEncoding encoding) {
+  bytes.remove_prefix(MarkOf(encoding).size());
+  if (encoding == ProfileEncoding::Cp932 || encoding == ProfileEncoding::Utf8)
+    return std::string(bytes);
+  const bool little = encoding == ProfileEncoding::Utf16Le;
   std::u16string units(bytes.size() / 2, u'\0');
-  for (std::size_t i = 0; i < units.size(); ++i)
-    units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                     static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const auto first = static_cast<unsigned char>(bytes[2 * i]);
+    const auto second = static_cast<unsigned char>(bytes[2 * i + 1]);
+    units[i] = static_cast<char16_t>(little ? first | second << 8 : first << 8 | second);
+  }
   return Utf8FromUnits(units);
 }
 
-std::string Utf16FileFromUtf8(std::string_view text) {
+std::string FileOfText(std::string_view text, ProfileEncoding encoding) {
+  std::string bytes(MarkOf(encoding));
+  if (encoding == ProfileEncoding::Cp932 || encoding == ProfileEncoding::Utf8)
+    return bytes.append(text);
+  const bool little = encoding == ProfileEncoding::Utf16Le;
   const std::u16string units = UnitsFromUtf8(text);
-  std::string bytes(kMark);
-  bytes.reserve(kMark.size() + units.size() * 2);
+  bytes.reserve(bytes.size() + units.size() * 2);
   for (const char16_t unit : units) {
-    bytes.push_back(static_cast<char>(unit & 0xFF));
-    bytes.push_back(static_cast<char>(unit >> 8));
+    const auto low = static_cast<char>(unit & 0xFF);
+    const auto high = static_cast<char>(unit >> 8);
+    bytes.push_back(little ? low : high);
+    bytes.push_back(little ? high : low);
   }
   return bytes;
 }

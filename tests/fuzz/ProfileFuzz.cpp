@@ -157,8 +157,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string before(p + sectionSize + keySize + valueSize,
                            size - 3 - sectionSize - keySize - valueSize);
   if (!Usable(section, key, value)) return 0;
-  // A UTF-16 file is edited as its characters, not its bytes: the profile tests cover it.
-  if (before.starts_with("\xFF\xFE")) return 0;
+  // A file with a byte-order mark is edited as its characters, not its bytes: the profile tests
+  // cover it.
+  for (const char* mark : {"\xFF\xFE", "\xFE\xFF", "\xEF\xBB\xBF"})
+    if (before.starts_with(mark)) return 0;
 
   const std::string& path = FilePath();
   WriteFile(path, before);

@@ -138,6 +138,17 @@ const IniCase kCases[] = {
   {"channel count in hexadecimal", "[STATUS]\r\nTOTAL_CH=0x10\r\n",
    {Int("STATUS", "TOTAL_CH", 4, 16)}},
   {"wraps past 32 bits", Section("4294967297"), {Int("S", "k", 9, 1)}},
+  {"hexadecimal wraps past 32 bits", Section("0x100000001"), {Int("S", "k", 9, 1)}},
+  {"two signs", Section("+-5"), {Int("S", "k", 9, 0)}},
+  {"sign after the prefix", Section("0x-5"), {Int("S", "k", 9, 0)}},
+  {"binary stops at a 2", Section("0b1012"), {Int("S", "k", 9, 5)}},
+  {"octal prefix in upper case", Section("0O7"), {Int("S", "k", 9, 0)}},
+  {"control character inside quotes", Section("\"\t7\""), {Int("S", "k", 9, 7)}},
+  {"UTF-8 mark", "\xEF\xBB\xBF[S]\r\nk=1\r\n", {Int("S", "k", 9, 1), Write("S", "j", "2")},
+   "\xEF\xBB\xBF[S]\r\nk=1\r\nj=2\r\n"},
+  {"UTF-16 big-endian mark", "\xFE\xFF\0[\0S\0]\0\r\0\n\0k\0=\0003\0\r\0\n"s, {Int("S", "k", 9, 3)}},
+  // Without its mark UTF-16 is taken for 8-bit text, in which no section header starts a line.
+  {"UTF-16 without a mark", "[\0S\0]\0\r\0\n\0k\0=\0003\0\r\0\n\0"s, {Int("S", "k", 9, 9)}},
 
   // Line breaks: CR LF, LF and a lone CR each end a line.
   {"LF alone", "[S]\nk=lf\n[T]\nj=2\n", {Str("S", "k", "d", "lf"), Int("T", "j", 9, 2)}},

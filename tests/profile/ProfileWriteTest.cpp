@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace std::literals;
+
 class ProfileWrite : public ProfileTest {
  protected:
   void SetUp() override {
@@ -238,6 +240,40 @@ INSTANTIATE_TEST_SUITE_P(
         Utf16Case{"key deleted", u"[A]\r\nk=1\r\nj=2\r\n", "A", "k", nullptr, u"[A]\r\nj=2\r\n"},
         Utf16Case{"only the mark", u"", "A", "k", "1", u"[A]\r\nk=1\r\n"}),
     [](const testing::TestParamInfo<Utf16Case>& param) {
+      std::string name;
+      for (const char* p = param.param.what; *p != '\0'; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      return name;
+    });
+
+struct MarkCase {
+  const char* what;
+  std::string before;  // "[A]\r\n;é\r\nk=1\r\n" after the mark
+  std::string after;   // with k=2
+};
+
+class ProfileMarkedFile : public ProfileWrite, public testing::WithParamInterface<MarkCase> {};
+
+// Every byte-order mark the system knows: the file is read, and written back in its encoding.
+TEST_P(ProfileMarkedFile, IsWrittenBackInItsEncoding) {
+  const MarkCase& c = GetParam();
+  WriteBytes(m_path, c.before);
+  EXPECT_EQ(GetPrivateProfileIntA("A", "k", 9, m_path.c_str()), 1u);
+  ASSERT_TRUE(Write("A", "k", "2"));
+  EXPECT_EQ(ReadBytes(m_path), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, ProfileMarkedFile,
+    testing::Values(MarkCase{"UTF-8", "\xEF\xBB\xBF[A]\r\n;\xC3\xA9\r\nk=1\r\n",
+                             "\xEF\xBB\xBF[A]\r\n;\xC3\xA9\r\nk=2\r\n"},
+                    MarkCase{"UTF-16 LE",
+                             "\xFF\xFE[\0A\0]\0\r\0\n\0;\0\xE9\0\r\0\n\0k\0=\0001\0\r\0\n\0"s,
+                             "\xFF\xFE[\0A\0]\0\r\0\n\0;\0\xE9\0\r\0\n\0k\0=\0002\0\r\0\n\0"s},
+                    MarkCase{"UTF-16 BE",
+                             "\xFE\xFF\0[\0A\0]\0\r\0\n\0;\0\xE9\0\r\0\n\0k\0=\0001\0\r\0\n"s,
+                             "\xFE\xFF\0[\0A\0]\0\r\0\n\0;\0\xE9\0\r\0\n\0k\0=\0002\0\r\0\n"s}),
+    [](const testing::TestParamInfo<MarkCase>& param) {
       std::string name;
       for (const char* p = param.param.what; *p != '\0'; ++p)
         name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
