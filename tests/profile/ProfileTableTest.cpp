@@ -157,6 +157,9 @@ const IniCase kCases[] = {
    Int("T", "m", 9, 3)}},
   {"lone CR before a section", "[S]\r\nk=1\r[T]\r\nj=2\r\n", {Int("S", "k", 9, 1),
    Int("T", "j", 9, 2)}},
+  // Here and in three writes below, the second result is Wine's: it writes the whole file again
+  // from what it parsed (every break CR LF, no blanks around '=', no blank lines, a final CR LF),
+  // where Windows edits only the line concerned.
   {"write after lone CR lines", "[S]\rk=1\r",
    {Write("S", "j", "2"), Int("S", "k", 9, 1), Int("S", "j", 9, 2)}, "[S]\rk=1\r\nj=2\r\n",
    "[S]\r\nk=1\r\nj=2\r\n"},
