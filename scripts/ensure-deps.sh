@@ -21,7 +21,7 @@ test_packages=(
   pulseaudio pulseaudio-utils
   clang libclang-rt-14-dev clang-format
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest
-  wine wine64
+  wine wine64 fonts-wine
   locales imagemagick
   libsoxr-dev libsamplerate0-dev
   lintian debootstrap appstream desktop-file-utils man-db bash-completion

@@ -7,6 +7,9 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 linux_build=${1:-$top/build/test}
+# Made absolute: the trace comparison runs the Linux program from a folder of its own.
+[ -d "$linux_build" ] || { echo "no Linux build folder $linux_build" >&2; exit 1; }
+linux_build=$(cd "$linux_build" && pwd)
 win_build=$top/build/windows
 jobs=${ORVEL_JOBS:-$(nproc)}
 started=$SECONDS

@@ -6,9 +6,9 @@
 // character and the other to escaped bytes. Nine characters the code page lacks are written as a
 // look-alike, as the Windows converter does by default: ¥ as '\' (0x5C), ‾ as '~' (0x7E), ¢ £ ¬
 // as their full-width forms, — ‖ − 〜 as ― ∥ － ～; they read back as the look-alike. Any other
-// character the code page cannot hold encodes to '?'. On Windows both directions are the system's
-// MultiByteToWideChar and WideCharToMultiByte for code page 932 (CodePage932_win32.cpp): there an
-// invalid byte decodes as the system decodes it.
+// character the code page cannot hold encodes to '?'. On Windows the characters are the system's
+// MultiByteToWideChar and WideCharToMultiByte for code page 932 (CodePage932_win32.cpp), with the
+// same escapes for the bytes it would not write back as they were.
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -18,28 +18,18 @@ bool IsDoubleByte(std::string_view text, std::size_t i) {
   return leadOk && trail >= 0x40 && trail <= 0xFC && trail != 0x7F;
 }
 
-// Position of the first ASCII character c in text, stepping over double-byte characters whole.
-std::size_t FindAscii(std::string_view text, char c) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == c) return i;
-    if (IsDoubleByte(text, i)) ++i;
-  }
-  return npos;
-}
-
 char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (IsDoubleByte(a, i)) {
-      if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
-      ++i;
-    } else if (FoldAscii(a[i]) != FoldAscii(b[i])) {
-      return false;
-    }
-  }
-  return true;
+// Where the line that starts at begin ends, before its break, and where the next one starts.
+struct LineBounds {
+  std::size_t contentEnd;
+  std::size_t end;
+};
+LineBounds BoundsOfLine(std::string_view text, std::size_t begin) {
+  const std::size_t brk = text.find_first_of("\r\n", begin);
+  if (brk == npos) return {text.size(), text.size()};
+  if (text[brk] == '\r' && brk + 1 < text.size() && text[brk + 1] == '\n') return {brk, brk + 2};
+  return {brk, brk + 1};
 }
 
 struct Trimmed {
@@ -59,7 +49,31 @@ Trimmed Trim(std::string_view text, std::size_t pos, std::size_t size) {
 
 }  // namespace
 
-IniDocument::IniDocument(std::string bytes) : m_bytes(std::move(bytes)) { Parse(); }
+// Position of the first ASCII character c in text, stepping over double-byte characters whole.
+std::size_t IniDocument::FindAscii(std::string_view text, char c) const {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == c) return i;
+    if (m_text == Text::Cp932 && IsDoubleByte(text, i)) ++i;
+  }
+  return npos;
+}
+
+bool IniDocument::SameName(std::string_view a, std::string_view b) const {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (m_text == Text::Cp932 && IsDoubleByte(a, i)) {
+      if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
+      ++i;
+    } else if (FoldAscii(a[i]) != FoldAscii(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+IniDocument::IniDocument(std::string bytes, Text text) : m_bytes(std::move(bytes)), m_text(text) {
+  Parse();
+}
 
 void IniDocument::Parse() {
   m_lines.clear();
@@ -68,10 +82,9 @@ void IniDocument::Parse() {
   while (begin < text.size()) {
     Line line;
     line.begin = begin;
-    const std::size_t newline = text.find('\n', begin);
-    line.end = newline == npos ? text.size() : newline + 1;
-    line.contentEnd = newline == npos ? text.size() : newline;
-    if (line.contentEnd > begin && text[line.contentEnd - 1] == '\r') --line.contentEnd;
+    const LineBounds bounds = BoundsOfLine(text, begin);
+    line.end = bounds.end;
+    line.contentEnd = bounds.contentEnd;
 
     const Trimmed content = Trim(text, begin, line.contentEnd - begin);
     line.blank = content.size == 0;
@@ -94,6 +107,9 @@ void IniDocument::Parse() {
           if ((first == '"' || first == '\'') && first == last)
             value = {value.pos + 1, value.size - 2};
         }
+        // The system hands the value on as a C string: it ends at a NUL.
+        const std::size_t nul = text.substr(value.pos, value.size).find('\0');
+        if (nul != npos) value.size = nul;
         if (key.size > 0) {
           line.kind = Kind::Entry;
           line.name = {key.pos, key.size};
@@ -145,10 +161,11 @@ std::vector<std::string_view> IniDocument::KeyNames(std::string_view section) co
 }
 
 std::string_view IniDocument::BreakMissingAfter(const Line& line) const {
-  // Only the last line of the text can lack its LF. Lines are split at LF alone, so text put
-  // after a final lone CR would join that line.
+  // Only the last line of the text can lack its break. A final lone CR is given its LF, which
+  // CR LF text expects: after it, and with it, the text reads the same.
   if (line.end > line.begin && m_bytes[line.end - 1] == '\n') return {};
-  if (line.end > line.begin && m_bytes[line.end - 1] == '\r') return "\n";
+  if (line.end > line.begin && m_bytes[line.end - 1] == '\r')
+    return line.end == m_bytes.size() ? "\n" : "";
   return "\r\n";
 }
 

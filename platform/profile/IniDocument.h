@@ -1,8 +1,10 @@
 #pragma once
 // An INI text held as its bytes, with the line structure the profile functions read and edit.
-// Names compare without regard to ASCII letter case; double-byte characters of code page 932 are
-// compared whole, and their trail bytes are never taken for '[', ']' or '='. Edits touch only the
-// lines they concern: every other byte stays as it was. Lines written end in CR LF.
+// Lines end at CR LF, LF or a lone CR. Names compare without regard to ASCII letter case; in code
+// page 932 text double-byte characters are compared whole, and their trail bytes are never taken
+// for '[', ']' or '='. (UTF-8 text, which a UTF-16 file is held as, has no such trail bytes.) A
+// value ends at a NUL. Edits touch only the lines they concern: every other byte stays as it
+// was. Lines written end in CR LF.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -14,7 +16,8 @@ bool IsIniBlank(char c);
 
 class IniDocument {
  public:
-  explicit IniDocument(std::string bytes = {});
+  enum class Text { Cp932, Utf8 };
+  explicit IniDocument(std::string bytes = {}, Text text = Text::Cp932);
 
   // The value of the first key of that name in the first section of that name: blanks around it
   // removed, then one pair of matching surrounding quotes (" or ').
@@ -60,6 +63,10 @@ class IniDocument {
   // What completes the line's break before text is put after it: nothing, LF or CR LF.
   std::string_view BreakMissingAfter(const Line& line) const;
 
+  bool SameName(std::string_view a, std::string_view b) const;
+  std::size_t FindAscii(std::string_view text, char c) const;
+
   std::string m_bytes;
+  Text m_text;
   std::vector<Line> m_lines;
 };

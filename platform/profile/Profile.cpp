@@ -9,26 +9,65 @@
 #include "platform/files/Win32File.h"
 #include "platform/profile/IniDocument.h"
 #include "platform/profile/ProfileFile.h"
+#include "platform/profile/ProfileText.h"
 #include "platform/win32/LastError.h"
 
 namespace {
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-// Leading blanks, an optional sign, decimal digits; the rest is ignored. The digits accumulate
-// modulo 2^32 and a minus sign negates modulo 2^32, so overflow wraps as in 32-bit arithmetic.
+// As the system's integer parser reads it: leading control characters and spaces, an optional
+// sign, then "0x", "0o" or "0b" (lower case only) for base 16, 8 or 2, else base 10, then the
+// digits of that base; the rest is ignored. The digits accumulate modulo 2^32 and a minus sign
+// negates modulo 2^32, so overflow wraps as in 32-bit arithmetic.
 UINT ParseProfileInt(std::string_view text) {
   std::size_t i = 0;
-  while (i < text.size() && IsBlank(text[i])) ++i;
+  while (i < text.size() && static_cast<unsigned char>(text[i]) <= ' ') ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  UINT base = 10;
+  if (i + 1 < text.size() && text[i] == '0') {
+    const char prefix = text[i + 1];
+    base = prefix == 'x' ? 16 : prefix == 'o' ? 8 : prefix == 'b' ? 2 : 10;
+    if (base != 10) i += 2;
+  }
   UINT value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-    value = value * 10u + static_cast<UINT>(text[i] - '0');
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    const UINT digit = c >= '0' && c <= '9'   ? static_cast<UINT>(c - '0')
+                       : c >= 'a' && c <= 'z' ? static_cast<UINT>(c - 'a' + 10)
+                       : c >= 'A' && c <= 'Z' ? static_cast<UINT>(c - 'A' + 10)
+                                              : base;
+    if (digit >= base) break;
+    value = value * base + digit;
+  }
   return negative ? 0u - value : value;
 }
+
+// A settings file as it is edited: code page 932 bytes as they are, or a file with a byte-order
+// mark as UTF-8, and the file's encoding kept for writing it back (never a file in two
+// encodings).
+class LoadedProfile {
+ public:
+  explicit LoadedProfile(const std::string& bytes)
+      : m_encoding(EncodingOf(bytes)),
+        m_document(TextOfFile(bytes, m_encoding), m_encoding == ProfileEncoding::Cp932
+                                                      ? IniDocument::Text::Cp932
+                                                      : IniDocument::Text::Utf8) {}
+
+  // A name or value of the caller's (code page 932) in the document's text, and back.
+  std::string In(std::string_view text) const {
+    return m_encoding == ProfileEncoding::Cp932 ? std::string(text) : Utf8FromCp932(text);
+  }
+  std::string Out(std::string_view text) const {
+    return m_encoding == ProfileEncoding::Cp932 ? std::string(text) : Cp932FromUtf8(text);
+  }
+  std::string FileBytes() const { return FileOfText(m_document.Bytes(), m_encoding); }
+
+  IniDocument& Document() { return m_document; }
+
+ private:
+  ProfileEncoding m_encoding;
+  IniDocument m_document;
+};
 
 // Copies at most size - 1 characters and a NUL.
 DWORD CopyOut(std::string_view text, LPSTR out, DWORD size) {
@@ -40,9 +79,10 @@ DWORD CopyOut(std::string_view text, LPSTR out, DWORD size) {
 
 // Names each followed by a NUL, and one more NUL at the end. When they do not fit, the list is
 // cut to size - 2 characters, two NULs follow, and the result is size - 2.
-DWORD CopyNameList(const std::vector<std::string_view>& names, LPSTR out, DWORD size) {
+DWORD CopyNameList(const LoadedProfile& profile, const std::vector<std::string_view>& names,
+                   LPSTR out, DWORD size) {
   std::string list;
-  for (std::string_view name : names) list.append(name).push_back('\0');
+  for (std::string_view name : names) list.append(profile.Out(name)).push_back('\0');
   if (list.size() + 1 <= size) {
     std::memcpy(out, list.data(), list.size());
     out[list.size()] = '\0';
@@ -81,11 +121,11 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR 
   if (section == nullptr || key == nullptr || file == nullptr) return fallback;
   const ProfileFileContent content = ReadProfileFile(NativePath(file));
   if (content.state != ProfileFileContent::State::Read) return fallback;
-  const IniDocument document(content.bytes);
-  const auto value = document.Value(Name(section), Name(key));
+  LoadedProfile profile(content.bytes);
+  const auto value = profile.Document().Value(profile.In(Name(section)), profile.In(Name(key)));
   // An entry with an empty value reads as absent.
   if (!value || value->empty()) return fallback;
-  return ParseProfileInt(*value);
+  return ParseProfileInt(profile.Out(*value));
 }
 
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out,
@@ -93,13 +133,14 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
   if (out == nullptr || size == 0) return 0;
   ProfileFileContent content;
   if (file != nullptr) content = ReadProfileFile(NativePath(file));
-  const IniDocument document(content.state == ProfileFileContent::State::Read ? content.bytes
-                                                                              : std::string());
-
-  if (section == nullptr) return CopyNameList(document.SectionNames(), out, size);
-  if (key == nullptr) return CopyNameList(document.KeyNames(Name(section)), out, size);
-  const auto value = document.Value(Name(section), Name(key));
-  return CopyOut(value ? *value : DefaultText(defaultValue), out, size);
+  LoadedProfile profile(content.state == ProfileFileContent::State::Read ? content.bytes
+                                                                         : std::string());
+  const IniDocument& document = profile.Document();
+  if (section == nullptr) return CopyNameList(profile, document.SectionNames(), out, size);
+  const std::string sectionName = profile.In(Name(section));
+  if (key == nullptr) return CopyNameList(profile, document.KeyNames(sectionName), out, size);
+  const auto value = document.Value(sectionName, profile.In(Name(key)));
+  return CopyOut(value ? profile.Out(*value) : std::string(DefaultText(defaultValue)), out, size);
 }
 
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
@@ -118,12 +159,14 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
   if (deleting && content.state == ProfileFileContent::State::Missing)
     return TRUE;  // nothing to delete
 
-  IniDocument document(std::move(content.bytes));
+  LoadedProfile profile(content.bytes);
+  IniDocument& document = profile.Document();
+  const std::string sectionName = profile.In(Name(section));
   if (key == nullptr)
-    document.DeleteSection(Name(section));
+    document.DeleteSection(sectionName);
   else if (value == nullptr)
-    document.DeleteKey(Name(section), Name(key));
+    document.DeleteKey(sectionName, profile.In(Name(key)));
   else
-    document.SetValue(Name(section), Name(key), value);
-  return ReplaceFileWhole(path, document.Bytes()) ? TRUE : FALSE;
+    document.SetValue(sectionName, profile.In(Name(key)), profile.In(value));
+  return ReplaceFileWhole(path, profile.FileBytes()) ? TRUE : FALSE;
 }

@@ -445,6 +445,14 @@ std::optional<QString> WinePrefix::Start(const VirtualDisplay& display, const So
     return QStringLiteral("wineserver did not start");
   m_started = true;
   if (!Run({"wineboot", "-i"})) return QStringLiteral("wineboot failed");
+  // Wine draws the caption's buttons with the Marlett font's symbols; without it they come out as
+  // letters of another font (the close box as "r"). This Wine looks for it among the prefix's
+  // fonts only, not in its own folder, so the copy of Debian's fonts-wine goes there.
+  const QString marlett = QStringLiteral("/usr/share/wine/fonts/marlett.ttf");
+  if (!QFileInfo::exists(marlett))
+    return QStringLiteral("no Marlett font for Wine (Debian package fonts-wine)");
+  if (!QFile::copy(marlett, dir.filePath("prefix/drive_c/windows/Fonts/marlett.ttf")))
+    return QStringLiteral("cannot put the Marlett font into the prefix");
   // The dialogs' fonts are Windows' Japanese ones, which Wine has not: the IPA fonts stand in.
   // Without a window manager, Wine draws the frames and captions itself and places the windows
   // where the program puts them. The sound goes through PulseAudio only, so a machine's ALSA

@@ -98,11 +98,15 @@ std::string Expected(std::string_view value) {
   return std::string(v);
 }
 
+// Lines with their breaks: CR LF, LF or a lone CR.
 std::vector<std::string_view> Lines(std::string_view text) {
   std::vector<std::string_view> lines;
   while (!text.empty()) {
-    const std::size_t newline = text.find('\n');
-    const std::size_t end = newline == std::string_view::npos ? text.size() : newline + 1;
+    const std::size_t brk = text.find_first_of("\r\n");
+    const std::size_t end = brk == std::string_view::npos ? text.size()
+                            : text[brk] == '\r' && brk + 1 < text.size() && text[brk + 1] == '\n'
+                                ? brk + 2
+                                : brk + 1;
     lines.push_back(text.substr(0, end));
     text.remove_prefix(end);
   }
@@ -153,6 +157,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string before(p + sectionSize + keySize + valueSize,
                            size - 3 - sectionSize - keySize - valueSize);
   if (!Usable(section, key, value)) return 0;
+  // A file with a byte-order mark is edited as its characters, not its bytes: the profile tests
+  // cover it.
+  for (const char* mark : {"\xFF\xFE", "\xFE\xFF", "\xEF\xBB\xBF"})
+    if (before.starts_with(mark)) return 0;
 
   const std::string& path = FilePath();
   WriteFile(path, before);

@@ -8,6 +8,8 @@
 
 namespace {
 
+using namespace std::literals;
+
 struct StringCase {
   const char* what;
   std::string file;
@@ -59,6 +61,13 @@ INSTANTIATE_TEST_SUITE_P(
         StringCase{"first of duplicate keys", "[A]\r\nk=1\r\nK=2\r\n", "A", "k", "d", "1"},
         StringCase{"no final line end", "[A]\r\nk=last", "A", "k", "d", "last"},
         StringCase{"LF-only lines", "[A]\nk=lf\n", "A", "k", "d", "lf"},
+        StringCase{"lone-CR lines", "[A]\rj=1\rk=cr\r", "A", "k", "d", "cr"},
+        StringCase{"lone CR ends a section", "[B]\rk=b\r[A]\r\nk=a\n", "A", "k", "d", "a"},
+        StringCase{"CR CR LF is a line and a blank line", "[A]\r\r\nk=1\r\n", "A", "k", "d", "1"},
+        StringCase{"value ends at a NUL", "[A]\r\nk=ab\0cd\r\n"s, "A", "k", "d", "ab"},
+        StringCase{"quoted value ends at a NUL", "[A]\r\nk=\"a\0b\"\r\n"s, "A", "k", "d", "a"},
+        StringCase{"lines after a NUL read as usual", "[A]\r\nj=\0\r\nk=2\r\n"s, "A", "k", "d",
+                   "2"},
         StringCase{"entry before any section", "k=0\r\n[A]\r\n", "A", "k", "d", "d"},
         StringCase{"key in another section", "[A]\r\n[B]\r\nk=1\r\n", "A", "k", "d", "d"},
         StringCase{"missing section", "[A]\r\nk=1\r\n", "B", "k", "dflt", "dflt"},
@@ -123,13 +132,13 @@ TEST_F(ProfileTest, NullSectionOrKeyListsTheNames) {
   char buffer[64];
   DWORD count =
       GetPrivateProfileStringA(nullptr, nullptr, "d", buffer, sizeof buffer, path.c_str());
-  EXPECT_EQ(std::string(buffer, count + 1), std::string("A\0B\0\0", 5));
+  EXPECT_EQ(std::string(buffer, count + 1), "A\0B\0\0"s);
   count = GetPrivateProfileStringA("a", nullptr, "d", buffer, sizeof buffer, path.c_str());
-  EXPECT_EQ(std::string(buffer, count + 1), std::string("k\0j\0\0", 5));
+  EXPECT_EQ(std::string(buffer, count + 1), "k\0j\0\0"s);
   // Cut short: size - 2 characters and two NULs.
   count = GetPrivateProfileStringA("A", nullptr, "d", buffer, 3, path.c_str());
   EXPECT_EQ(count, 1u);
-  EXPECT_EQ(std::string(buffer, 3), std::string("k\0\0", 3));
+  EXPECT_EQ(std::string(buffer, 3), "k\0\0"s);
 }
 
 struct IntCase {
@@ -148,7 +157,21 @@ TEST_F(ProfileTest, IntegerReadsLikeTheWindowsFunction) {
       {"1 2", 9, 1u},
       {"abc", 9, 0u},  // no digits
       {"-", 9, 0u},
-      {"0x10", 9, 0u},  // decimal only
+      {"0x10", 9, 16u},  // the system parser's prefixes
+      {"0X10", 9, 0u},   // in lower case only
+      {"0o17", 9, 15u},
+      {"0b11", 9, 3u},
+      {"-0x10", 9, 0xFFFFFFF0u},
+      {"+0b101", 9, 5u},
+      {"0xffffffff", 9, 0xFFFFFFFFu},
+      {"0x100000001", 9, 1u},
+      {"0xfg", 9, 15u},
+      {"0b", 9, 0u},
+      {"0b2", 9, 0u},
+      {"0o8", 9, 0u},
+      {"012", 9, 12u},  // a leading zero is no octal prefix
+      {"- 5", 9, 0u},
+      {"\"\x01 7\"", 9, 7u},  // control characters are blanks to the parser
       {"\"16\"", 9, 16u},
       {"\" 16\"", 9, 16u},
       {"", 9, 9u},  // an empty value reads as absent

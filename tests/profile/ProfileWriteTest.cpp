@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace std::literals;
+
 class ProfileWrite : public ProfileTest {
  protected:
   void SetUp() override {
@@ -185,6 +187,109 @@ INSTANTIATE_TEST_SUITE_P(
                     BlankNameCase{"  STATUS  ", "  TOTAL_CH  ", "  EXTRA  ", "  MORE  "},
                     // The end-of-file mark old editors leave is a blank in the file too.
                     BlankNameCase{"STATUS\x1A", "\x1ATOTAL_CH", "\vEXTRA\f", "\x1AMORE"}));
+
+// UTF-16 LE text with its byte-order mark, as Notepad saves "Unicode".
+std::string Utf16File(std::u16string_view text) {
+  std::string bytes = "\xFF\xFE";
+  for (const char16_t unit : text) {
+    bytes.push_back(static_cast<char>(unit & 0xFF));
+    bytes.push_back(static_cast<char>(unit >> 8));
+  }
+  return bytes;
+}
+
+struct Utf16Case {
+  const char* what;
+  std::u16string before;
+  const char* section;
+  const char* key;
+  const char* value;  // code page 932, as the program passes it
+  std::u16string after;
+  friend void PrintTo(const Utf16Case& c, std::ostream* os) { *os << c.what; }
+};
+
+class ProfileUtf16 : public ProfileWrite, public testing::WithParamInterface<Utf16Case> {};
+
+// A file in UTF-16 stays UTF-16, every character the edit does not concern kept (those code page
+// 932 lacks too), and the value written reads back as the bytes given.
+TEST_P(ProfileUtf16, TheFileStaysInUtf16) {
+  const Utf16Case& c = GetParam();
+  WriteBytes(m_path, Utf16File(c.before));
+  ASSERT_TRUE(Write(c.section, c.key, c.value));
+  EXPECT_EQ(ReadBytes(m_path), Utf16File(c.after));
+  if (c.key != nullptr && c.value != nullptr) {
+    char out[64];
+    GetPrivateProfileStringA(c.section, c.key, "missing", out, sizeof out, m_path.c_str());
+    EXPECT_STREQ(out, c.value);
+  }
+}
+
+// "ド" is U+30C9, 0x83 0x68 in code page 932; "é" and "한" are not in code page 932.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileUtf16,
+    testing::Values(
+        Utf16Case{"value rewritten", u"[STATUS]\r\nTOTAL_CH=4\r\n", "STATUS", "TOTAL_CH", "16",
+                  u"[STATUS]\r\nTOTAL_CH=16\r\n"},
+        Utf16Case{"other characters kept", u"; caf\u00E9 \uD55C\r\n[V]\r\n00=a\r\n01=\u00E9\r\n",
+                  "V", "00", "b", u"; caf\u00E9 \uD55C\r\n[V]\r\n00=b\r\n01=\u00E9\r\n"},
+        Utf16Case{"code page 932 value written as its characters", u"[V]\r\n", "V", "00",
+                  "\x83\x68.wav", u"[V]\r\n00=\u30C9.wav\r\n"},
+        Utf16Case{"Japanese names found", u"[\u30C9]\r\n00=1\r\n", "\x83\x68", "00", "2",
+                  u"[\u30C9]\r\n00=2\r\n"},
+        Utf16Case{"section appended", u"[A]\rk=1", "B", "j", "2", u"[A]\rk=1\r\n[B]\r\nj=2\r\n"},
+        Utf16Case{"key deleted", u"[A]\r\nk=1\r\nj=2\r\n", "A", "k", nullptr, u"[A]\r\nj=2\r\n"},
+        Utf16Case{"only the mark", u"", "A", "k", "1", u"[A]\r\nk=1\r\n"}),
+    [](const testing::TestParamInfo<Utf16Case>& param) {
+      std::string name;
+      for (const char* p = param.param.what; *p != '\0'; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      return name;
+    });
+
+struct MarkCase {
+  const char* what;
+  std::string before;  // "[A]\r\n;é\r\nk=1\r\n" after the mark
+  std::string after;   // with k=2
+};
+
+class ProfileMarkedFile : public ProfileWrite, public testing::WithParamInterface<MarkCase> {};
+
+// Every byte-order mark the system knows: the file is read, and written back in its encoding.
+TEST_P(ProfileMarkedFile, IsWrittenBackInItsEncoding) {
+  const MarkCase& c = GetParam();
+  WriteBytes(m_path, c.before);
+  EXPECT_EQ(GetPrivateProfileIntA("A", "k", 9, m_path.c_str()), 1u);
+  ASSERT_TRUE(Write("A", "k", "2"));
+  EXPECT_EQ(ReadBytes(m_path), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, ProfileMarkedFile,
+    testing::Values(MarkCase{"UTF-8", "\xEF\xBB\xBF[A]\r\n;\xC3\xA9\r\nk=1\r\n",
+                             "\xEF\xBB\xBF[A]\r\n;\xC3\xA9\r\nk=2\r\n"},
+                    MarkCase{"UTF-16 LE",
+                             "\xFF\xFE[\0A\0]\0\r\0\n\0;\0\xE9\0\r\0\n\0k\0=\0001\0\r\0\n\0"s,
+                             "\xFF\xFE[\0A\0]\0\r\0\n\0;\0\xE9\0\r\0\n\0k\0=\0002\0\r\0\n\0"s},
+                    MarkCase{"UTF-16 BE",
+                             "\xFE\xFF\0[\0A\0]\0\r\0\n\0;\0\xE9\0\r\0\n\0k\0=\0001\0\r\0\n"s,
+                             "\xFE\xFF\0[\0A\0]\0\r\0\n\0;\0\xE9\0\r\0\n\0k\0=\0002\0\r\0\n"s}),
+    [](const testing::TestParamInfo<MarkCase>& param) {
+      std::string name;
+      for (const char* p = param.param.what; *p != '\0'; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      return name;
+    });
+
+TEST_F(ProfileWrite, AUtf16FileIsReadAsItsCharactersInCodePage932) {
+  WriteBytes(m_path, Utf16File(u"[STATUS]\rTOTAL_CH=0x10\r[VOICE0]\r\n00=\u30C9\u00E9.wav\r\n"));
+  EXPECT_EQ(GetPrivateProfileIntA("STATUS", "TOTAL_CH", 4, m_path.c_str()), 16u);
+  char out[64];
+  GetPrivateProfileStringA("VOICE0", "00", "", out, sizeof out, m_path.c_str());
+  EXPECT_STREQ(out, "\x83\x68?.wav");  // "é" is not in code page 932
+  const DWORD count =
+      GetPrivateProfileStringA(nullptr, nullptr, "", out, sizeof out, m_path.c_str());
+  EXPECT_EQ(std::string(out, count), std::string("STATUS\0VOICE0\0", 14));
+}
 
 TEST_F(ProfileWrite, DeletingFromAMissingFileCreatesNone) {
   EXPECT_TRUE(Write("A", "k", nullptr));

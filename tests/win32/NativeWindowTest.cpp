@@ -107,6 +107,57 @@ TEST_F(MainTemplate, TheEditorGivesBackTheSongsBytes) {
   }
 }
 
+// Bytes the system's converter alone would change: pairs that are no character (0x81 0x3E read
+// as "・"), the NEC and IBM duplicates (0x87 0x90 read as the "≒" of 0x81 0xE0, 0xED 0x40 as
+// 0xFA 0x5C), a lead byte at the end, bytes outside every character. Each must come back from
+// the editor as it went in.
+const ByteString kOddBytes[] = {
+    "\x81\x3E", "\x87\x90", "\xED\x40", "\xEE\xEF",     "\x81\x7F", "\x81\xFD",
+    "A\x81",    "\x80",     "\xA0",     "\xFD",         "\xFF",     "\x85\x40",
+    "\xEB\x40", "\xF0\x40", "\xFC\x4B", "\x83\x5C\x81", "\xB1\xDF",
+};
+
+TEST_F(MainTemplate, BytesThatAreNoCharacterComeBackFromTheEditor) {
+  for (const ByteString& bytes : kOddBytes) {
+    ShowText(m_editor, ControlTextFromBytes(bytes), false);
+    EXPECT_EQ(BytesFromControlText(WindowText(m_editor)), bytes) << bytes;
+  }
+}
+
+// Every pair of bytes but NUL (which ends a control's text) and the line breaks (stored as
+// CR LF): each alone through the conversion, and all in one text through the editor, a line for
+// each first byte and a space (never a trail byte) after each pair.
+TEST_F(MainTemplate, EveryBytePairComesBackFromTheEditor) {
+  const auto usable = [](int byte) { return byte != 0 && byte != '\r' && byte != '\n'; };
+  int pairs = 0;
+  std::string text;
+  for (int first = 1; first < 256; ++first) {
+    if (!usable(first)) continue;
+    for (int second = 1; second < 256; ++second) {
+      if (!usable(second)) continue;
+      const std::string pair{static_cast<char>(first), static_cast<char>(second)};
+      ASSERT_EQ(BytesFromControlText(ControlTextFromBytes(pair)), ByteString(pair))
+          << std::hex << first << " " << second;
+      text += pair + " ";
+      ++pairs;
+    }
+    text += "\r\n";
+  }
+  EXPECT_EQ(pairs, 253 * 253);
+  ShowText(m_editor, ControlTextFromBytes(text), false);
+  const ByteString back = BytesFromControlText(WindowText(m_editor));
+  EXPECT_EQ(back.size(), text.size());
+  // Pair by pair, so that a failure names the pair.
+  for (std::size_t at = 0; at + 3 <= text.size() && at + 3 <= back.size();) {
+    if (text[at] == '\r') {
+      at += 2;
+      continue;
+    }
+    ASSERT_EQ(back.view().substr(at, 3), std::string_view(text).substr(at, 3)) << "at " << at;
+    at += 3;
+  }
+}
+
 TEST_F(MainTemplate, AnUndoableReplacementIsTakenBackByUndo) {
   ShowText(m_editor, L"L4\r\nCDE\r\n", false);
   EXPECT_FALSE(SendMessageW(m_editor, EM_CANUNDO, 0, 0));  // start-up's text is no edit
