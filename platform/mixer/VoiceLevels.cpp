@@ -1,6 +1,7 @@
 #include "platform/mixer/VoiceLevels.h"
 
 #include <algorithm>
+#include <numeric>
 #include <thread>
 
 #include "platform/mixer/Correlate.h"
@@ -103,6 +104,7 @@ VoiceLevels::VoiceLevels(std::span<const std::uint8_t> bytes, SampleFormat forma
   // while the levels below are added, so level 0 must not move.
   m_levels.reserve(kMaxLevels);
   m_levels.push_back(std::move(base));
+  MakeLoopEdges(0);
   {
     // The upsampled copy and the decimated levels take about as long each and need only level 0:
     // for a long voice, made side by side (half the time a voice takes to load).
@@ -124,7 +126,43 @@ bool VoiceLevels::Holds(std::span<const std::uint8_t> bytes, SampleFormat format
          std::equal(bytes.begin(), bytes.end(), m_source.begin(), m_source.end());
 }
 
-float VoiceLevels::LoopedAt(int level, int channel, std::int64_t i) const {
+bool VoiceLevels::WholeLoop(int level) const {
+  return level == 0 || Frames(0) % (std::uint64_t{1} << level) == 0;
+}
+
+int VoiceLevels::LoopPasses(int level) const {
+  if (WholeLoop(level) || static_cast<std::size_t>(level) >= m_tiled.size() ||
+      m_tiled[static_cast<std::size_t>(level)].frames == 0)
+    return 1;
+  const std::uint64_t step = std::uint64_t{1} << level;
+  return static_cast<int>(m_tiled[static_cast<std::size_t>(level)].frames * step / Frames(0));
+}
+
+void VoiceLevels::MakeTiled(int level) {
+  if (m_tiled.size() < static_cast<std::size_t>(level) + 1)
+    m_tiled.resize(static_cast<std::size_t>(level) + 1);
+  const std::uint64_t n = Frames(0);
+  const std::uint64_t step = std::uint64_t{1} << level;
+  const std::uint64_t passes = step / std::gcd(n, step);
+  // The reader's position runs over the passes in 32.32 fixed point.
+  if (n * passes >= (std::uint64_t{1} << 31)) return;
+  const int above = WholeLoop(level - 1) ? level - 1 : kTiled + level - 1;
+  Level dst;
+  dst.frames = n * passes / step;
+  dst.stride = static_cast<std::size_t>(dst.frames) + 2 * kPad;
+  dst.data = LevelStorage(dst.stride, Channels(), kPad);
+  for (int c = 0; c < Channels(); ++c) {
+    const auto looped = [&](std::int64_t i) { return WholeLoopAt(above, c, i); };
+    DecimateRange(looped, 0, static_cast<std::size_t>(dst.frames),
+                  dst.data.get() + static_cast<std::size_t>(c) * dst.stride + kPad);
+  }
+  // Made from the loop throughout: only what lies past its ends is to be added.
+  dst.edge = 0;
+  m_tiled[static_cast<std::size_t>(level)] = std::move(dst);
+  MakeLoopEdges(kTiled + level);
+}
+
+float VoiceLevels::WholeLoopAt(int level, int channel, std::int64_t i) const {
   const Level& l = At(level);
   const auto frames = static_cast<std::int64_t>(l.frames);
   i %= frames;
@@ -133,6 +171,72 @@ float VoiceLevels::LoopedAt(int level, int channel, std::int64_t i) const {
   if (i < edge) return LoopHead(level, channel)[i];
   if (i >= frames - edge) return LoopTail(level, channel)[i - (frames - edge)];
   return Samples(level, channel)[i];
+}
+
+std::vector<float> VoiceLevels::LoopedRun(int level, int channel, std::int64_t first,
+                                          std::size_t count) const {
+  std::vector<float> out(count);
+  if (WholeLoop(level)) {
+    for (std::size_t k = 0; k < count; ++k)
+      out[k] = WholeLoopAt(level, channel, first + static_cast<std::int64_t>(k));
+    return out;
+  }
+  // Output m reads the level above from 2m - kReach to 2m + kReach (and the zero taps that pad
+  // the runs just past that).
+  const std::int64_t low = 2 * first - Filter::kReach;
+  const std::vector<float> above =
+      LoopedRun(level - 1, channel, low, 2 * count + 2 * Filter::kRunLength);
+  const auto source = [&](std::int64_t i) { return above[static_cast<std::size_t>(i - low)]; };
+  DecimateRange(source, first, count, out.data());
+  return out;
+}
+
+void VoiceLevels::MakeLoopEdges(int level) {
+  Level& l = level >= kTiled       ? m_tiled[static_cast<std::size_t>(level - kTiled)]
+             : level == kUpsampled ? m_upsampled
+                                   : m_levels[static_cast<std::size_t>(level)];
+  const std::size_t edge = l.edge;
+  const auto frames = static_cast<std::int64_t>(l.frames);
+  const std::size_t run = edge + kLoopReach;
+  l.loopEdges.assign(static_cast<std::size_t>(Channels()) * 2 * run, 0.0f);
+  const std::int64_t headFirst = -kLoopReach;
+  const std::int64_t tailFirst = frames - static_cast<std::int64_t>(edge);
+  for (int c = 0; c < Channels(); ++c) {
+    float* head = l.loopEdges.data() + static_cast<std::size_t>(c) * 2 * run;
+    float* tail = head + run;
+    if (level == 0 || level >= kTiled) {
+      // Frames made from the loop itself, read around it (no edge: only what lies past the
+      // ends).
+      for (std::size_t k = 0; k < run; ++k) {
+        head[k] = WholeLoopAt(level, c, headFirst + static_cast<std::int64_t>(k));
+        tail[k] = WholeLoopAt(level, c, tailFirst + static_cast<std::int64_t>(k));
+      }
+    } else if (level == kUpsampled) {
+      // Level 0 read modulo its length, doubled: a run of outputs from the input frame at or
+      // before its first one.
+      const auto n = static_cast<std::int64_t>(Frames(0));
+      const float* in = Samples(0, c);
+      const auto looped = [&](std::int64_t i) { return in[((i % n) + n) % n]; };
+      const std::size_t inputs = (run + 1) / 2 + 1;
+      std::vector<float> doubled(2 * inputs);
+      for (const auto& [firstOut, into] :
+           {std::pair{headFirst, head}, std::pair{tailFirst, tail}}) {
+        const std::int64_t firstIn = firstOut >= 0 ? firstOut / 2 : -((1 - firstOut) / 2);
+        InterpolateRange(looped, firstIn, inputs, doubled.data());
+        std::copy_n(doubled.begin() + (firstOut - 2 * firstIn), run, into);
+      }
+    } else {
+      for (const auto& [first, into] : {std::pair{headFirst, head}, std::pair{tailFirst, tail}}) {
+        const std::int64_t low = 2 * first - Filter::kReach;
+        const std::vector<float> above =
+            LoopedRun(level - 1, c, low, 2 * run + 2 * Filter::kRunLength);
+        const auto source = [&](std::int64_t i) {
+          return above[static_cast<std::size_t>(i - low)];
+        };
+        DecimateRange(source, first, run, into);
+      }
+    }
+  }
 }
 
 void VoiceLevels::MakeUpsampled(const Level& src) {
@@ -153,26 +257,7 @@ void VoiceLevels::MakeUpsampled(const Level& src) {
   // m + kHalfReach + 1], so only outputs within 2 kHalfReach + 4 of an end differ.
   dst.edge = std::min<std::size_t>(static_cast<std::size_t>(2 * kHalfReach + 4),
                                    static_cast<std::size_t>(dst.frames));
-  const std::size_t edge = dst.edge;
-  dst.loopEdges.assign(static_cast<std::size_t>(Channels()) * 2 * edge, 0.0f);
-  // Whole input frames covering the edge, from the first one at or before it.
-  const std::size_t inputs = (edge + 1) / 2 + 1;
-  std::vector<float> doubled(2 * inputs);
-  for (int c = 0; c < Channels(); ++c) {
-    // Level 0 is the samples themselves: looped, it is read modulo its length.
-    const float* in = src.data.get() + static_cast<std::size_t>(c) * src.stride + kPad;
-    const auto looped = [&](std::int64_t i) { return in[((i % n) + n) % n]; };
-    float* head = dst.loopEdges.data() + static_cast<std::size_t>(c) * 2 * edge;
-    float* tail = head + edge;
-    InterpolateRange(looped, 0, inputs, doubled.data());
-    std::copy_n(doubled.begin(), edge, head);
-    // The tail's first output, dst.frames - edge, within the doubled run that starts at the
-    // input frame half-way below it.
-    const auto firstOut = static_cast<std::int64_t>(dst.frames - edge);
-    const std::int64_t firstIn = firstOut / 2;
-    InterpolateRange(looped, firstIn, inputs, doubled.data());
-    std::copy_n(doubled.begin() + (firstOut - 2 * firstIn), edge, tail);
-  }
+  MakeLoopEdges(kUpsampled);
 }
 
 void VoiceLevels::AddDecimatedLevel() {
@@ -192,16 +277,9 @@ void VoiceLevels::AddDecimatedLevel() {
 
   // The ends again, as a looping voice hears them: output m reads the level above from
   // 2m - kReach to 2m + kReach, and that level differs near its ends by its own edge.
-  const std::size_t edge =
-      std::min<std::size_t>((src.edge + static_cast<std::size_t>(Filter::kReach)) / 2 + 2,
-                            static_cast<std::size_t>(dst.frames));
-  dst.edge = edge;
-  dst.loopEdges.assign(static_cast<std::size_t>(Channels()) * 2 * edge, 0.0f);
-  for (int c = 0; c < Channels(); ++c) {
-    const auto looped = [&](std::int64_t i) { return LoopedAt(above, c, i); };
-    float* head = dst.loopEdges.data() + static_cast<std::size_t>(c) * 2 * edge;
-    DecimateRange(looped, 0, edge, head);
-    DecimateRange(looped, static_cast<std::int64_t>(dst.frames - edge), edge, head + edge);
-  }
+  dst.edge = std::min<std::size_t>((src.edge + static_cast<std::size_t>(Filter::kReach)) / 2 + 2,
+                                   static_cast<std::size_t>(dst.frames));
   m_levels.push_back(std::move(dst));
+  MakeLoopEdges(LevelCount() - 1);
+  if (!WholeLoop(LevelCount() - 1)) MakeTiled(LevelCount() - 1);
 }

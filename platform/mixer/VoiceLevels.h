@@ -22,6 +22,9 @@ class VoiceLevels {
  public:
   static constexpr int kMaxLevels = 9;
   static constexpr int kUpsampled = -1;
+  // Level kTiled + n: level n made over as many passes of a looping voice as hold a whole number
+  // of its frames (see LoopPasses), for a level that holds none in one pass.
+  static constexpr int kTiled = 64;
   // Zeros kept before and after each level, so a kernel reaching past either end reads silence.
   static constexpr std::ptrdiff_t kPad = 32;
 
@@ -39,12 +42,27 @@ class VoiceLevels {
   std::uint64_t Frames() const { return m_levels.front().frames; }
   std::uint64_t Frames(int level) const { return At(level).frames; }
   // A filtered level near its ends depends on what lies beyond them: silence for a voice played
-  // once, the other end for a looping one. The first and last LoopEdge(level) frames of each
-  // level as a looping voice hears them (none at level 0, which is the samples themselves).
+  // once, the other end for a looping one. A looping voice reads a level through its loop edges:
+  // LoopHead(level, c)[i] for i in -kLoopReach .. LoopEdge(level) - 1, LoopTail(level, c)[k] for
+  // the frame Frames(level) - LoopEdge(level) + k, k up to LoopEdge(level) + kLoopReach - 1, so
+  // that a kernel around any position of the loop reads no index modulo the level's length. A
+  // level decimated 2^n times from a voice whose length is no multiple of 2^n holds no whole
+  // number of samples per loop: past its end come the samples the next pass has at those times,
+  // which are not its first ones.
+  static constexpr std::ptrdiff_t kLoopReach = 8;
+  // Whether a looping voice's level holds a whole number of frames per loop (its length times
+  // its step is the voice's length): then its frame i is its frame i modulo its length.
+  bool WholeLoop(int level) const;
+  // Passes of the loop that level kTiled + level holds (a power of two; 1 for a level that loops
+  // whole, which has no such copy). A looping voice read across a seam from a level that holds
+  // no whole number of frames per loop would jump between two grids of the same sound: its
+  // kernel leaves images that the mix filters away only while they run on unbroken.
+  int LoopPasses(int level) const;
   std::size_t LoopEdge(int level) const { return At(level).edge; }
   const float* LoopHead(int level, int channel) const {
     const Level& l = At(level);
-    return l.loopEdges.data() + static_cast<std::size_t>(channel) * 2 * l.edge;
+    return l.loopEdges.data() + static_cast<std::size_t>(channel) * 2 * (l.edge + kLoopReach) +
+           kLoopReach;
   }
   const float* LoopTail(int level, int channel) const {
     return LoopHead(level, channel) + At(level).edge;
@@ -64,15 +82,23 @@ class VoiceLevels {
     // written whole as it is made, and zeroing it first cost as much as a tenth of a load.
     std::unique_ptr<float[]> data;
     std::size_t edge = 0;
-    std::vector<float> loopEdges;  // channels x (head, tail), edge frames each
+    // channels x (head, tail), edge + kLoopReach frames each
+    std::vector<float> loopEdges;
   };
 
   const Level& At(int level) const {
+    if (level >= kTiled) return m_tiled[static_cast<std::size_t>(level - kTiled)];
     return level == kUpsampled ? m_upsampled : m_levels[static_cast<std::size_t>(level)];
   }
-  // Frame i (any integer, taken modulo the level's length) of a channel as a looping voice hears
-  // it.
-  float LoopedAt(int level, int channel, std::int64_t i) const;
+  // Frames first .. first + count - 1 of a decimated level (any integers) as a looping voice
+  // hears them, from the nearest level above that loops whole.
+  std::vector<float> LoopedRun(int level, int channel, std::int64_t first, std::size_t count) const;
+  // Frame i of a level that loops whole, as a looping voice hears it.
+  float WholeLoopAt(int level, int channel, std::int64_t i) const;
+  // The loop edges of a level whose frames are made.
+  void MakeLoopEdges(int level);
+  // Level kTiled + level, from the level above (or its own tiled copy).
+  void MakeTiled(int level);
 
   // A voice this long has its upsampled copy made on a thread of its own.
   static constexpr std::uint64_t kFramesWorthAThread = 16384;
@@ -86,4 +112,5 @@ class VoiceLevels {
   std::vector<std::uint8_t> m_source;
   std::vector<Level> m_levels;
   Level m_upsampled;
+  std::vector<Level> m_tiled;  // by level; empty where a level loops whole
 };

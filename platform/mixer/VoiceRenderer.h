@@ -20,6 +20,9 @@
 struct PlayCursor {
   std::uint64_t frame = 0;
   std::uint32_t fraction = 0;
+  // Passes a looping voice has made through its loop (modulo 2^32), which picks the pass of a
+  // level copied over several of them.
+  std::uint32_t pass = 0;
 };
 
 struct VoiceParameters {
