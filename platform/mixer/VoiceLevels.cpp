@@ -131,9 +131,7 @@ bool VoiceLevels::WholeLoop(int level) const {
 }
 
 int VoiceLevels::LoopPasses(int level) const {
-  if (WholeLoop(level) || static_cast<std::size_t>(level) >= m_tiled.size() ||
-      m_tiled[static_cast<std::size_t>(level)].frames == 0)
-    return 1;
+  if (!HasTiled(level)) return 1;
   const std::uint64_t step = std::uint64_t{1} << level;
   return static_cast<int>(m_tiled[static_cast<std::size_t>(level)].frames * step / Frames(0));
 }
@@ -146,7 +144,7 @@ void VoiceLevels::MakeTiled(int level) {
   const std::uint64_t passes = step / std::gcd(n, step);
   // The reader's position runs over the passes in 32.32 fixed point.
   if (n * passes >= (std::uint64_t{1} << 31)) return;
-  const int above = WholeLoop(level - 1) ? level - 1 : kTiled + level - 1;
+  const int above = HasTiled(level - 1) ? kTiled + level - 1 : level - 1;
   Level dst;
   dst.frames = n * passes / step;
   dst.stride = static_cast<std::size_t>(dst.frames) + 2 * kPad;
@@ -173,22 +171,16 @@ float VoiceLevels::WholeLoopAt(int level, int channel, std::int64_t i) const {
   return Samples(level, channel)[i];
 }
 
-std::vector<float> VoiceLevels::LoopedRun(int level, int channel, std::int64_t first,
-                                          std::size_t count) const {
-  std::vector<float> out(count);
-  if (WholeLoop(level)) {
-    for (std::size_t k = 0; k < count; ++k)
-      out[k] = WholeLoopAt(level, channel, first + static_cast<std::int64_t>(k));
-    return out;
-  }
-  // Output m reads the level above from 2m - kReach to 2m + kReach (and the zero taps that pad
-  // the runs just past that).
-  const std::int64_t low = 2 * first - Filter::kReach;
-  const std::vector<float> above =
-      LoopedRun(level - 1, channel, low, 2 * count + 2 * Filter::kRunLength);
-  const auto source = [&](std::int64_t i) { return above[static_cast<std::size_t>(i - low)]; };
-  DecimateRange(source, first, count, out.data());
-  return out;
+bool VoiceLevels::HasTiled(int level) const {
+  return static_cast<std::size_t>(level) < m_tiled.size() &&
+         m_tiled[static_cast<std::size_t>(level)].frames != 0;
+}
+
+float VoiceLevels::LoopAt(int level, int channel, std::int64_t i) const {
+  // Frame i of the first pass is frame i of the copy over several passes, whose frames before
+  // and after that pass belong to the passes before and after it.
+  if (!WholeLoop(level) && HasTiled(level)) return WholeLoopAt(kTiled + level, channel, i);
+  return WholeLoopAt(level, channel, i);
 }
 
 void VoiceLevels::MakeLoopEdges(int level) {
@@ -225,16 +217,15 @@ void VoiceLevels::MakeLoopEdges(int level) {
         InterpolateRange(looped, firstIn, inputs, doubled.data());
         std::copy_n(doubled.begin() + (firstOut - 2 * firstIn), run, into);
       }
-    } else {
-      for (const auto& [first, into] : {std::pair{headFirst, head}, std::pair{tailFirst, tail}}) {
-        const std::int64_t low = 2 * first - Filter::kReach;
-        const std::vector<float> above =
-            LoopedRun(level - 1, c, low, 2 * run + 2 * Filter::kRunLength);
-        const auto source = [&](std::int64_t i) {
-          return above[static_cast<std::size_t>(i - low)];
-        };
-        DecimateRange(source, first, run, into);
+    } else if (!WholeLoop(level) && HasTiled(level)) {
+      for (std::size_t k = 0; k < run; ++k) {
+        head[k] = LoopAt(level, c, headFirst + static_cast<std::int64_t>(k));
+        tail[k] = LoopAt(level, c, tailFirst + static_cast<std::int64_t>(k));
       }
+    } else {
+      const auto looped = [&](std::int64_t i) { return LoopAt(level - 1, c, i); };
+      DecimateRange(looped, headFirst, run, head);
+      DecimateRange(looped, tailFirst, run, tail);
     }
   }
 }
@@ -280,6 +271,6 @@ void VoiceLevels::AddDecimatedLevel() {
   dst.edge = std::min<std::size_t>((src.edge + static_cast<std::size_t>(Filter::kReach)) / 2 + 2,
                                    static_cast<std::size_t>(dst.frames));
   m_levels.push_back(std::move(dst));
-  MakeLoopEdges(LevelCount() - 1);
   if (!WholeLoop(LevelCount() - 1)) MakeTiled(LevelCount() - 1);
+  MakeLoopEdges(LevelCount() - 1);
 }

@@ -90,9 +90,11 @@ class VoiceLevels {
     if (level >= kTiled) return m_tiled[static_cast<std::size_t>(level - kTiled)];
     return level == kUpsampled ? m_upsampled : m_levels[static_cast<std::size_t>(level)];
   }
-  // Frames first .. first + count - 1 of a decimated level (any integers) as a looping voice
-  // hears them, from the nearest level above that loops whole.
-  std::vector<float> LoopedRun(int level, int channel, std::int64_t first, std::size_t count) const;
+  // Whether a level has its copy over several passes (a level that loops whole has none, nor
+  // has one of a voice too long for the reader to count that many passes).
+  bool HasTiled(int level) const;
+  // Frame i (any integer) of a level as a looping voice hears it in its first pass.
+  float LoopAt(int level, int channel, std::int64_t i) const;
   // Frame i of a level that loops whole, as a looping voice hears it.
   float WholeLoopAt(int level, int channel, std::int64_t i) const;
   // The loop edges of a level whose frames are made.

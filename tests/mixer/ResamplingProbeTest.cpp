@@ -143,6 +143,9 @@ std::vector<SeamCase> SeamCases() {
     for (const std::uint32_t played : {800000u, 1536000u, 3072000u, 7208960u})
       cases.push_back(SeamCase{frames, played, kOutputRate});
   }
+  // The odd length on the first levels too.
+  cases.push_back(SeamCase{30011, 190000, kOutputRate});
+  cases.push_back(SeamCase{30011, 384000, kOutputRate});
   cases.push_back(SeamCase{30011, 800000, 44100});
   cases.push_back(SeamCase{88200, 7208960, 44100});
   return cases;
