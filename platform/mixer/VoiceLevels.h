@@ -1,6 +1,7 @@
 #pragma once
-// A voice's samples as the mixer reads them, planar float, made when the voice is given its
-// samples (allocation is allowed there) and read-only afterwards:
+// A voice's samples as the mixer reads them, planar float, room for them taken when the voice is
+// given its samples (allocation is allowed there), each copy made when first played and
+// read-only afterwards:
 //  - level 0: the samples themselves, at the voice's own rate;
 //  - levels 1, 2 ...: copies decimated by 2, 4 ... through the steep half-rate filter, each clean
 //    up to 0.9 of its own Nyquist frequency with nothing folded back below it;
@@ -10,9 +11,12 @@
 // for a short kernel to remove; a voice pitched up is read, for the mix at twice the output
 // rate, from the level that brings it within that rate. Either way the steep filtering is done
 // here, once per voice, and mixing costs the same at any pitch.
+#include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -28,16 +32,26 @@ class VoiceLevels {
   // Zeros kept before and after each level, so a kernel reaching past either end reads silence.
   static constexpr std::ptrdiff_t kPad = 32;
 
-  // Levels are made down to the one that brings maxRatio (the highest frequency a voice takes
-  // over the output rate) within a factor of two.
+  // Levels may be made down to the one that brings maxRatio (the highest frequency a voice takes
+  // over the output rate) within a factor of two. Only level 0 is made here; the others when a
+  // voice is first set to a frequency that reads them (Prepare), so that a program starts without
+  // filtering copies that its song never plays.
   VoiceLevels(std::span<const std::uint8_t> bytes, SampleFormat format, double maxRatio);
+
+  // Makes what a voice at `frequency` reads at `outputRate`, if not made yet: the upsampled copy,
+  // or the levels down to the one it is read from. Control threads only: it filters (a few
+  // milliseconds for a long voice, once) into room taken at load, and allocates nothing. The
+  // audio thread sees a copy only once it is whole.
+  void Prepare(std::uint32_t frequency, std::uint32_t outputRate);
 
   // Whether these levels were made from exactly these bytes in this sample format.
   bool Holds(std::span<const std::uint8_t> bytes, SampleFormat format) const;
 
   int Channels() const { return m_format.channels; }
-  // Levels 0 .. LevelCount() - 1; the upsampled copy besides.
-  int LevelCount() const { return static_cast<int>(m_levels.size()); }
+  // Levels 0 .. LevelCount() - 1 are made (any thread); the upsampled copy besides, once
+  // HasUpsampled().
+  int LevelCount() const { return m_madeLevels.load(std::memory_order_acquire); }
+  bool HasUpsampled() const { return m_upsampledMade.load(std::memory_order_acquire); }
   // Frames of level 0: the voice's length in sample frames.
   std::uint64_t Frames() const { return m_levels.front().frames; }
   std::uint64_t Frames(int level) const { return At(level).frames; }
@@ -102,17 +116,20 @@ class VoiceLevels {
   // Level kTiled + level, from the level above (or its own tiled copy).
   void MakeTiled(int level);
 
-  // A voice this long has its upsampled copy made on a thread of its own.
-  static constexpr std::uint64_t kFramesWorthAThread = 16384;
-
-  void AddDecimatedLevel();
-  // From level 0 alone, which it is given (it may run beside AddDecimatedLevel).
-  void MakeUpsampled(const Level& base);
+  void MakeDecimatedLevel(int level);
+  void MakeUpsampled();
 
   SampleFormat m_format;
   // The bytes the levels were made from, so that sharing them is a plain comparison.
   std::vector<std::uint8_t> m_source;
-  std::vector<Level> m_levels;
+  // How many levels the highest frequency needs.
+  int m_possibleLevels = 1;
+  // Room for every copy is taken at load; each is made under m_making, then published by the
+  // flags below: the audio thread reads only what they say is made, and nothing ever moves.
+  std::mutex m_making;
+  std::array<Level, kMaxLevels> m_levels;
   Level m_upsampled;
-  std::vector<Level> m_tiled;  // by level; empty where a level loops whole
+  std::array<Level, kMaxLevels> m_tiled;  // by level; empty where a level loops whole
+  std::atomic<int> m_madeLevels{0};
+  std::atomic<bool> m_upsampledMade{false};
 };

@@ -239,6 +239,8 @@ bool RenderVoice(const VoiceLevels& voice, PlayCursor& cursor, const VoiceParame
     b.step = (std::uint64_t{params.frequency} << 32) / outRate;
     const RenderBlockFunction render = RenderBlockFor(voice.Channels() == 2, params.looping);
     if (params.frequency <= outRate) {
+      // Not made yet only for a frequency set without the voice's control call: silence.
+      if (!voice.HasUpsampled()) return AdvanceSilently(cursor, frames0, params, count);
       SetUpLevel(b, voice, VoiceLevels::kUpsampled);
       b.shift = -1;
       b.kernel = 0;
@@ -248,7 +250,8 @@ bool RenderVoice(const VoiceLevels& voice, PlayCursor& cursor, const VoiceParame
       const std::uint64_t fastRate = 2 * std::uint64_t{outRate};
       int level = 0;
       while ((fastRate << level) < params.frequency) ++level;
-      // Beyond the levels made (past the mixer's highest frequency) it stays silent.
+      // Beyond the levels made (past the mixer's highest frequency, or a frequency set without
+      // the voice's control call) it stays silent.
       if (level < voice.LevelCount()) {
         // A looping voice reads a level that holds no whole number of frames per loop from its
         // copy over several passes, as if the voice were that many passes long.
