@@ -66,7 +66,13 @@ void SoftwareMixer::MixBlock(float* out, std::size_t frames) {
   float* right = m_right.data() + kDelay;
   std::fill_n(left, frames, 0.0f);
   std::fill_n(right, frames, 0.0f);
-  for (FastPlane& plane : m_fast) std::fill_n(plane.data() + kFastHistory, frames, 0.0f);
+  // The fast bus's block is left zero by a block that added nothing to it, and its history is
+  // zero once it has been idle that long: then neither is touched, for the usual song that
+  // plays nothing above the output rate.
+  if (m_fastBlockDirty) {
+    for (FastPlane& plane : m_fast) std::fill_n(plane.data() + kFastHistory, kBlockFrames, 0.0f);
+  }
+  const bool historySilent = m_fastIdleFrames >= kFastHistory;
   MixBuses buses{left,
                  right,
                  m_fast[0].data() + kFastHistory,
@@ -106,8 +112,11 @@ void SoftwareMixer::MixBlock(float* out, std::size_t frames) {
       for (std::size_t n = 0; n < frames; ++n) sum[n] += fast[n];
     }
   }
-  for (FastPlane& plane : m_fast)
-    std::memmove(plane.data(), plane.data() + frames, kFastHistory * sizeof(float));
+  m_fastBlockDirty = buses.fastUsed;
+  if (!historySilent || buses.fastUsed) {
+    for (FastPlane& plane : m_fast)
+      std::memmove(plane.data(), plane.data() + frames, kFastHistory * sizeof(float));
+  }
   std::memmove(m_left.data(), m_left.data() + frames, kDelay * sizeof(float));
   std::memmove(m_right.data(), m_right.data() + frames, kDelay * sizeof(float));
 

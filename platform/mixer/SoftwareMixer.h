@@ -96,6 +96,8 @@ class SoftwareMixer {
   // Output frames since a voice last added to the fast bus: its filter has nothing to give once
   // the history it reads is silent.
   std::size_t m_fastIdleFrames = kFastHistory;
+  // Whether the last block added to the fast bus: its block then is to be cleared.
+  bool m_fastBlockDirty = false;
   // Output frames since a voice last added different samples to the fast bus's two sides.
   std::size_t m_fastSidesDifferFrames = kFastHistory;
   // The output bus, waiting for the fast bus's filter: the delay's frames, then the block.
