@@ -99,10 +99,14 @@ void BM_ProgramCpu(benchmark::State& state) {
     state.counters["playing_cpu_pct"] = (*playing)[QString()];
     state.counters["ended_cpu_pct"] = (*ended)[QString()];
     state.counters["ended_over_idle"] = (*ended)[QString()] / (*idle)[QString()];
-    // Where it goes while playing: the window, the timer, the sound output.
-    for (const auto& [name, share] : *playing) {
-      if (name.isEmpty() || share < 0.05) continue;
-      state.counters["playing_" + name.toStdString() + "_pct"] = share;
+    // Where it goes: the window, the timer, the sound output.
+    for (const auto& [phase, shares] :
+         {std::pair{"idle_", &*idle}, std::pair{"playing_", &*playing},
+          std::pair{"ended_", &*ended}}) {
+      for (const auto& [name, share] : *shares) {
+        if (name.isEmpty() || share < 0.02) continue;
+        state.counters[phase + name.toStdString() + "_pct"] = share;
+      }
     }
   }
 }
