@@ -17,7 +17,7 @@ test_packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest
   wine wine64
   locales imagemagick
-  libsoxr-dev libsamplerate0-dev
+  libsoxr-dev libsamplerate0-dev libxcb1-dev
 )
 case "${1:-test}" in
   run) packages=("${run_packages[@]}") ;;
