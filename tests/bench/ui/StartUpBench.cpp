@@ -28,7 +28,20 @@ struct Figures {
   double mapMs = 0.0;
   double rssMiB = 0.0;
   int threads = 0;
+  QString threadNames;  // each thread's name, the first (the window's) left out
 };
+
+QString ThreadNames(qint64 pid) {
+  const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+  QStringList names;
+  for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    if (task == QString::number(pid)) continue;
+    QFile comm(tasks.filePath(task + "/comm"));
+    if (comm.open(QIODevice::ReadOnly)) names << QString::fromUtf8(comm.readAll().trimmed());
+  }
+  names.sort();
+  return names.join(' ');
+}
 
 // A field of /proc/<pid>/status, in its own units (kB for memory).
 std::optional<double> StatusField(qint64 pid, const QByteArray& name) {
@@ -93,6 +106,7 @@ std::optional<Figures> StartOnce(const VirtualDisplay& display, MapWatch& watch,
   if (!rss || !threads) return std::nullopt;
   figures.rssMiB = *rss / 1024.0;
   figures.threads = static_cast<int>(*threads);
+  figures.threadNames = ThreadNames(pid);
   child.Process().kill();  // nothing to save: the working folder goes with the run
   child.Process().waitForFinished(5000);
   (void)display;
@@ -136,6 +150,7 @@ void BM_StartUpBesideTheFloor(benchmark::State& state) {
     orvel.mapMs += a->mapMs;
     orvel.rssMiB += a->rssMiB;
     orvel.threads = a->threads;
+    orvel.threadNames = a->threadNames;
     floor.mapMs += b->mapMs;
     floor.rssMiB += b->rssMiB;
     floor.threads = b->threads;
@@ -149,6 +164,7 @@ void BM_StartUpBesideTheFloor(benchmark::State& state) {
   state.counters["rss_over_floor"] = orvel.rssMiB / floor.rssMiB;
   state.counters["orvel_threads"] = orvel.threads;
   state.counters["floor_threads"] = floor.threads;
+  state.SetLabel(("threads: " + orvel.threadNames).toStdString());
 }
 BENCHMARK(BM_StartUpBesideTheFloor)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
