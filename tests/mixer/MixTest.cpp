@@ -7,6 +7,7 @@
 
 #include "platform/mixer/Gain.h"
 #include "platform/mixer/PeakLimiter.h"
+#include "platform/mixer/VoiceLevels.h"
 #include "tests/mixer/MixerFixture.h"
 #include "tests/mixer/Spectrum.h"
 
@@ -235,5 +236,29 @@ INSTANTIATE_TEST_SUITE_P(
                       PitchCase{44100, 262.96, 75136}, PitchCase{44100, 500.0, 200000},
                       PitchCase{22050, 440.0, 22050}, PitchCase{8000, 3000.0, 100},
                       PitchCase{8000, 1000.0, 96000}));
+
+// A voice's filtered copies are made as it is first played at a frequency that reads them, each
+// once, and the levels above the one read with it; nothing else is filtered at load.
+TEST(VoiceLevelsTest, CopiesAreMadeOnlyForTheFrequenciesPlayed) {
+  const auto samples = Sine(440.0, 44100, 30011);
+  VoiceLevels levels(BytesOf(samples), SampleFormat{1, 16}, kHighestFrequency / 48000.0);
+  EXPECT_EQ(levels.LevelCount(), 1);
+  EXPECT_FALSE(levels.HasUpsampled());
+  levels.Prepare(96000, 48000);  // the fast bus from the samples themselves
+  EXPECT_EQ(levels.LevelCount(), 1);
+  EXPECT_FALSE(levels.HasUpsampled());
+  levels.Prepare(44672, 48000);  // below the output rate: the upsampled copy
+  EXPECT_TRUE(levels.HasUpsampled());
+  EXPECT_EQ(levels.LevelCount(), 1);
+  levels.Prepare(714752, 48000);  // O8 C: level 3, and 1 and 2 on the way
+  EXPECT_EQ(levels.LevelCount(), 4);
+  levels.Prepare(192000, 48000);  // made already
+  EXPECT_EQ(levels.LevelCount(), 4);
+  levels.Prepare(kHighestFrequency, 48000);
+  EXPECT_EQ(levels.LevelCount(), 8);
+  // An odd length: every decimated level has its copy over several passes.
+  EXPECT_EQ(levels.LoopPasses(1), 2);
+  EXPECT_EQ(levels.LoopPasses(7), 128);
+}
 
 }  // namespace
