@@ -1,6 +1,7 @@
 #include "platform/sdlaudio/SdlAudioOutput.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <chrono>
 #include <cstring>
@@ -10,19 +11,55 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// SDL2 is opened the first time an SDL output is wanted, not linked: the program starts on its own
+// sound server connection, and SDL2 with the fifty libraries it pulls in (windowing systems,
+// graphics) would otherwise be loaded and bound at every start for a fallback it rarely takes.
+struct SdlLibrary {
+  decltype(&SDL_InitSubSystem) InitSubSystem = nullptr;
+  decltype(&SDL_QuitSubSystem) QuitSubSystem = nullptr;
+  decltype(&SDL_GetCurrentAudioDriver) GetCurrentAudioDriver = nullptr;
+  decltype(&SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
+  decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
+  decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
+  bool loaded = false;
+};
+
+template <class Function>
+bool Find(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+  return function != nullptr;
+}
+
+// Loaded once and never unloaded (SDL's threads may outlive any one output).
+const SdlLibrary& Sdl() {
+  static const SdlLibrary sdl = [] {
+    SdlLibrary l;
+    void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return l;
+    l.loaded = Find(library, "SDL_InitSubSystem", l.InitSubSystem) &&
+               Find(library, "SDL_QuitSubSystem", l.QuitSubSystem) &&
+               Find(library, "SDL_GetCurrentAudioDriver", l.GetCurrentAudioDriver) &&
+               Find(library, "SDL_OpenAudioDevice", l.OpenAudioDevice) &&
+               Find(library, "SDL_PauseAudioDevice", l.PauseAudioDevice) &&
+               Find(library, "SDL_CloseAudioDevice", l.CloseAudioDevice);
+    return l;
+  }();
+  return sdl;
+}
+
 // How often the supervisor looks while the stream is open.
 constexpr auto kLook = std::chrono::milliseconds(250);
 
 }  // namespace
 
 std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(std::shared_ptr<SoftwareMixer> mixer) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+  if (!Sdl().loaded || Sdl().InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
   std::unique_ptr<SdlAudioOutput> output(new SdlAudioOutput(std::move(mixer)));
   if (!output->OpenStream()) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    Sdl().QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }
-  const char* driver = SDL_GetCurrentAudioDriver();
+  const char* driver = Sdl().GetCurrentAudioDriver();
   output->m_mayClose = driver == nullptr || std::strcmp(driver, "disk") != 0;
   output->m_mixer->SetStartObserver(output.get());
   output->m_supervisor = std::thread([self = output.get()] { self->Supervise(); });
@@ -36,7 +73,7 @@ SdlAudioOutput::~SdlAudioOutput() {
   if (!m_wakePending.exchange(true)) m_wake.release();
   m_supervisor.join();
   if (m_device != 0) CloseStream();
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  Sdl().QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool SdlAudioOutput::OpenStream() {
@@ -49,17 +86,17 @@ bool SdlAudioOutput::OpenStream() {
   want.userdata = this;
   SDL_AudioSpec have{};
   // No changes allowed: SDL converts to whatever the hardware takes, the mixer always sees this.
-  m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  m_device = Sdl().OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (m_device == 0) return false;
   m_open = true;
   ++m_openings;
-  SDL_PauseAudioDevice(m_device, 0);
+  Sdl().PauseAudioDevice(m_device, 0);
   return true;
 }
 
 void SdlAudioOutput::CloseStream() {
   // Returns once the callback has stopped for good.
-  SDL_CloseAudioDevice(m_device);
+  Sdl().CloseAudioDevice(m_device);
   m_device = 0;
   m_open = false;
 }
