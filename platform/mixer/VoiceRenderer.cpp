@@ -280,6 +280,15 @@ bool RenderVoice(const VoiceLevels& voice, PlayCursor& cursor, const VoiceParame
         buses.fastUsed = true;
         if (voice.Channels() == 2 || params.gain.left != params.gain.right)
           buses.fastSidesDiffer = true;
+        if (voice.Channels() == 2) {
+          buses.fastGainsShared = false;
+        } else if (!buses.fastGainsSeen) {
+          buses.fastGains = params.gain;
+          buses.fastGainsSeen = true;
+        } else if (buses.fastGains.left != params.gain.left ||
+                   buses.fastGains.right != params.gain.right) {
+          buses.fastGainsShared = false;
+        }
       }
     }
   }

@@ -209,6 +209,63 @@ TEST_F(MixerFixture, FastBusSidesStaySeparateAfterAPannedVoice) {
   EXPECT_LT(right, 1e-4);  // and the right side has none of it
 }
 
+// The mix is the sum of its voices at every frame, also on the fast bus while one voice's side
+// is made from the other's (a single panned voice, or voices of the same gains) and as voices of
+// other gains come and go: two panned voices mixed together, then one stopped, against each
+// mixed alone.
+TEST(FastBusSharedGains, TheMixIsTheSumOfItsVoicesAsVoicesOfOtherGainsComeAndGo) {
+  const auto a = Sine(3000.0, 44100, 44100, 0.3);
+  const auto b = Sine(4100.0, 44100, 44100, 0.3);
+  struct Mix {
+    std::shared_ptr<SoftwareMixer> mixer =
+        std::make_shared<SoftwareMixer>(48000, kHighestFrequency);
+    std::vector<std::unique_ptr<MixerVoice>> voices;
+    MixerVoice& Add(const std::vector<std::int16_t>& samples, std::int32_t pan) {
+      voices.push_back(MixerVoice::Create(mixer, SampleFormat{1, 16}, samples.size(), 44100));
+      voices.back()->SetSamples(BytesOf(samples));
+      voices.back()->SetFrequency(70000);
+      voices.back()->SetPan(pan);
+      voices.back()->SetVolume(-300);
+      return *voices.back();
+    }
+    std::vector<float> Render(std::size_t frames) {
+      std::vector<float> out(2 * frames);
+      mixer->Mix(out);
+      return out;
+    }
+  };
+  Mix both, onlyA, onlyB;
+  MixerVoice& bothA = both.Add(a, -2500);
+  MixerVoice& bothB = both.Add(b, 4000);
+  onlyA.Add(a, -2500).Play(true);
+  MixerVoice& aloneB = onlyB.Add(b, 4000);
+  bothA.Play(true);
+  std::vector<float> together, apart;
+  for (int step = 0; step < 12; ++step) {
+    // B plays in the middle steps only: the shared gains give way and come back.
+    if (step == 4) {
+      bothB.Play(true);
+      aloneB.Play(true);
+    }
+    if (step == 8) {
+      bothB.Stop();
+      aloneB.Stop();
+    }
+    const auto t = both.Render(300);
+    const auto x = onlyA.Render(300);
+    const auto y = onlyB.Render(300);
+    together.insert(together.end(), t.begin(), t.end());
+    for (std::size_t i = 0; i < x.size(); ++i) apart.push_back(x[i] + y[i]);
+  }
+  double worst = 0.0, loudest = 0.0;
+  for (std::size_t i = 0; i < together.size(); ++i) {
+    worst = std::max(worst, static_cast<double>(std::abs(together[i] - apart[i])));
+    loudest = std::max(loudest, static_cast<double>(std::abs(apart[i])));
+  }
+  EXPECT_LT(worst, 1e-6);
+  EXPECT_GT(loudest, 0.1);
+}
+
 struct PitchCase {
   std::uint32_t voiceRate;
   double voiceHz;
