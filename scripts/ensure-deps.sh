@@ -23,7 +23,7 @@ test_packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest
   wine wine64 fonts-wine
   locales imagemagick
-  libsoxr-dev libsamplerate0-dev
+  libsoxr-dev libsamplerate0-dev libxcb1-dev
   lintian debootstrap appstream desktop-file-utils man-db bash-completion
 )
 case "${1:-test}" in

@@ -102,7 +102,8 @@ void PlayingNotesView::Refresh() {
     const std::lock_guard guard(m_core.StateLock());
     const CMmlSequencer& sequencer = m_core.m_sequencer;
     const char* song = m_core.m_song.constData();
-    // A song whose every channel has ended shows nothing more until the next Play: no refreshes.
+    // A song whose every channel has ended plays nothing more until the next Play (which starts
+    // the refresh again): the window goes back to idle then, not at Stop.
     playing =
         sequencer.m_playing.load(std::memory_order_relaxed) && !sequencer.AllDrivenChannelsEnded();
     driven = sequencer.DrivenChannelCount();

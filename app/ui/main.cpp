@@ -1,6 +1,7 @@
 // The orvel program. It has no command-line options: the arguments are not looked at, not even
 // by Qt, so its own options (-platform, -style...) are ignored too.
 #include <QApplication>
+#include <QThreadPool>
 
 #include "app/ui/Orvel_mfcApp.h"
 #include "app/ui/ResourceImages.h"
@@ -13,6 +14,9 @@ int main(int /*argc*/, char** /*argv*/) {
   static char* arguments[] = {programName, nullptr};
   static int argumentCount = 1;
   QApplication application(argumentCount, arguments);
+  // Qt paints large fills of the window on its global thread pool, a thread per core at the
+  // first paint: one helper does for a window of this size, and the start-up makes no others.
+  QThreadPool::globalInstance()->setMaxThreadCount(1);
   QApplication::setApplicationName(QStringLiteral("Orvel"));
   QApplication::setApplicationVersion(QString::fromLatin1(
       res::kVersionText.data(), static_cast<qsizetype>(res::kVersionText.size())));

@@ -34,7 +34,10 @@ void MixerVoice::SetPlaying(PlayState& state, bool playing) {
 }
 
 void MixerVoice::SetSamples(std::span<const std::uint8_t> bytes) {
-  std::shared_ptr<const VoiceLevels> fresh = m_mixer->Levels().Get(bytes, m_format);
+  std::shared_ptr<VoiceLevels> fresh = m_mixer->Levels().Get(bytes, m_format);
+  // Copies are made as a voice is played (SetFrequency, Play); one playing now needs its own.
+  if (const Status status = GetStatus(); status.playing)
+    fresh->Prepare(Frequency(), m_mixer->OutputRate());
   {
     std::lock_guard guard(m_stateLock);
     m_levels.swap(fresh);
@@ -45,6 +48,7 @@ void MixerVoice::SetSamples(std::span<const std::uint8_t> bytes) {
 }
 
 void MixerVoice::Play(bool looping) {
+  Prepare(std::nullopt);
   bool started = false;
   {
     std::lock_guard guard(m_stateLock);
@@ -68,7 +72,19 @@ void MixerVoice::SetPosition(std::uint64_t frame) {
   ++m_state.epoch;
 }
 
+void MixerVoice::Prepare(std::optional<std::uint32_t> frequency) {
+  std::shared_ptr<VoiceLevels> levels;
+  {
+    std::lock_guard guard(m_stateLock);
+    levels = m_levels;
+    if (!frequency) frequency = m_state.frequency;
+  }
+  if (levels) levels->Prepare(*frequency, m_mixer->OutputRate());
+}
+
 void MixerVoice::SetFrequency(std::uint32_t frequency) {
+  // Made before the mixer can see the frequency, so that a playing voice never goes silent.
+  Prepare(frequency);
   std::lock_guard guard(m_stateLock);
   m_state.frequency = frequency;
 }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "platform/mixer/Gain.h"
@@ -85,6 +86,10 @@ class MixerVoice {
   };
 
   void SetPlaying(PlayState& state, bool playing);
+  // Makes what the voice reads at this frequency (none: its own), the first time any voice of
+  // its samples goes there, outside the lock (until it is made, the mixer renders the voice as
+  // silence).
+  void Prepare(std::optional<std::uint32_t> frequency);
 
   const std::shared_ptr<SoftwareMixer> m_mixer;
   const SampleFormat m_format;
@@ -93,6 +98,6 @@ class MixerVoice {
   // Shared with the audio thread, under m_stateLock.
   mutable SpinLock m_stateLock;
   PlayState m_state;
-  std::shared_ptr<const VoiceLevels> m_levels;  // null until the first SetSamples
+  std::shared_ptr<VoiceLevels> m_levels;  // null until the first SetSamples
   std::atomic<bool> m_playingHint{false};
 };

@@ -1,6 +1,7 @@
 #include "platform/mixer/SoftwareMixer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -66,7 +67,13 @@ void SoftwareMixer::MixBlock(float* out, std::size_t frames) {
   float* right = m_right.data() + kDelay;
   std::fill_n(left, frames, 0.0f);
   std::fill_n(right, frames, 0.0f);
-  for (FastPlane& plane : m_fast) std::fill_n(plane.data() + kFastHistory, frames, 0.0f);
+  // The fast bus's block is left zero by a block that added nothing to it, and its history is
+  // zero once it has been idle that long: then neither is touched, for the usual song that
+  // plays nothing above the output rate.
+  if (m_fastBlockDirty) {
+    for (FastPlane& plane : m_fast) std::fill_n(plane.data() + kFastHistory, kBlockFrames, 0.0f);
+  }
+  const bool historySilent = m_fastIdleFrames >= kFastHistory;
   MixBuses buses{left,
                  right,
                  m_fast[0].data() + kFastHistory,
@@ -87,6 +94,16 @@ void SoftwareMixer::MixBlock(float* out, std::size_t frames) {
   std::copy_n(m_right.data(), frames, m_sumRight.data());
   m_fastIdleFrames = buses.fastUsed ? 0 : m_fastIdleFrames + frames;
   m_fastSidesDifferFrames = buses.fastSidesDiffer ? 0 : m_fastSidesDifferFrames + frames;
+  // Frames since the fast bus last held two sides that are not one signal times the gains kept:
+  // a block of other gains starts the count again with its own.
+  if (buses.fastUsed) {
+    const bool same = buses.fastGainsShared && buses.fastGains.left == m_fastGains.left &&
+                      buses.fastGains.right == m_fastGains.right;
+    if (!same) m_fastSharedGainsFrames = 0;
+    if (buses.fastGainsShared) m_fastGains = buses.fastGains;
+  }
+  m_fastSharedGainsFrames += frames;
+  if (buses.fastUsed && !buses.fastGainsShared) m_fastSharedGainsFrames = 0;
   if (m_fastIdleFrames < kFastHistory + frames) {
     const SharpHalfFilter& filter = SharpHalfFilter::Get();
     constexpr std::size_t kRun = SharpHalfFilter::kRunLength;
@@ -94,20 +111,35 @@ void SoftwareMixer::MixBlock(float* out, std::size_t frames) {
     // Centred mono voices (the program's, unless a song pans) make both sides alike: while all
     // the filter reads is alike, one side's result serves both.
     const bool alike = m_fastSidesDifferFrames >= kFastHistory + frames;
+    // Likewise one panned mono voice (or several of the same gains): all the filter reads is one
+    // signal times either side's gain, so the louder side's result, scaled, serves the other.
+    const bool shared = !alike && m_fastSharedGainsFrames >= kFastHistory + frames;
+    const int louder = std::abs(m_fastGains.right) > std::abs(m_fastGains.left) ? 1 : 0;
     std::array<float, kBlockFrames> fast{};
     for (int side = 0; side < 2; ++side) {
-      if (side == 0 || !alike) {
-        const FastPlane& even = m_fast[static_cast<std::size_t>(2 * side)];
-        const FastPlane& odd = m_fast[static_cast<std::size_t>(2 * side + 1)];
+      const int filtered = shared ? louder : side;
+      if ((side == 0 || !alike) && (!shared || side == 0)) {
+        const FastPlane& even = m_fast[static_cast<std::size_t>(2 * filtered)];
+        const FastPlane& odd = m_fast[static_cast<std::size_t>(2 * filtered + 1)];
         Correlate(even.data() + first, filter.decimateEven.data(), kRun, fast.data(), frames);
         CorrelateAdd(odd.data() + first, filter.decimateOdd.data(), kRun, fast.data(), frames);
       }
       float* sum = side == 0 ? m_sumLeft.data() : m_sumRight.data();
-      for (std::size_t n = 0; n < frames; ++n) sum[n] += fast[n];
+      if (shared && side != louder) {
+        const float main = louder == 0 ? m_fastGains.left : m_fastGains.right;
+        const float other = louder == 0 ? m_fastGains.right : m_fastGains.left;
+        const float scale = main != 0.0f ? other / main : 0.0f;
+        for (std::size_t n = 0; n < frames; ++n) sum[n] += scale * fast[n];
+      } else {
+        for (std::size_t n = 0; n < frames; ++n) sum[n] += fast[n];
+      }
     }
   }
-  for (FastPlane& plane : m_fast)
-    std::memmove(plane.data(), plane.data() + frames, kFastHistory * sizeof(float));
+  m_fastBlockDirty = buses.fastUsed;
+  if (!historySilent || buses.fastUsed) {
+    for (FastPlane& plane : m_fast)
+      std::memmove(plane.data(), plane.data() + frames, kFastHistory * sizeof(float));
+  }
   std::memmove(m_left.data(), m_left.data() + frames, kDelay * sizeof(float));
   std::memmove(m_right.data(), m_right.data() + frames, kDelay * sizeof(float));
 

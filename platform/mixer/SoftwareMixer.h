@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/mixer/Gain.h"
 #include "platform/mixer/PeakLimiter.h"
 #include "platform/mixer/SharpHalfFilter.h"
 #include "platform/mixer/VoiceLevelsCache.h"
@@ -96,8 +97,13 @@ class SoftwareMixer {
   // Output frames since a voice last added to the fast bus: its filter has nothing to give once
   // the history it reads is silent.
   std::size_t m_fastIdleFrames = kFastHistory;
+  // Whether the last block added to the fast bus: its block then is to be cleared.
+  bool m_fastBlockDirty = false;
   // Output frames since a voice last added different samples to the fast bus's two sides.
   std::size_t m_fastSidesDifferFrames = kFastHistory;
+  // Output frames since its sides were last other than one signal times m_fastGains.
+  std::size_t m_fastSharedGainsFrames = 0;
+  StereoGain m_fastGains{0.0f, 0.0f};
   // The output bus, waiting for the fast bus's filter: the delay's frames, then the block.
   std::array<float, kFastDelayFrames + kBlockFrames> m_left{};
   std::array<float, kFastDelayFrames + kBlockFrames> m_right{};

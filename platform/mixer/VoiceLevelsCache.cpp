@@ -23,8 +23,8 @@ std::uint64_t Hash(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-std::shared_ptr<const VoiceLevels> VoiceLevelsCache::Get(std::span<const std::uint8_t> bytes,
-                                                         SampleFormat format) {
+std::shared_ptr<VoiceLevels> VoiceLevelsCache::Get(std::span<const std::uint8_t> bytes,
+                                                   SampleFormat format) {
   const std::uint64_t hash = Hash(bytes);
   std::lock_guard guard(m_mutex);
   std::erase_if(m_entries, [](const Entry& e) { return e.levels.expired(); });
@@ -32,7 +32,7 @@ std::shared_ptr<const VoiceLevels> VoiceLevelsCache::Get(std::span<const std::ui
     if (e.hash != hash || e.size != bytes.size() || e.format != format) continue;
     if (auto levels = e.levels.lock(); levels && levels->Holds(bytes, format)) return levels;
   }
-  auto levels = std::make_shared<const VoiceLevels>(bytes, format, m_maxRatio);
+  auto levels = std::make_shared<VoiceLevels>(bytes, format, m_maxRatio);
   m_entries.push_back(Entry{hash, bytes.size(), format, levels});
   return levels;
 }

@@ -15,14 +15,14 @@ class VoiceLevelsCache {
   explicit VoiceLevelsCache(double maxRatio) : m_maxRatio(maxRatio) {}
 
   // The levels of these samples: shared with an earlier voice of the same content, else new.
-  std::shared_ptr<const VoiceLevels> Get(std::span<const std::uint8_t> bytes, SampleFormat format);
+  std::shared_ptr<VoiceLevels> Get(std::span<const std::uint8_t> bytes, SampleFormat format);
 
  private:
   struct Entry {
     std::uint64_t hash;
     std::size_t size;
     SampleFormat format;
-    std::weak_ptr<const VoiceLevels> levels;
+    std::weak_ptr<VoiceLevels> levels;
   };
 
   const double m_maxRatio;

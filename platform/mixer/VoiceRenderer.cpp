@@ -10,6 +10,9 @@
 
 namespace {
 
+// A window around any position of a loop lies within the levels' loop edges.
+static_assert(SincKernels::kMaxTaps / 2 <= VoiceLevels::kLoopReach);
+
 // Sum of x[j] * (c[j] + t * d[j]) over the taps, as eight partial sums (two chains, so each
 // waits on half as many steps). t stays a scalar: the compiler broadcasts it in one step, where
 // a vector built of it lane by lane took seven.
@@ -54,15 +57,14 @@ template <int Taps>
          Shuffle8<4, 5, 6, 7, 12, 13, 14, 15>(low, high);
 }
 
-// The taps of a looping voice whose window reaches either end of the level: wrapped around,
-// with the level's ends as a looping voice hears them.
+// The taps of a looping voice whose window reaches either end of the level, from the level's
+// loop edges, which hold what the loop has around its seam on either side of it.
 [[gnu::always_inline]] inline void GatherWrapped(const float* samples, const float* head,
                                                  const float* tail, std::int64_t edge,
                                                  std::int64_t frames, std::int64_t start, int taps,
                                                  float* window) {
   for (int j = 0; j < taps; ++j) {
-    std::int64_t i = (start + j) % frames;
-    if (i < 0) i += frames;
+    const std::int64_t i = start + j;
     window[j] = i < edge ? head[i] : i >= frames - edge ? tail[i - (frames - edge)] : samples[i];
   }
 }
@@ -237,6 +239,8 @@ bool RenderVoice(const VoiceLevels& voice, PlayCursor& cursor, const VoiceParame
     b.step = (std::uint64_t{params.frequency} << 32) / outRate;
     const RenderBlockFunction render = RenderBlockFor(voice.Channels() == 2, params.looping);
     if (params.frequency <= outRate) {
+      // Not made yet only for a frequency set without the voice's control call: silence.
+      if (!voice.HasUpsampled()) return AdvanceSilently(cursor, frames0, params, count);
       SetUpLevel(b, voice, VoiceLevels::kUpsampled);
       b.shift = -1;
       b.kernel = 0;
@@ -246,22 +250,45 @@ bool RenderVoice(const VoiceLevels& voice, PlayCursor& cursor, const VoiceParame
       const std::uint64_t fastRate = 2 * std::uint64_t{outRate};
       int level = 0;
       while ((fastRate << level) < params.frequency) ++level;
-      // Beyond the levels made (past the mixer's highest frequency) it stays silent.
+      // Beyond the levels made (past the mixer's highest frequency, or a frequency set without
+      // the voice's control call) it stays silent.
       if (level < voice.LevelCount()) {
-        SetUpLevel(b, voice, level);
+        // A looping voice reads a level that holds no whole number of frames per loop from its
+        // copy over several passes, as if the voice were that many passes long.
+        const int passes = params.looping ? voice.LoopPasses(level) : 1;
+        std::uint64_t frames = frames0;
+        std::uint64_t start = position;
+        if (passes > 1) {
+          SetUpLevel(b, voice, VoiceLevels::kTiled + level);
+          frames = frames0 * static_cast<std::uint64_t>(passes);
+          start += (static_cast<std::uint64_t>(cursor.pass % static_cast<std::uint32_t>(passes)) *
+                    frames0)
+                   << 32;
+        } else {
+          SetUpLevel(b, voice, level);
+        }
         b.shift = level;
         b.kernel = SincKernels::IndexForRatio(static_cast<double>(params.frequency) /
                                               static_cast<double>(fastRate << level));
         // The odd samples of the fast bus lie half an output frame after the even ones.
         const std::uint64_t halfFrame = (std::uint64_t{params.frequency} << 32) / fastRate;
-        const bool even = render(b, frames0, position, params.gain, buses.fastEvenLeft,
-                                 buses.fastEvenRight, count);
-        const bool odd = render(b, frames0, position + halfFrame, params.gain, buses.fastOddLeft,
+        const bool even =
+            render(b, frames, start, params.gain, buses.fastEvenLeft, buses.fastEvenRight, count);
+        const bool odd = render(b, frames, start + halfFrame, params.gain, buses.fastOddLeft,
                                 buses.fastOddRight, count);
         playing = even && odd;
         buses.fastUsed = true;
         if (voice.Channels() == 2 || params.gain.left != params.gain.right)
           buses.fastSidesDiffer = true;
+        if (voice.Channels() == 2) {
+          buses.fastGainsShared = false;
+        } else if (!buses.fastGainsSeen) {
+          buses.fastGains = params.gain;
+          buses.fastGainsSeen = true;
+        } else if (buses.fastGains.left != params.gain.left ||
+                   buses.fastGains.right != params.gain.right) {
+          buses.fastGainsShared = false;
+        }
       }
     }
   }
@@ -272,6 +299,7 @@ bool RenderVoice(const VoiceLevels& voice, PlayCursor& cursor, const VoiceParame
 bool AdvanceEnd(PlayCursor& cursor, std::uint64_t frames, bool looping) {
   if (cursor.frame < frames) return true;
   if (!looping) return false;
+  cursor.pass += static_cast<std::uint32_t>(cursor.frame / frames);
   cursor.frame %= frames;
   return true;
 }

@@ -20,6 +20,9 @@
 struct PlayCursor {
   std::uint64_t frame = 0;
   std::uint32_t fraction = 0;
+  // Passes a looping voice has made through its loop (modulo 2^32), which picks the pass of a
+  // level copied over several of them.
+  std::uint32_t pass = 0;
 };
 
 struct VoiceParameters {
@@ -44,6 +47,12 @@ struct MixBuses {
   // Set by a voice that adds different samples to the fast bus's two sides (a stereo voice, or a
   // mono one panned); while none does, its sides are the same to the last bit.
   bool fastSidesDiffer;
+  // The gains of the mono voices that add to the fast bus, while they all have the same (one
+  // voice, say): its two sides are then one signal times either gain. Set apart by a stereo
+  // voice or one of other gains.
+  bool fastGainsShared = true;
+  StereoGain fastGains{0.0f, 0.0f};
+  bool fastGainsSeen = false;
 };
 
 // Adds the voice to the buses and advances cursor by buses.frames output frames. Returns false

@@ -7,6 +7,7 @@
 
 #include "platform/mixer/Gain.h"
 #include "platform/mixer/PeakLimiter.h"
+#include "platform/mixer/VoiceLevels.h"
 #include "tests/mixer/MixerFixture.h"
 #include "tests/mixer/Spectrum.h"
 
@@ -208,6 +209,63 @@ TEST_F(MixerFixture, FastBusSidesStaySeparateAfterAPannedVoice) {
   EXPECT_LT(right, 1e-4);  // and the right side has none of it
 }
 
+// The mix is the sum of its voices at every frame, also on the fast bus while one voice's side
+// is made from the other's (a single panned voice, or voices of the same gains) and as voices of
+// other gains come and go: two panned voices mixed together, then one stopped, against each
+// mixed alone.
+TEST(FastBusSharedGains, TheMixIsTheSumOfItsVoicesAsVoicesOfOtherGainsComeAndGo) {
+  const auto a = Sine(3000.0, 44100, 44100, 0.3);
+  const auto b = Sine(4100.0, 44100, 44100, 0.3);
+  struct Mix {
+    std::shared_ptr<SoftwareMixer> mixer =
+        std::make_shared<SoftwareMixer>(48000, kHighestFrequency);
+    std::vector<std::unique_ptr<MixerVoice>> voices;
+    MixerVoice& Add(const std::vector<std::int16_t>& samples, std::int32_t pan) {
+      voices.push_back(MixerVoice::Create(mixer, SampleFormat{1, 16}, samples.size(), 44100));
+      voices.back()->SetSamples(BytesOf(samples));
+      voices.back()->SetFrequency(70000);
+      voices.back()->SetPan(pan);
+      voices.back()->SetVolume(-300);
+      return *voices.back();
+    }
+    std::vector<float> Render(std::size_t frames) {
+      std::vector<float> out(2 * frames);
+      mixer->Mix(out);
+      return out;
+    }
+  };
+  Mix both, onlyA, onlyB;
+  MixerVoice& bothA = both.Add(a, -2500);
+  MixerVoice& bothB = both.Add(b, 4000);
+  onlyA.Add(a, -2500).Play(true);
+  MixerVoice& aloneB = onlyB.Add(b, 4000);
+  bothA.Play(true);
+  std::vector<float> together, apart;
+  for (int step = 0; step < 12; ++step) {
+    // B plays in the middle steps only: the shared gains give way and come back.
+    if (step == 4) {
+      bothB.Play(true);
+      aloneB.Play(true);
+    }
+    if (step == 8) {
+      bothB.Stop();
+      aloneB.Stop();
+    }
+    const auto t = both.Render(300);
+    const auto x = onlyA.Render(300);
+    const auto y = onlyB.Render(300);
+    together.insert(together.end(), t.begin(), t.end());
+    for (std::size_t i = 0; i < x.size(); ++i) apart.push_back(x[i] + y[i]);
+  }
+  double worst = 0.0, loudest = 0.0;
+  for (std::size_t i = 0; i < together.size(); ++i) {
+    worst = std::max(worst, static_cast<double>(std::abs(together[i] - apart[i])));
+    loudest = std::max(loudest, static_cast<double>(std::abs(apart[i])));
+  }
+  EXPECT_LT(worst, 1e-6);
+  EXPECT_GT(loudest, 0.1);
+}
+
 struct PitchCase {
   std::uint32_t voiceRate;
   double voiceHz;
@@ -235,5 +293,29 @@ INSTANTIATE_TEST_SUITE_P(
                       PitchCase{44100, 262.96, 75136}, PitchCase{44100, 500.0, 200000},
                       PitchCase{22050, 440.0, 22050}, PitchCase{8000, 3000.0, 100},
                       PitchCase{8000, 1000.0, 96000}));
+
+// A voice's filtered copies are made as it is first played at a frequency that reads them, each
+// once, and the levels above the one read with it; nothing else is filtered at load.
+TEST(VoiceLevelsTest, CopiesAreMadeOnlyForTheFrequenciesPlayed) {
+  const auto samples = Sine(440.0, 44100, 30011);
+  VoiceLevels levels(BytesOf(samples), SampleFormat{1, 16}, kHighestFrequency / 48000.0);
+  EXPECT_EQ(levels.LevelCount(), 1);
+  EXPECT_FALSE(levels.HasUpsampled());
+  levels.Prepare(96000, 48000);  // the fast bus from the samples themselves
+  EXPECT_EQ(levels.LevelCount(), 1);
+  EXPECT_FALSE(levels.HasUpsampled());
+  levels.Prepare(44672, 48000);  // below the output rate: the upsampled copy
+  EXPECT_TRUE(levels.HasUpsampled());
+  EXPECT_EQ(levels.LevelCount(), 1);
+  levels.Prepare(714752, 48000);  // O8 C: level 3, and 1 and 2 on the way
+  EXPECT_EQ(levels.LevelCount(), 4);
+  levels.Prepare(192000, 48000);  // made already
+  EXPECT_EQ(levels.LevelCount(), 4);
+  levels.Prepare(kHighestFrequency, 48000);
+  EXPECT_EQ(levels.LevelCount(), 8);
+  // An odd length: every decimated level has its copy over several passes.
+  EXPECT_EQ(levels.LoopPasses(1), 2);
+  EXPECT_EQ(levels.LoopPasses(7), 128);
+}
 
 }  // namespace

@@ -97,9 +97,31 @@ std::vector<double> RenderReference(const ReferenceVoice& voice, std::uint32_t o
   }
   // As many levels as the highest frequency needs: each halves the rate until it is within twice
   // the output rate.
+  std::size_t levelCount = 1;
   for (double ratio = static_cast<double>(highestFrequency) / outputRate;
-       ratio > 2.0 && levels.size() < VoiceLevels::kMaxLevels && levels.back()[0].size() > 1;
+       ratio > 2.0 && levelCount < VoiceLevels::kMaxLevels &&
+       ((length + (std::uint64_t{1} << (levelCount - 1)) - 1) >> (levelCount - 1)) > 1;
        ratio /= 2.0) {
+    ++levelCount;
+  }
+  // The level this voice is read from, when it plays above the output rate.
+  const std::uint64_t fastRate = 2 * std::uint64_t{outputRate};
+  int level = 0;
+  while ((fastRate << level) < voice.frequency) ++level;
+  // A looping voice is its samples repeated without end, and a level's frame m is that endless
+  // sound filtered, at frame m 2^level of the voice: the loop repeated 2^level times makes a
+  // level with a whole number of frames per repetition, read modulo its length, and the voice
+  // is read over those passes one after the other.
+  std::uint64_t loopLength = length;
+  if (looping && voice.frequency > outputRate && level > 0) {
+    loopLength = length << level;
+    for (Signal& x : levels[0]) {
+      Signal tiled;
+      for (int copy = 0; copy < (1 << level); ++copy) tiled.insert(tiled.end(), x.begin(), x.end());
+      x = std::move(tiled);
+    }
+  }
+  for (int l = 0; l < level && l + 1 < static_cast<int>(levelCount); ++l) {
     std::vector<Signal> next;
     for (const Signal& x : levels.back()) next.push_back(Decimate(x, looping));
     levels.push_back(std::move(next));
@@ -118,7 +140,7 @@ std::vector<double> RenderReference(const ReferenceVoice& voice, std::uint32_t o
         static_cast<double>(numerator % (2 * std::uint64_t{outputRate})) / (2.0 * outputRate);
     if (whole >= length) {
       if (!looping) return false;
-      whole %= length;
+      whole %= loopLength;
     }
     return true;
   };
@@ -150,10 +172,7 @@ std::vector<double> RenderReference(const ReferenceVoice& voice, std::uint32_t o
 
   // Above the output rate: the level that brings the voice within twice the output rate, at
   // every half frame, then the steep filter down to the output rate, centred on each frame.
-  const std::uint64_t fastRate = 2 * std::uint64_t{outputRate};
-  int level = 0;
-  while ((fastRate << level) < voice.frequency) ++level;
-  if (level >= static_cast<int>(levels.size())) return out;
+  if (level >= static_cast<int>(levelCount)) return out;
   const int kernel = SincKernels::IndexForRatio(static_cast<double>(voice.frequency) /
                                                 static_cast<double>(fastRate << level));
   const std::uint64_t scale = std::uint64_t{1} << level;

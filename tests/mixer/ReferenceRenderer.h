@@ -2,7 +2,8 @@
 // The tests' oracle for the mixer's voices: the same band-limited resampling, written as plainly
 // as it can be. One output frame at a time, the position an exact fraction, every sum in double,
 // the levels and the upsampled copy made by direct convolution over the whole level, samples
-// outside a level read as silence or, for a looping voice, with a modulo; a voice above the
+// outside a level read as silence or, for a looping voice, with a modulo (a decimated level made
+// from as many copies of the loop as give it a whole number of frames per loop); a voice above the
 // output rate evaluated at twice that rate and brought down by direct convolution. It takes the
 // mixer's filter tables as data (KernelTablesTest checks them against their formulas) and none
 // of its loops, so whichever copy of those runs on this machine is checked against it. It has no

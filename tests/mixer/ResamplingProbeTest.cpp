@@ -90,6 +90,70 @@ std::vector<ProbeCase> ProbeCases() {
 INSTANTIATE_TEST_SUITE_P(Probes, ProbeTest, ::testing::ValuesIn(ProbeCases()),
                          [](const auto& test) { return Name(test.param); });
 
+// A looping voice of any length, played far above the output rate, heard in band: the copies
+// decimated for such rates must join at the loop's end as cleanly as anywhere else, also when
+// the length is not a multiple of their step (a decimated copy of an odd length has no whole
+// number of samples per loop). The sine makes a whole number of cycles per loop and is heard
+// near 12 kHz.
+struct SeamCase {
+  std::size_t frames;        // the voice's length
+  std::uint32_t played;      // frames of the voice per second
+  std::uint32_t outputRate;  // the mix's rate
+};
+
+std::string SeamName(const SeamCase& c) {
+  std::ostringstream name;
+  name << "Loop" << c.frames << "At" << c.played << "Into" << c.outputRate;
+  return name.str();
+}
+
+void PrintTo(const SeamCase& c, std::ostream* out) { *out << SeamName(c); }
+
+class LoopSeamTest : public ::testing::TestWithParam<SeamCase> {};
+
+TEST_P(LoopSeamTest, TheSeamIsAsCleanAsTheRest) {
+  const SeamCase& c = GetParam();
+  const double cycles = std::round(12000.0 * static_cast<double>(c.frames) / c.played);
+  const double voiceHz = cycles * kVoiceRate / static_cast<double>(c.frames);
+  const double heardHz = cycles * c.played / static_cast<double>(c.frames);
+  auto mixer = std::make_shared<SoftwareMixer>(c.outputRate, kHighestFrequency);
+  const auto samples = Sine(voiceHz, kVoiceRate, c.frames, kAmplitude);
+  auto voice = MixerVoice::Create(mixer, SampleFormat{1, 16}, c.frames, kVoiceRate);
+  ASSERT_NE(voice, nullptr);
+  voice->SetSamples(BytesOf(samples));
+  voice->SetFrequency(c.played);
+  voice->Play(true);
+  std::vector<float> out(2 * 4800);
+  mixer->Mix(out);  // past the start
+  out.assign(2 * 32768, 0.0f);
+  mixer->Mix(out);
+  std::vector<float> left(32768);
+  for (std::size_t i = 0; i < left.size(); ++i) left[i] = out[2 * i];
+  const double wanted[] = {heardHz};
+  const double unwantedDb = test_support::UnwantedDb(left, c.outputRate, wanted);
+  RecordProperty("unwanted_db", std::to_string(unwantedDb));
+  EXPECT_LT(unwantedDb, -80.0) << heardHz << " Hz";
+}
+
+std::vector<SeamCase> SeamCases() {
+  std::vector<SeamCase> cases;
+  // Two seconds (a multiple of 8 but not of 16), the built-in pulse voice's length, an odd
+  // length, and a power of two, whose every copy loops on a whole sample.
+  for (const std::size_t frames : {88200u, 131432u, 30011u, 65536u}) {
+    for (const std::uint32_t played : {800000u, 1536000u, 3072000u, 7208960u})
+      cases.push_back(SeamCase{frames, played, kOutputRate});
+  }
+  // The odd length on the first levels too.
+  cases.push_back(SeamCase{30011, 190000, kOutputRate});
+  cases.push_back(SeamCase{30011, 384000, kOutputRate});
+  cases.push_back(SeamCase{30011, 800000, 44100});
+  cases.push_back(SeamCase{88200, 7208960, 44100});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seams, LoopSeamTest, ::testing::ValuesIn(SeamCases()),
+                         [](const auto& test) { return SeamName(test.param); });
+
 // The built-in pulse voice's 16-bit samples (44100 Hz, mono).
 std::span<const std::uint8_t> PulseVoice() { return tests::BuiltInVoiceSamples("WAVE_PSG1"); }
 

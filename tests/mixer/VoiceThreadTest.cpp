@@ -85,4 +85,26 @@ TEST_F(MixWhileControlling, VoicesReloadedAndDestroyedWhileTheMixerReadsThem) {
   EXPECT_FALSE(m_mixer->AnyPlaying());
 }
 
+// A voice's copies are made on the control thread as it goes to new frequencies, while the mixer
+// reads the copies made before from another voice of the same samples (they share them).
+TEST_F(MixWhileControlling, CopiesMadeWhileTheMixerReadsTheOnesMadeBefore) {
+  const auto samples = Sine(300.0, 44100, 30011, 0.3);
+  MixerVoice& playing = MakeVoice(samples, 1, 44100);
+  MixerVoice& rising = MakeVoice(samples, 1, 44100);
+  playing.SetFrequency(90000);
+  playing.Play(true);
+  StartMixing();
+  for (std::uint32_t frequency = 30000; frequency <= kHighestFrequency;
+       frequency = frequency * 3 / 2) {
+    rising.SetFrequency(frequency);
+    rising.Play(true);
+    playing.SetFrequency(frequency / 2 + 1);
+    WaitForPasses(1);
+  }
+  WaitForPasses(2);
+  StopMixing();
+  EXPECT_FALSE(m_badSample.load());
+  EXPECT_TRUE(rising.GetStatus().playing);
+}
+
 }  // namespace

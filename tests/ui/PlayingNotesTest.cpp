@@ -129,6 +129,23 @@ TEST_F(PlayingDialog, RestsAndEndedChannelsShowNothing) {
   EXPECT_FALSE(View().RefreshRunning());
 }
 
+// Once every channel has ended the window has nothing more to follow: it stops refreshing (and
+// so goes back to its idle cost) without waiting for Stop, and the next Play starts it again.
+TEST_F(PlayingDialog, ASongThatEndsByItselfStopsTheRefresh) {
+  PlayText(QStringLiteral("C8:R8"));
+  RunTo(3);
+  EXPECT_TRUE(View().RefreshRunning());
+  RunTo(20);  // the note and the rest still last
+  EXPECT_TRUE(View().RefreshRunning());
+  RunTo(24);  // both channels' texts are used up and their notes over
+  EXPECT_FALSE(View().RefreshRunning());
+  EXPECT_TRUE(View().Notes().empty());
+  PlayText(QStringLiteral("C8"));
+  EXPECT_TRUE(View().RefreshRunning());
+  RunTo(3);
+  EXPECT_EQ(View().Notes().size(), 1u);
+}
+
 TEST_F(PlayingDialog, StopClearsTheHighlightAndTheKeys) {
   const QImage plain = Strip();
   PlayText(QStringLiteral("C:E"));

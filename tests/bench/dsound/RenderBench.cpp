@@ -56,6 +56,37 @@ BENCHMARK(BM_RenderDemoSongToWav)
     ->UseRealTime()
     ->Iterations(20);
 
+// Starting orvel-render: arg 0 `--help` (the process and its libraries alone), arg 1 a song of
+// one note rendered to a WAV file (the device, the voices, what the note reads of them, the
+// file). The target: the second at most twice the first.
+void BM_RenderStartUp(benchmark::State& state) {
+  const bool oneNote = state.range(0) == 1;
+  const std::filesystem::path dir = std::filesystem::temp_directory_path();
+  const std::string tag = std::to_string(::getpid());
+  const std::filesystem::path song = dir / ("orvel-render-bench-" + tag + ".mml");
+  const std::filesystem::path out = dir / ("orvel-render-bench-" + tag + ".wav");
+  std::ofstream(song, std::ios::binary) << "C";
+  const std::string command =
+      std::string("'") + ORVEL_RENDER_PATH + "' " +
+      (oneNote ? "'" + song.string() + "' -o '" + out.string() + "'" : "--help") + " >/dev/null";
+  for (auto _ : state) {
+    const int status = std::system(command.c_str());
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("orvel-render failed");
+      break;
+    }
+  }
+  std::filesystem::remove(song);
+  std::filesystem::remove(out);
+  state.SetLabel(oneNote ? "one note to WAV" : "--help");
+}
+BENCHMARK(BM_RenderStartUp)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(100);
+
 std::string DemoSong() {
   std::ifstream in(ORVEL_DEMO_SONG, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -1,6 +1,8 @@
 // The mixer's resampling beside general-purpose resamplers, in one run:
 //  - BM_SixteenVoices: the CPU time of 16 looping voices at rates from 2792 to 178688 Hz (O0 C to
-//    O6 C, evenly spread in pitch) into 48 kHz stereo, 16 ms at a time. The peers resample each
+//    O6 C, evenly spread in pitch), or from 5584 to 714752 Hz (O1 C to O8 C), into 48 kHz
+//    stereo, 16 ms at a time; BM_VoicesAtOneRate the same for 1, 4 or 16 voices at one rate
+//    against soxr HQ. The peers resample each
 //    voice on its own and the benchmark adds it in with its gains; the mixer does everything.
 //    The peers take turns of one second of audio each, over and over, so that a busy machine
 //    slows all of them alike; the counters are milliseconds of CPU (this thread's) per second of
@@ -55,8 +57,6 @@ std::vector<float> PulseVoiceFloats() {
 // The fundamental of the pulse voice played at `rate`: ten periods take 1677 of its samples.
 double PulseFundamental(double rate) { return 10.0 * rate / 1677.0; }
 
-double VoiceRate(int i) { return 2792.0 * std::pow(2.0, 6.0 * i / (kVoices - 1)); }
-
 double ThreadSeconds() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -70,13 +70,14 @@ class PeerStream {
   virtual void Pull(std::span<float> out) = 0;
 };
 
-// Hands out the looping voice in pieces of at most `piece` samples.
+// Hands out the looping voice in pieces of at most `piece` samples, or of at most what the
+// caller asks for: it moves on by what it hands out, so no sample is skipped.
 class LoopingSource {
  public:
   LoopingSource(const std::vector<float>& voice, std::size_t piece)
       : m_voice(voice), m_piece(piece) {}
-  std::size_t Next(const float** data) {
-    const std::size_t count = std::min(m_piece, m_voice.size() - m_at);
+  std::size_t Next(const float** data, std::size_t wanted = SIZE_MAX) {
+    const std::size_t count = std::min({m_piece, wanted, m_voice.size() - m_at});
     *data = m_voice.data() + m_at;
     m_at = (m_at + count) % m_voice.size();
     return count;
@@ -108,9 +109,9 @@ class SoxrStream final : public PeerStream {
   static std::size_t Input(void* self, soxr_in_t* data, std::size_t requested) {
     const float* piece = nullptr;
     auto& source = static_cast<SoxrStream*>(self)->m_source;
-    const std::size_t count = source.Next(&piece);
+    const std::size_t count = source.Next(&piece, requested);
     *data = piece;
-    return std::min(count, requested);
+    return count;
   }
   LoopingSource m_source;
   soxr_t m_soxr = nullptr;
@@ -193,15 +194,15 @@ std::array<float, 2> PeerGains(int i) {
   return {volume * (pan > 0 ? attenuated : 1.0f), volume * (pan < 0 ? attenuated : 1.0f)};
 }
 
-// Sixteen peer streams mixed into stereo.
+// Peer streams, one per rate, mixed into stereo.
 class PeerMix {
  public:
-  PeerMix(const Peer& peer, const std::vector<float>& voice) {
-    for (int i = 0; i < kVoices; ++i) m_streams.push_back(peer.make(voice, VoiceRate(i)));
+  PeerMix(const Peer& peer, const std::vector<float>& voice, const std::vector<double>& rates) {
+    for (const double rate : rates) m_streams.push_back(peer.make(voice, rate));
   }
   void Mix(std::span<float> stereo) {
     std::fill(stereo.begin(), stereo.end(), 0.0f);
-    for (int i = 0; i < kVoices; ++i) {
+    for (int i = 0; i < static_cast<int>(m_streams.size()); ++i) {
       m_streams[static_cast<std::size_t>(i)]->Pull(m_mono);
       const auto gains = PeerGains(i);
       for (std::size_t n = 0; n < kPeriodFrames; ++n) {
@@ -216,15 +217,17 @@ class PeerMix {
   std::vector<float> m_mono = std::vector<float>(kPeriodFrames);
 };
 
-// The same sixteen voices in the mixer.
+// The same voices in the mixer.
 class ProjectMix {
  public:
-  ProjectMix() : m_mixer(std::make_shared<SoftwareMixer>(kOutputRate, kHighestFrequency)) {
+  explicit ProjectMix(const std::vector<double>& rates)
+      : m_mixer(std::make_shared<SoftwareMixer>(kOutputRate, kHighestFrequency)) {
     const auto bytes = PulseVoiceBytes();
-    for (int i = 0; i < kVoices; ++i) {
+    for (int i = 0; i < static_cast<int>(rates.size()); ++i) {
       auto voice = MixerVoice::Create(m_mixer, SampleFormat{1, 16}, bytes.size() / 2, 44100);
       voice->SetSamples(bytes);
-      voice->SetFrequency(static_cast<std::uint32_t>(std::lround(VoiceRate(i))));
+      voice->SetFrequency(
+          static_cast<std::uint32_t>(std::lround(rates[static_cast<std::size_t>(i)])));
       voice->SetVolume(-600);
       voice->SetPan((i - 8) * 1000);
       voice->Play(true);
@@ -238,15 +241,17 @@ class ProjectMix {
   std::vector<std::unique_ptr<MixerVoice>> m_voices;
 };
 
-void BM_SixteenVoices(benchmark::State& state) {
+// Each mix in turn mixes a second of audio, as a program would one block after another (the
+// caches then hold what that one mixer uses, as they would there); the counters are
+// milliseconds of CPU per second of audio, and the mixer's cost over soxr HQ's.
+void CompareWithPeers(benchmark::State& state, const std::vector<double>& rates,
+                      std::size_t peerCount) {
   const auto voice = PulseVoiceFloats();
-  ProjectMix project;
+  ProjectMix project(rates);
   std::vector<PeerMix> peers;
-  for (const Peer& peer : Peers()) peers.emplace_back(peer, voice);
+  for (std::size_t p = 0; p < peerCount; ++p) peers.emplace_back(Peers()[p], voice, rates);
   std::vector<float> out(2 * kPeriodFrames);
   std::vector<double> seconds(1 + peers.size(), 0.0);
-  // Each in turn mixes a second of audio, as a program would one block after another (the
-  // caches then hold what that one mixer uses, as they would there).
   constexpr int kPeriodsPerTurn = 64;
   const auto turn = [&](auto& mix, double& total) {
     const double start = ThreadSeconds();
@@ -268,7 +273,32 @@ void BM_SixteenVoices(benchmark::State& state) {
   }
   state.counters["project_over_soxr_hq"] = seconds[0] / seconds[1];
 }
-BENCHMARK(BM_SixteenVoices)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+
+// Arg 0: 16 voices spread over O0 C to O6 C (2792 to 178688 Hz); arg 1: over O1 C to O8 C
+// (5584 to 714752 Hz), every peer beside the mixer.
+void BM_SixteenVoices(benchmark::State& state) {
+  const double lowest = state.range(0) == 0 ? 2792.0 : 5584.0;
+  const double octaves = state.range(0) == 0 ? 6.0 : 7.0;
+  std::vector<double> rates;
+  for (int i = 0; i < kVoices; ++i)
+    rates.push_back(lowest * std::pow(2.0, octaves * i / (kVoices - 1)));
+  state.SetLabel(state.range(0) == 0 ? "O0-O6" : "O1-O8");
+  CompareWithPeers(state, rates, Peers().size());
+}
+BENCHMARK(BM_SixteenVoices)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+
+// Args: a number of voices, all at one rate (the pulse voice at O2 C, O4 C, O4 A are 11168,
+// 44672, 75136 Hz), against soxr HQ alone: the mixer's cost must stay at or below soxr HQ's for any
+// count and any rate.
+void BM_VoicesAtOneRate(benchmark::State& state) {
+  const std::vector<double> rates(static_cast<std::size_t>(state.range(0)),
+                                  static_cast<double>(state.range(1)));
+  CompareWithPeers(state, rates, 1);
+}
+BENCHMARK(BM_VoicesAtOneRate)
+    ->ArgsProduct({{1, 4, 16}, {11168, 44672, 48001, 64000, 75136, 96000, 178688, 714752}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 // The played voice (once, from its start) at the output rate, by each resampler as a whole.
 std::vector<float> RenderPulse(const std::string& peer, double rate) {

@@ -1,8 +1,9 @@
 // What the running program costs the machine: the CPU time of the real orvel process (all its
 // threads) on a virtual display, its sound going to a private PulseAudio server, while the
-// window is open and idle, and while it plays the demo song, in all and per thread (window,
-// timer, sound output). Targets: idle at most 0.5 % of one core, playing at most 1.5 %.
-//   ui_cpu_bench    (about 25 s; needs Xvfb, xdotool, pulseaudio)
+// window is open and idle, while it plays the demo song, and once the song has ended by itself,
+// in all and per thread (window, timer, sound output). Targets: idle at most 0.5 % of one core,
+// playing at most 1.5 %, ended as idle.
+//   ui_cpu_bench    (about 45 s; needs Xvfb, xdotool, pulseaudio)
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -85,18 +86,27 @@ void BM_ProgramCpu(benchmark::State& state) {
     QThread::msleep(200);
     // The demo song lasts about nine seconds.
     auto playing = CpuPercentOver(orvel.Pid(), 8.0);
+    // Once it has ended by itself (Stop not pressed), the window is to be as idle as before.
+    QThread::msleep(8000);
+    auto ended = CpuPercentOver(orvel.Pid(), 10.0);
     xdo.Key(QStringLiteral("Escape"));
     orvel.WaitForExit();
-    if (!idle || !playing) {
+    if (!idle || !playing || !ended) {
       state.SkipWithError("no CPU figures from /proc");
       break;
     }
     state.counters["idle_cpu_pct"] = (*idle)[QString()];
     state.counters["playing_cpu_pct"] = (*playing)[QString()];
-    // Where it goes while playing: the window, the timer, the sound output.
-    for (const auto& [name, share] : *playing) {
-      if (name.isEmpty() || share < 0.05) continue;
-      state.counters["playing_" + name.toStdString() + "_pct"] = share;
+    state.counters["ended_cpu_pct"] = (*ended)[QString()];
+    state.counters["ended_over_idle"] = (*ended)[QString()] / (*idle)[QString()];
+    // Where it goes: the window, the timer, the sound output.
+    for (const auto& [phase, shares] :
+         {std::pair{"idle_", &*idle}, std::pair{"playing_", &*playing},
+          std::pair{"ended_", &*ended}}) {
+      for (const auto& [name, share] : *shares) {
+        if (name.isEmpty() || share < 0.02) continue;
+        state.counters[phase + name.toStdString() + "_pct"] = share;
+      }
     }
   }
 }
