@@ -114,6 +114,10 @@ class ExportDialog : public uitest::ShownDialog {
     EXPECT_TRUE(dialog.Export().Running() || finished);
     EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 60000));
     QObject::disconnect(connection);
+    // A slow export (a sanitizer build) shows its progress dialog, which had the focus; a window
+    // manager gives it back to the window when that dialog goes, the offscreen platform does not.
+    dialog.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
     return written;
   }
 
