@@ -27,25 +27,28 @@ void BackgroundCheck::Stop() {
 }
 
 void BackgroundCheck::SetStepHook(std::function<void()> hook) {
-  const std::lock_guard<std::mutex> lock(m_mutex);
+  // Waits for a step in the hook to end, so that the hook's owner may go once this returns.
+  const std::lock_guard<std::mutex> lock(m_hookMutex);
+  m_hasStepHook = static_cast<bool>(hook);
   m_stepHook = std::move(hook);
 }
 
 void BackgroundCheck::Run() {
   for (;;) {
     Job job;
-    std::function<void()> hook;
     {
       std::unique_lock<std::mutex> lock(m_mutex);
       m_wake.wait(lock, [this] { return m_quit.load() || m_job.has_value(); });
       if (m_quit.load()) return;
       job = std::move(*m_job);
       m_job.reset();
-      hook = m_stepHook;
     }
     const uint64_t generation = job.generation;
-    const std::function<bool()> stop = [this, &hook, generation] {
-      if (hook) hook();
+    const std::function<bool()> stop = [this, generation] {
+      if (m_hasStepHook.load(std::memory_order_relaxed)) {
+        const std::lock_guard<std::mutex> lock(m_hookMutex);
+        if (m_stepHook) m_stepHook();
+      }
       return m_quit.load() || m_latest.load() != generation;
     };
     std::optional<std::vector<SongDiagnostic>> diagnostics =

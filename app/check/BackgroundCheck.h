@@ -50,6 +50,9 @@ class BackgroundCheck {
   std::mutex m_mutex;
   std::condition_variable m_wake;
   std::optional<Job> m_job;
+  // The tests' hook, called at each step under its own lock.
+  std::mutex m_hookMutex;
+  std::atomic<bool> m_hasStepHook{false};
   std::function<void()> m_stepHook;
   std::atomic<bool> m_quit{false};
   std::atomic<uint64_t> m_latest{0};  // generation of the newest text submitted
