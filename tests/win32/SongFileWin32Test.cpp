@@ -59,14 +59,16 @@ TEST(SongFileWin32, ANewFileIsCreatedWhole) {
   EXPECT_EQ(song.str(), bytes);
 }
 
-TEST(SongFileWin32, ASongFileHeldByAnotherOpenerIsNotRead) {
+// Such a file is the user's song all the same: it is refused, not missing, so closing keeps it.
+TEST(SongFileWin32, ASongFileHeldByAnotherOpenerIsRefused) {
   TempWorkingDirectory directory;
   WriteBytes("Orvel.mml", "CDE");
   HANDLE other =
       CreateFileW(L"Orvel.mml", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
   ByteString song = "unchanged";
-  EXPECT_EQ(ReadSongFile("Orvel.mml", song), SongFileRead::NotOpened);
+  EXPECT_EQ(ReadSongFile("Orvel.mml", song), SongFileRead::Refused);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
   EXPECT_EQ(song, "unchanged");
   CloseHandle(other);
 }
