@@ -172,10 +172,8 @@ Conversion ConvertSong(std::string_view text, Dialect from) {
     lateAt = writer.MostLateOffset();
   }
   if (late > 1.0 + 1e-9) {
-    source.Report(conversion.report, lateAt,
-                  "notes too short for our clock at this tempo: this one starts " +
-                      std::to_string(static_cast<int64_t>(std::ceil(late - 1e-9))) +
-                      " ticks late, and the notes after it catch up");
+    source.Report(conversion.report, lateAt, res::ConvertText::NotesTooShort,
+                  {std::to_string(static_cast<int64_t>(std::ceil(late - 1e-9)))});
   }
   std::stable_sort(conversion.report.begin(), conversion.report.end(),
                    [](const ConversionNote& a, const ConversionNote& b) {

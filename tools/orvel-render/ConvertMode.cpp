@@ -8,6 +8,7 @@
 #include "platform/files/ReplaceFile.h"
 #include "platform/win32/LastError.h"
 #include "tools/orvel-render/InputFile.h"
+#include "tools/orvel-render/TerminalText.h"
 
 int RunConvert(const RenderOptions& options, const std::string& song, std::FILE* out,
                std::FILE* err) {
@@ -33,10 +34,11 @@ int RunConvert(const RenderOptions& options, const std::string& song, std::FILE*
     }
   }
   const Conversion conversion = ConvertSong(song, from);
+  const MessageLanguage language = TerminalLanguage();
   std::string lines;
   for (const ConversionNote& note : conversion.report) {
     lines += name + ":" + std::to_string(note.line) + ":" + std::to_string(note.column) +
-             ": note: " + note.message + "\n";
+             ": note: " + TerminalText(ConversionMessage(note, language)) + "\n";
   }
   std::fwrite(lines.data(), 1, lines.size(), err);
   if (options.outPath.empty()) {
