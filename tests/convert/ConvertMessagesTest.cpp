@@ -75,7 +75,7 @@ TEST(ConvertMessagesTest, TheCatalogueHoldsBothLanguagesOfEveryText) {
     ASSERT_FALSE(entry.japanese.empty());
     for (char c : entry.english) EXPECT_LT(static_cast<unsigned char>(c), 0x80);
     const std::u16string decoded = DecodeCp932(entry.japanese);
-    EXPECT_EQ(decoded.find(u'\uFFFD'), std::u16string::npos);
+    for (char16_t c : decoded) EXPECT_FALSE(c >= 0xD800 && c <= 0xDFFF) << "a byte no character";
     EXPECT_EQ(EncodeCp932(decoded), entry.japanese);
     bool japaneseCharacter = false;
     for (char16_t c : decoded) japaneseCharacter = japaneseCharacter || c >= 0x3000;
