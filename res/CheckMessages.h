@@ -504,11 +504,11 @@ inline constexpr CheckTextEntry kCheckTexts[] = {
     {CheckText::QBasic, "QBasic PLAY", "QBasic PLAY"},
     // MML@
     {CheckText::MmlAt, "MML@", "MML@"},
-    // チップドライバー用 MML
+    // チップ音源ドライバ MML (as the window's question on opening names it)
     {CheckText::Chip, "chip-driver MML",
      "\x83`\x83"
-     "b\x83v\x83h\x83\x89\x83"
-     "C\x83o\x81[\x97p MML"},
+     "b\x83v\x89\xB9\x8C\xB9\x83h\x83\x89\x83"
+     "C\x83o MML"},
     // '%1' はそちらでは休符ですが、ここではパンです
     {CheckText::PauseMark, "'%1' is a pause there but pan here",
      "'%1' "

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "app/check/CheckMessages.h"
 #include "app/check/SongCheck.h"
 #include "convert/Convert.h"
+#include "res/StringTable.h"
 #include "tests/convert/ConvertCases.h"
 
 namespace {
@@ -86,6 +88,16 @@ TEST(DialectAgreementTest, TheCheckersNoteNamesTheDialectAutoConverts) {
       EXPECT_NE(notes.front().find(option), std::string::npos) << notes.front();
     }
   }
+}
+
+// The note names a dialect in Japanese as the window's question on opening the file does.
+TEST(DialectAgreementTest, TheJapaneseNoteNamesTheDialectAsTheWindowDoes) {
+  EXPECT_EQ(CheckMessage(res::CheckText::Chip, CheckLanguage::Japanese), res::kChipDialectName);
+  EXPECT_EQ(CheckMessage(res::CheckText::QBasic, CheckLanguage::Japanese),
+            DialectName(Dialect::QBasic));
+  EXPECT_EQ(CheckMessage(res::CheckText::MmlAt, CheckLanguage::Japanese),
+            DialectName(Dialect::MmlAt));
+  EXPECT_EQ(CheckMessage(res::CheckText::Chip, CheckLanguage::English), DialectName(Dialect::Chip));
 }
 
 }  // namespace
