@@ -315,8 +315,14 @@ class PlayInterpreter {
       } else {
         unknown = true;
         if (!inUnknownRun) {
-          m_source.Report(m_report, place, res::ConvertText::NotAPlayCommand,
-                          {static_cast<unsigned char>(c) < 0x80 ? std::string(1, c) : "\\x.."});
+          // A byte that shows as no character of its own is not quoted into the message.
+          const auto byte = static_cast<unsigned char>(c);
+          if (byte >= 0x20 && byte < 0x7F) {
+            m_source.Report(m_report, place, res::ConvertText::NotAPlayCommand,
+                            {std::string(1, c)});
+          } else {
+            m_source.Report(m_report, place, res::ConvertText::ByteNotACommand);
+          }
         }
       }
       inUnknownRun = unknown;

@@ -38,6 +38,9 @@ TEST(ConvertMessagesTest, EachNoteReadsInEnglishAndInJapanese) {
        u"1:7: テンポ 400 はここで演奏できる範囲 (1 分に四分音符 10.4～312.5) "
        u"を超えています。312.5 で演奏します\n"
        u"1:14: 'Y' は PLAY コマンドではありません。飛ばしました\n"},
+      // A double-byte character is no command either, and is not quoted.
+      {Dialect::QBasic, "PLAY \"C \x82\xA0 D\"", "1:9: a byte that is not a command is skipped\n",
+       u"1:9: コマンドではないバイトを飛ばしました\n"},
       {Dialect::Chip, "#title x\r\nA o4 l8 @2 c d\r\n",
        "1:1: header '#title' dropped\n"
        "2:9: '@' (the part's instrument) is dropped: the channel plays its own voice; later ones "
