@@ -16,8 +16,13 @@ static_assert(CatalogueInOrder(),
 
 }  // namespace
 
-std::string ConversionMessage(const ConversionNote& note, MessageLanguage language) {
-  const res::ConvertTextEntry& entry = res::kConvertTexts[static_cast<std::size_t>(note.text)];
+std::string ConvertMessage(res::ConvertText text, MessageLanguage language,
+                           const std::vector<std::string>& args) {
+  const res::ConvertTextEntry& entry = res::kConvertTexts[static_cast<std::size_t>(text)];
   return res::FillMessage(language == MessageLanguage::Japanese ? entry.japanese : entry.english,
-                          note.args);
+                          args);
+}
+
+std::string ConversionMessage(const ConversionNote& note, MessageLanguage language) {
+  return ConvertMessage(note.text, language, note.args);
 }

@@ -19,3 +19,6 @@ using ConversionReport = std::vector<ConversionNote>;
 
 // The note's message in the language asked for (Japanese as code page 932 bytes).
 std::string ConversionMessage(const ConversionNote& note, MessageLanguage language);
+// Any text of the catalogue, with its values.
+std::string ConvertMessage(res::ConvertText text, MessageLanguage language,
+                           const std::vector<std::string>& args = {});

@@ -46,6 +46,8 @@ enum class ConvertText {
   BelowLowestOctave,
   AboveHighestOctave,
   NotesTooShort,
+  // orvel-render --convert auto on a song of ours
+  NoOtherDialect,
 };
 
 struct ConvertTextEntry {
@@ -288,6 +290,16 @@ inline constexpr ConvertTextEntry kConvertTexts[] = {
      "b\x83N\x92x\x82\xEA\x82\xC4\x8En\x82\xDC\x82\xE8\x81"
      "A\x8C\xE3\x82\xCC\x89\xB9\x95\x84\x82\xC5\x92x\x82\xEA\x82\xF0\x8E\xE6\x82\xE8\x96\xDF\x82"
      "\xB5\x82\xDC\x82\xB7"},
+    // orvel-render --convert auto on a song of ours
+    // ほかの形式 (QBasic PLAY, MML@, チップ音源ドライバ MML)
+    // とは認められません。何も変換しませんでした
+    {ConvertText::NoOtherDialect,
+     "no other dialect recognised (QBasic PLAY, MML@, chip-driver MML): nothing converted",
+     "\x82\xD9\x82\xA9\x82\xCC\x8C`\x8E\xAE (QBasic PLAY, MML@, \x83`\x83"
+     "b\x83v\x89\xB9\x8C\xB9\x83h\x83\x89\x83"
+     "C\x83o MML) \x82\xC6\x82\xCD\x94"
+     "F\x82\xDF\x82\xE7\x82\xEA\x82\xDC\x82\xB9\x82\xF1\x81"
+     "B\x89\xBD\x82\xE0\x95\xCF\x8A\xB7\x82\xB5\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD"},
 };
 
 }  // namespace res

@@ -135,6 +135,12 @@ TEST_F(ConvertToolTest, OurOwnSongIsNotConvertedByAuto) {
   const ToolRun demo = Run("--convert auto " + Quoted(ORVEL_DEMO_SONG));
   EXPECT_EQ(demo.exitCode, 2);
   EXPECT_EQ(demo.out, "");
+  SetLocale("ja_JP.UTF-8");
+  const ToolRun japanese = Run("--convert auto ours.mml");
+  EXPECT_EQ(japanese.exitCode, 2);
+  EXPECT_EQ(japanese.err,
+            "orvel-render: ours.mml: ほかの形式 (QBasic PLAY, MML@, チップ音源ドライバ MML) "
+            "とは認められません。何も変換しませんでした\n");
 }
 
 TEST_F(ConvertToolTest, BadArgumentsAndUnreadableFilesGiveTwo) {

@@ -17,10 +17,9 @@ int RunConvert(const RenderOptions& options, const std::string& song, std::FILE*
   if (options.convertFrom == "auto") {
     from = DetectDialect(song);
     if (from == Dialect::Ours) {
-      std::fprintf(err,
-                   "orvel-render: %s: no other dialect recognised (QBasic PLAY, MML@, "
-                   "chip-driver MML): nothing converted\n",
-                   name.c_str());
+      const std::string message =
+          TerminalText(ConvertMessage(res::ConvertText::NoOtherDialect, TerminalLanguage()));
+      std::fprintf(err, "orvel-render: %s: %s\n", name.c_str(), message.c_str());
       return 2;
     }
   } else {
