@@ -25,7 +25,8 @@ void ConvertChipMml(const SourceText& source, ConversionReport& report, SongWrit
     if (i < end && text[i] == '#') {
       std::size_t w = i + 1;
       while (w < end && std::isalnum(static_cast<unsigned char>(text[w])) != 0) ++w;
-      source.Report(report, i, "header '" + std::string(text.substr(i, w - i)) + "' dropped");
+      source.Report(report, i, res::ConvertText::HeaderDropped,
+                    {std::string(text.substr(i, w - i))});
       i = end;
     }
     std::size_t commentAt = i;
@@ -63,19 +64,15 @@ void ConvertChipMml(const SourceText& source, ConversionReport& report, SongWrit
   for (std::size_t p = 0; p < parts.size(); ++p) {
     const std::size_t first = letterAt[p];
     if (p >= SongWriter::kChannels) {
-      if (!tooMany) source.Report(report, first, "more than 16 parts: the rest are dropped");
+      if (!tooMany) source.Report(report, first, res::ConvertText::TooManyPartsRest);
       tooMany = true;
       continue;
     }
     if (p == 4) {
-      source.Report(report, first,
-                    "this part is channel 5: only 4 channels play unless the settings' TOTAL_CH "
-                    "is raised");
+      source.Report(report, first, res::ConvertText::PartIsChannelFive);
     }
     if (p == 3) {
-      source.Report(report, first,
-                    "this part is channel 4, which plays noise unless the settings give it "
-                    "another voice");
+      source.Report(report, first, res::ConvertText::PartIsNoiseChannel);
     }
     writer.Channel(static_cast<int32_t>(p));
     RunMmlPart(source, report, writer, parts[p], flavour);

@@ -14,11 +14,14 @@ enum class Dialect {
   Chip,    // chip-driver MML with part letters and headers
 };
 
-// The dialect a text is written in. Our own songs give Ours.
+// The dialect a text is written in. Our own songs give Ours. (convert/Detect.h gives the mark
+// that shows it too.)
 Dialect DetectDialect(std::string_view text);
 
 // "qbasic", "mmlat", "chip"; nothing for any other name ("auto" is the caller's).
 std::optional<Dialect> DialectFromName(std::string_view name);
+// The other way round: "qbasic", "mmlat", "chip"; "" for Ours.
+const char* DialectOptionName(Dialect dialect);
 // The dialect's name as a person knows it: "QBasic PLAY", "MML@", "chip-driver MML".
 const char* DialectName(Dialect dialect);
 

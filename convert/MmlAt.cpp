@@ -46,7 +46,7 @@ void ConvertMmlAt(const SourceText& source, ConversionReport& report, SongWriter
     if (p >= SongWriter::kChannels) {
       source.Report(report,
                     static_cast<std::size_t>(parts[p].offsets.empty() ? 0 : parts[p].offsets[0]),
-                    "more than 16 parts: this one is dropped");
+                    res::ConvertText::TooManyPartsThis);
       continue;
     }
     writer.Channel(static_cast<int32_t>(p));

@@ -29,14 +29,15 @@ class PartReader {
                ? static_cast<std::size_t>(m_offsets[i])
                : (m_offsets.empty() ? 0 : static_cast<std::size_t>(m_offsets.back()));
   }
-  void Report(std::size_t i, std::string message) {
-    m_source.Report(m_report, Place(i), std::move(message));
+  void Report(std::size_t i, res::ConvertText text, std::vector<std::string> args = {}) {
+    m_source.Report(m_report, Place(i), text, std::move(args));
   }
   // Reports a kind of thing once per part.
-  void ReportOnce(std::size_t i, int kind, std::string message) {
+  void ReportOnce(std::size_t i, int kind, res::ConvertText text,
+                  std::vector<std::string> args = {}) {
     if (m_reported[static_cast<std::size_t>(kind)]) return;
     m_reported[static_cast<std::size_t>(kind)] = true;
-    Report(i, std::move(message));
+    Report(i, text, std::move(args));
   }
 
   char Lower(std::size_t i) const {
@@ -55,7 +56,7 @@ class PartReader {
     const int32_t dots = i < end ? ReadDots(m_s, i) : 0;
     if (n < 0) return DottedTicks(1.0 / m_length, m_lengthDots + dots);
     if (n == 0) {
-      Report(at, "length 0 is no length: the default length is used");
+      Report(at, res::ConvertText::ZeroLength);
       return DottedTicks(1.0 / m_length, m_lengthDots + dots);
     }
     return DottedTicks(1.0 / n, dots);
@@ -128,7 +129,7 @@ class PartReader {
     bool inUnknownRun = false;
     while (i < end) {
       if ((m_replayed += 1) > kReplayBudget) {
-        ReportOnce(i, 7, "the loops repeat too much to write out: the part is cut here");
+        ReportOnce(i, 7, res::ConvertText::LoopsTooLong);
         return;
       }
       const std::size_t at = i;
@@ -156,7 +157,7 @@ class PartReader {
       } else if (c == 'n') {
         const int32_t n = ReadDigits(m_s, i);
         if (n < 0 || n > 127) {
-          Report(at, "'n' needs a note number 0 to 127: skipped");
+          Report(at, res::ConvertText::PartNoteNumber);
         } else {
           const int32_t pitch = n + 12 * (m_flavour.noteZeroOctave - 4);
           double ticks = DottedTicks(1.0 / m_length, m_lengthDots);
@@ -170,14 +171,14 @@ class PartReader {
           m_length = n;
           m_lengthDots = dots;
         } else {
-          Report(at, "'l' without a length: skipped");
+          Report(at, res::ConvertText::PartLengthMissing);
         }
       } else if (c == 'o') {
         const int32_t n = ReadDigits(m_s, i);
         if (n >= 0 && n <= 9) {
           m_octave = n;
         } else {
-          Report(at, "'o' needs an octave 0 to 9: skipped");
+          Report(at, res::ConvertText::PartOctave);
         }
       } else if (raw == '>') {
         ++m_octave;
@@ -188,31 +189,31 @@ class PartReader {
         if (n > 0) {
           m_writer.Tempo(n, Place(at));
         } else {
-          Report(at, "'t' without a tempo: skipped");
+          Report(at, res::ConvertText::PartTempoMissing);
         }
       } else if (c == 'v') {
         const int32_t n = ReadDigits(m_s, i);
         if (n >= 0 && n <= 15) {
           m_writer.Volume(n / 15.0);
         } else {
-          Report(at, "'v' needs a volume 0 to 15: skipped");
+          Report(at, res::ConvertText::PartVolume);
         }
       } else if (m_flavour.chip && raw == '[') {
         std::size_t close = 0;
         std::size_t breakAt = 0;
         if (!FindLoopEnd(i, end, close, breakAt)) {
-          Report(at, "'[' without its ']': played once");
+          Report(at, res::ConvertText::UnclosedLoop);
           continue;
         }
         std::size_t after = close + 1;
         int32_t count = ReadDigits(m_s, after);
         if (count < 0) count = 2;
         if (count == 0) {
-          Report(at, "a loop that repeats forever is played once");
+          Report(at, res::ConvertText::EndlessLoop);
           count = 1;
         }
         if (depth > 16) {
-          ReportOnce(at, 6, "loops nested too deep: the inner ones are played once");
+          ReportOnce(at, 6, res::ConvertText::LoopsTooDeep);
           count = 1;
         }
         const bool breaks = breakAt != std::string::npos;
@@ -224,34 +225,31 @@ class PartReader {
         i = after;
       } else if (m_flavour.chip && raw == ']') {
         ReadDigits(m_s, i);
-        Report(at, "']' without its '[': skipped");
+        Report(at, res::ConvertText::UnmatchedLoopEnd);
       } else if (m_flavour.chip && raw == '@') {
         while (i < end && (std::isdigit(static_cast<unsigned char>(m_s[i])) != 0)) ++i;
-        ReportOnce(at, 0,
-                   "'@' (the part's instrument) is dropped: the channel plays its own voice; "
-                   "later ones in this part are dropped too");
+        ReportOnce(at, 0, res::ConvertText::InstrumentDropped);
       } else if (m_flavour.chip && (c == 'q' || c == 'Q')) {
         ReadDigits(m_s, i);
-        ReportOnce(at, 1, "'q' (gate) is dropped: notes sound their whole length");
+        ReportOnce(at, 1, res::ConvertText::GateDropped);
       } else if (m_flavour.chip && raw == 'L') {
-        ReportOnce(at, 2, "'L' (where the song repeats from) is dropped: the song plays once");
+        ReportOnce(at, 2, res::ConvertText::RepeatPointDropped);
       } else if (m_flavour.chip && std::isalpha(static_cast<unsigned char>(raw)) != 0) {
         // Another driver command with its numbers: skipped, said once per part.
         while (i < end && (std::isdigit(static_cast<unsigned char>(m_s[i])) != 0 || m_s[i] == ',' ||
                            m_s[i] == '-' || m_s[i] == '+')) {
           ++i;
         }
-        ReportOnce(at, 3,
-                   std::string("'") + raw +
-                       "' has no counterpart here: skipped (later commands of this part "
-                       "without one are skipped too)");
+        ReportOnce(at, 3, res::ConvertText::NoCounterpart, {std::string(1, raw)});
       } else {
         unknown = true;
         if (!inUnknownRun) {
           const auto byte = static_cast<unsigned char>(raw);
-          Report(at, byte < 0x80 && byte >= 0x20
-                         ? std::string("'") + raw + "' is not a command: skipped"
-                         : std::string("a byte that is not a command is skipped"));
+          if (byte < 0x80 && byte >= 0x20) {
+            Report(at, res::ConvertText::NotACommand, {std::string(1, raw)});
+          } else {
+            Report(at, res::ConvertText::ByteNotACommand);
+          }
         }
       }
       inUnknownRun = unknown;

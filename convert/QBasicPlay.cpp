@@ -100,16 +100,13 @@ class ProgramReader {
           into.offsets.insert(into.offsets.end(), known->second.offsets.begin(),
                               known->second.offsets.end());
         } else {
-          m_source.Report(m_report, nameStart,
-                          "'" + name + "' is not a string written in the program: skipped");
+          m_source.Report(m_report, nameStart, res::ConvertText::NotAWrittenString, {name});
           ok = false;
           while (i < end && m_text[i] != ',' && m_text[i] != ':' && m_text[i] != '+') ++i;
         }
       } else {
         if (i < end && m_text[i] != ',' && m_text[i] != ':') {
-          m_source.Report(m_report, i,
-                          "only written strings can be converted: skipped to the "
-                          "end of the statement");
+          m_source.Report(m_report, i, res::ConvertText::OnlyWrittenStrings);
           while (i < end && m_text[i] != ',' && m_text[i] != ':') ++i;
           ok = false;
         }
@@ -259,7 +256,7 @@ class PlayInterpreter {
         } else if (n >= 1 && n <= 84) {
           m_writer.Note(n - 37, ticks, m_sounding, place);
         } else {
-          m_source.Report(m_report, place, "'N' needs a note number 0 to 84: skipped");
+          m_source.Report(m_report, place, res::ConvertText::PlayNoteNumber);
         }
       } else if (c == 'P' || c == 'R') {
         const int32_t n = ReadDigits(s, i);
@@ -267,7 +264,7 @@ class PlayInterpreter {
         if (n >= 1 && n <= 64) {
           m_writer.Rest(DottedTicks(1.0 / n, dots));
         } else {
-          m_source.Report(m_report, place, "a pause needs a length 1 to 64: skipped");
+          m_source.Report(m_report, place, res::ConvertText::PauseLength);
         }
       } else if (c == 'L') {
         const int32_t n = ReadDigits(s, i);
@@ -276,14 +273,14 @@ class PlayInterpreter {
           m_length = n;
           m_lengthDots = dots;
         } else {
-          m_source.Report(m_report, place, "'L' needs a length 1 to 64: skipped");
+          m_source.Report(m_report, place, res::ConvertText::PlayLength);
         }
       } else if (c == 'O') {
         const int32_t n = ReadDigits(s, i);
         if (n >= 0 && n <= 6) {
           m_octave = n;
         } else {
-          m_source.Report(m_report, place, "'O' needs an octave 0 to 6: skipped");
+          m_source.Report(m_report, place, res::ConvertText::PlayOctave);
         }
       } else if (c == '>') {
         if (m_octave < 6) ++m_octave;
@@ -294,7 +291,7 @@ class PlayInterpreter {
         if (n > 0) {
           m_writer.Tempo(n, place);
         } else {
-          m_source.Report(m_report, place, "'T' without a tempo: skipped");
+          m_source.Report(m_report, place, res::ConvertText::PlayTempoMissing);
         }
       } else if (c == 'M') {
         const char mode = i < s.size() ? Upper(s[i]) : '\0';
@@ -304,24 +301,28 @@ class PlayInterpreter {
         if (mode == 'S') m_sounding = 3.0 / 4.0;
         // MF and MB only say whether the program waits for the music.
         if (mode != 'N' && mode != 'L' && mode != 'S' && mode != 'F' && mode != 'B') {
-          m_source.Report(m_report, place, "'M' is followed by N, L, S, F or B: skipped");
+          m_source.Report(m_report, place, res::ConvertText::MusicMode);
         }
       } else if (c == 'X' || c == '=') {
-        m_source.Report(m_report, place,
-                        c == 'X' ? "'X' runs a string held in a variable: it cannot be converted"
-                                 : "a number taken from a variable cannot be converted");
+        m_source.Report(
+            m_report, place,
+            c == 'X' ? res::ConvertText::StringFromVariable : res::ConvertText::NumberFromVariable);
         while (i < s.size() && s[i] != ';' && s[i] != '\n') ++i;
       } else if (c == 'V') {
         ReadDigits(s, i);
-        m_source.Report(m_report, place, "'V' is no PLAY command of QBasic: skipped");
+        m_source.Report(m_report, place, res::ConvertText::PlayVolume);
       } else if (c == '"') {
       } else {
         unknown = true;
         if (!inUnknownRun) {
-          m_source.Report(m_report, place,
-                          std::string("'") +
-                              (static_cast<unsigned char>(c) < 0x80 ? std::string(1, c) : "\\x..") +
-                              "' is not a PLAY command: skipped");
+          // A byte that shows as no character of its own is not quoted into the message.
+          const auto byte = static_cast<unsigned char>(c);
+          if (byte >= 0x20 && byte < 0x7F) {
+            m_source.Report(m_report, place, res::ConvertText::NotAPlayCommand,
+                            {std::string(1, c)});
+          } else {
+            m_source.Report(m_report, place, res::ConvertText::ByteNotACommand);
+          }
         }
       }
       inUnknownRun = unknown;
@@ -335,7 +336,7 @@ class PlayInterpreter {
     const int32_t dots = ReadDots(s, i);
     if (n < 0) return DottedTicks(1.0 / m_length, m_lengthDots + dots);
     if (n < 1 || n > 64) {
-      m_source.Report(m_report, place, "a length is 1 to 64: the current length is used");
+      m_source.Report(m_report, place, res::ConvertText::PlayNoteLength);
       return DottedTicks(1.0 / m_length, m_lengthDots + dots);
     }
     return DottedTicks(1.0 / n, dots);
@@ -387,7 +388,7 @@ void ConvertQBasicPlay(const SourceText& source, ConversionReport& report, SongW
       tooMany = true;
       const auto& extra = statement.voices[SongWriter::kChannels];
       source.Report(report, extra.offsets.empty() ? 0 : static_cast<std::size_t>(extra.offsets[0]),
-                    "more than 16 voices: the rest are dropped");
+                    res::ConvertText::TooManyVoices);
     }
     double start = 0.0;
     for (std::size_t v = 0; v < voices.size(); ++v) {

@@ -86,11 +86,9 @@ void SongWriter::Tempo(double quarterNotesPerMinute, std::size_t offset) {
   if (tempo < 10 || tempo > 300) {
     m_tempoHeld = true;
     tempo = std::clamp(tempo, 10, 300);
-    m_source.Report(m_report, offset,
-                    "tempo " + std::to_string(std::lround(quarterNotesPerMinute)) +
-                        " is beyond what plays here (10.4 to 312.5 quarter notes a minute): "
-                        "played at " +
-                        (tempo == 10 ? "10.4" : "312.5"));
+    m_source.Report(
+        m_report, offset, res::ConvertText::TempoBeyond,
+        {std::to_string(std::lround(quarterNotesPerMinute)), tempo == 10 ? "10.4" : "312.5"});
   }
   if (m_current == 0) m_tempoWritten = true;
   Command("T" + std::to_string(tempo));
@@ -172,11 +170,11 @@ void SongWriter::Note(int32_t noteNumber, double ticks, double sounding, std::si
   if (length < 1) length = 1;  // a note always takes a tick; the next ones give it back
   c.ticks += length;
   if (noteNumber < -49) {
-    m_source.Report(m_report, offset, "note below our lowest octave: played in octave 0");
+    m_source.Report(m_report, offset, res::ConvertText::BelowLowestOctave);
     while (noteNumber < -48) noteNumber += 12;
   }
   if (noteNumber > 12 * 5 + 11) {
-    m_source.Report(m_report, offset, "note above our highest octave: played in octave 9");
+    m_source.Report(m_report, offset, res::ConvertText::AboveHighestOctave);
     while (noteNumber > 12 * 5 + 11) noteNumber -= 12;
   }
   int32_t semitone = ((noteNumber % 12) + 12) % 12;

@@ -71,9 +71,11 @@ ConversionNote SourceText::Place(std::size_t offset) const {
   return place;
 }
 
-void SourceText::Report(ConversionReport& report, std::size_t offset, std::string message) const {
+void SourceText::Report(ConversionReport& report, std::size_t offset, res::ConvertText text,
+                        std::vector<std::string> args) const {
   ConversionNote note = Place(offset);
-  note.message = std::move(message);
+  note.text = text;
+  note.args = std::move(args);
   report.push_back(std::move(note));
 }
 

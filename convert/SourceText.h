@@ -16,7 +16,8 @@ class SourceText {
   std::string_view Text() const { return m_text; }
   // Line and column of a byte offset; an offset past the end is the end.
   ConversionNote Place(std::size_t offset) const;
-  void Report(ConversionReport& report, std::size_t offset, std::string message) const;
+  void Report(ConversionReport& report, std::size_t offset, res::ConvertText text,
+              std::vector<std::string> args = {}) const;
 
  private:
   std::string_view m_text;

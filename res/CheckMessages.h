@@ -83,6 +83,11 @@ enum class CheckText {
   VolumeMark,
   AdditionMark,
   TieMark,
+  // How long each channel plays, after the diagnostics
+  ChannelLoopsForever,
+  ChannelLastsMoreThan,
+  ChannelLasts,
+  Seconds,
 };
 
 struct CheckTextEntry {
@@ -499,11 +504,11 @@ inline constexpr CheckTextEntry kCheckTexts[] = {
     {CheckText::QBasic, "QBasic PLAY", "QBasic PLAY"},
     // MML@
     {CheckText::MmlAt, "MML@", "MML@"},
-    // チップドライバー用 MML
+    // チップ音源ドライバ MML (as the window's question on opening names it)
     {CheckText::Chip, "chip-driver MML",
      "\x83`\x83"
-     "b\x83v\x83h\x83\x89\x83"
-     "C\x83o\x81[\x97p MML"},
+     "b\x83v\x89\xB9\x8C\xB9\x83h\x83\x89\x83"
+     "C\x83o MML"},
     // '%1' はそちらでは休符ですが、ここではパンです
     {CheckText::PauseMark, "'%1' is a pause there but pan here",
      "'%1' "
@@ -583,6 +588,25 @@ inline constexpr CheckTextEntry kCheckTexts[] = {
      "'%1' \x82\xCD\x82\xBB\x82\xBF\x82\xE7\x82\xC5\x82\xCD\x83^\x83"
      "C\x82\xC5\x82\xB7\x82\xAA\x81"
      "A\x82\xB1\x82\xB1\x82\xC5\x82\xCD\x96\xB3\x8E\x8B\x82\xB3\x82\xEA\x82\xDC\x82\xB7"},
+    // How long each channel plays, after the diagnostics
+    // チャンネル %1 はここから終わりなく繰り返します: 1 回目は %2から、1 回 %3
+    {CheckText::ChannelLoopsForever,
+     "channel %1 loops forever from here: its first pass begins at %2 and takes %3",
+     "\x83`\x83\x83\x83\x93\x83l\x83\x8B %1 "
+     "\x82\xCD\x82\xB1\x82\xB1\x82\xA9\x82\xE7\x8FI\x82\xED\x82\xE8\x82\xC8\x82\xAD\x8CJ\x82\xE8"
+     "\x95\xD4\x82\xB5\x82\xDC\x82\xB7: 1 \x89\xF1\x96\xDA\x82\xCD %2\x82\xA9\x82\xE7\x81"
+     "A1 \x89\xF1 %3"},
+    // チャンネル %1 の長さは %2 を超えます
+    {CheckText::ChannelLastsMoreThan, "channel %1 lasts more than %2",
+     "\x83`\x83\x83\x83\x93\x83l\x83\x8B %1 \x82\xCC\x92\xB7\x82\xB3\x82\xCD %2 "
+     "\x82\xF0\x92\xB4\x82\xA6\x82\xDC\x82\xB7"},
+    // チャンネル %1 の長さは %2
+    {CheckText::ChannelLasts, "channel %1 lasts %2",
+     "\x83`\x83\x83\x83\x93\x83l\x83\x8B %1 \x82\xCC\x92\xB7\x82\xB3\x82\xCD %2"},
+    // %1 秒
+    {CheckText::Seconds, "%1 s",
+     "%1 \x95"
+     "b"},
 };
 
 }  // namespace res

@@ -20,19 +20,7 @@ std::string CheckMessage(res::CheckText id, CheckLanguage language,
   const res::CheckTextEntry& entry = res::kCheckTexts[static_cast<std::size_t>(id)];
   const std::string_view text =
       language == CheckLanguage::Japanese ? entry.japanese : entry.english;
-  std::string out;
-  out.reserve(text.size() + 16);
-  // '%' is never a trail byte of code page 932, so the scan is safe on its double-byte text.
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
-      const auto which = static_cast<std::size_t>(text[i + 1] - '1');
-      if (which < args.size()) out += *(args.begin() + which);
-      ++i;
-      continue;
-    }
-    out += text[i];
-  }
-  return out;
+  return res::FillMessage(text, args);
 }
 
 CheckLanguage CheckLanguageOfLocale(const char* lcAll, const char* lcMessages, const char* lang) {

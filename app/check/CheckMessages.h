@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "res/CheckMessages.h"
+#include "res/MessageLanguage.h"
 
-// English for terminals; Japanese (code page 932 bytes) for the window and Japanese locales.
-enum class CheckLanguage { English, Japanese };
+using CheckLanguage = MessageLanguage;
 
 // The text of id with %1 to %9 replaced by args in order.
 std::string CheckMessage(res::CheckText id, CheckLanguage language,

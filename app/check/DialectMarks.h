@@ -2,6 +2,8 @@
 // Marks that a song was written for another MML player: header lines, ';' comments, part letters
 // at line starts, BASIC's 'P' pauses, 'MML@', volumes on a 0-15 scale, length additions, ties.
 // The checker says once, at the first mark, which dialect it looks like and how to convert it.
+// The recognition is the converter's own (convert/Detect.h), so the note names the dialect that
+// orvel-render --convert auto converts from, and none where that finds none.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/ui/SongDiagnosticsView.h"
+#include "app/ui/TextExchange.h"
 
 namespace {
 constexpr int kPositionRole = Qt::UserRole;
@@ -37,12 +38,13 @@ void DiagnosticsList::ShowConversionReport(const QString& source, const Conversi
 void DiagnosticsList::Refill() {
   clear();
   for (const ConversionNote& note : m_report) {
-    auto* entry = new QListWidgetItem(QStringLiteral("%1:%2:%3  %4")
-                                          .arg(m_reportSource)
-                                          .arg(note.line)
-                                          .arg(note.column)
-                                          .arg(QString::fromUtf8(note.message)),
-                                      this);
+    auto* entry = new QListWidgetItem(
+        QStringLiteral("%1:%2:%3  %4")
+            .arg(m_reportSource)
+            .arg(note.line)
+            .arg(note.column)
+            .arg(ControlTextFromBytes(ConversionMessage(note, MessageLanguage::Japanese))),
+        this);
     entry->setData(kPositionRole, -1);
   }
   const QTextDocument* document = m_editor.document();

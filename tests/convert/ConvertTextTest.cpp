@@ -12,8 +12,8 @@ namespace {
 std::string Report(const ConversionReport& report) {
   std::string lines;
   for (const ConversionNote& note : report) {
-    lines +=
-        std::to_string(note.line) + ":" + std::to_string(note.column) + ": " + note.message + "\n";
+    lines += std::to_string(note.line) + ":" + std::to_string(note.column) + ": " +
+             ConversionMessage(note, MessageLanguage::English) + "\n";
   }
   return lines;
 }

@@ -30,6 +30,13 @@ TEST(DetectTest, RecognisesEachDialect) {
       {"#title \"song\"\nA o4 cde\n", Dialect::Chip},
       {"A t120 o4 l8 cdef\nB o3 l4 c c\n", Dialect::Chip},
       {"; melody\nABC l8 o4 cdef\n", Dialect::Chip},
+      // Marks only other players write, as the checker names them too: BASIC pauses, a comment
+      // after the notes, ties, length additions, volumes on a 0-15 scale.
+      {"T120 O3 L8 CDE P4 EDC P2 C", Dialect::QBasic},
+      {"o4 c4 d ; verse\n", Dialect::Chip},
+      {"c4&c8 d", Dialect::Chip},
+      {"o4 c4^8 d", Dialect::Chip},
+      {"v12 c v10 d r", Dialect::Chip},
       // Ours: capitals, ':' lines, '#' sharps, ';' as a stray byte, a PLAYER word.
       {"T120 L8 O4 CDE\r\n:\r\nL4 O3 C\r\n", Dialect::Ours},
       {"A B C D E F G", Dialect::Ours},

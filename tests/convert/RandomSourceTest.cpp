@@ -61,7 +61,8 @@ TEST(RandomSourceTest, EveryConvertedSongPlaysToItsEnd) {
         EXPECT_GE(note.line, 1);
         EXPECT_LE(note.line, lines);
         EXPECT_GE(note.column, 1);
-        EXPECT_FALSE(note.message.empty());
+        EXPECT_FALSE(ConversionMessage(note, MessageLanguage::English).empty());
+        EXPECT_FALSE(ConversionMessage(note, MessageLanguage::Japanese).empty());
       }
       CMmlSequencer sequencer;
       sequencer.m_channelCount = 16;

@@ -32,7 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
   }
   for (const ConversionNote& note : conversion.report) {
-    if (note.line < 1 || note.line > lines || note.column < 1 || note.message.empty()) std::abort();
+    if (note.line < 1 || note.line > lines || note.column < 1 ||
+        ConversionMessage(note, MessageLanguage::English).empty() ||
+        ConversionMessage(note, MessageLanguage::Japanese).empty())
+      std::abort();
   }
   for (const char c : conversion.song) {
     if (static_cast<unsigned char>(c) >= 0x80 || c == '\0') std::abort();

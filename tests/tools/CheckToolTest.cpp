@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/codepage/CodePage932.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ToolRun.h"
 
@@ -446,6 +447,47 @@ TEST_F(CheckToolTest, TheLengthNotesFollowTheLocalesLanguage) {
     ASSERT_EQ(std::system(command.c_str()), 0) << c.environment;
     const std::string out = Slurp(m_dir / "out.txt");
     EXPECT_NE(out.find(c.expected), std::string::npos) << c.environment << ": " << out;
+  }
+}
+
+// One output, one encoding: the checker's messages and the channels' lengths alike, in UTF-8 or,
+// where the locale names Shift JIS, in code page 932; the song's name as it was given.
+TEST_F(CheckToolTest, TheWholeOutputIsInTheLocalesEncoding) {
+  const std::string name = "\xE6\x9B\xB2.mml";  // a UTF-8 file name, left as it is
+  WriteFile(name, "T300 CDE & R\r\n:O3 L2 [C G]0");
+  const std::string utf8 =
+      "'&' は無視されます。音符はつなげられません。長い音は長さ ('L=n' のティック数か付点) "
+      "で書きます\n"
+      "%:2:12: note: 回数のない ']' はループを永久に繰り返し、チャンネルが終わりません\n"
+      "%:1:1: note: チャンネル 1 の長さは 0.80 秒\n"
+      "%:2:8: note: チャンネル 2 はここから終わりなく繰り返します: 1 回目は 0.03 秒から、1 回 "
+      "0.77 秒\n";
+  const std::string cp932 = EncodeCp932(
+      u"'&' は無視されます。音符はつなげられません。長い音は長さ ('L=n' のティック数か付点) "
+      u"で書きます\n"
+      u"%:2:12: note: 回数のない ']' はループを永久に繰り返し、チャンネルが終わりません\n"
+      u"%:1:1: note: チャンネル 1 の長さは 0.80 秒\n"
+      u"%:2:8: note: チャンネル 2 はここから終わりなく繰り返します: 1 回目は 0.03 秒から、1 回 "
+      u"0.77 秒\n");
+  auto named = [&](const std::string& text) {
+    std::string out = name + ":1:10: warning: ";
+    for (char c : text) out += c == '%' ? name : std::string(1, c);
+    return out;
+  };
+  const struct {
+    const char* locale;
+    std::string expected;
+  } cases[] = {
+      {"ja_JP.UTF-8", named(utf8)},
+      {"ja_JP.SJIS", named(cp932)},
+      {"ja_JP.Shift_JIS", named(cp932)},
+  };
+  for (const auto& c : cases) {
+    SetLocale(c.locale);
+    const ToolRun run = Run("--check " + Quoted(name));
+    EXPECT_EQ(run.exitCode, 0) << c.locale;
+    EXPECT_EQ(run.out, c.expected) << c.locale;
+    EXPECT_EQ(run.err, "") << c.locale;
   }
 }
 

@@ -2,10 +2,13 @@
 // report on standard error as compilers print theirs, and the exit status.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
+#include "platform/codepage/CodePage932.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ToolRun.h"
 
@@ -20,7 +23,22 @@ using tests::ToolRun;
 
 class ConvertToolTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_FALSE(m_dir.empty()); }
+  void SetUp() override {
+    ASSERT_FALSE(m_dir.empty());
+    SetLocale("C");
+  }
+  void TearDown() override { SetLocale(nullptr); }
+
+  // The tool decides by LC_ALL, LC_MESSAGES and LANG: the first two empty, LANG as given.
+  static void SetLocale(const char* name) {
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+      if (name == nullptr) {
+        unsetenv(variable);
+      } else {
+        setenv(variable, std::string_view(variable) == "LANG" ? name : "", 1);
+      }
+    }
+  }
 
   void WriteFile(const std::string& name, const std::string& bytes) {
     std::ofstream(m_dir / name, std::ios::binary) << bytes;
@@ -61,6 +79,30 @@ TEST_F(ConvertToolTest, PrintsTheSongAndReportsWhatIsNotCarriedOver) {
   }
 }
 
+// The report in the locale's language, in the same encoding as the check mode writes.
+TEST_F(ConvertToolTest, TheReportFollowsTheLocalesLanguage) {
+  WriteFile("song.txt", "10 PLAY \"T120 O3 ML C8 D8 X\"\r\n");
+  const struct {
+    const char* locale;
+    std::string report;
+  } cases[] = {
+      {"en_GB.UTF-8",
+       "song.txt:1:27: note: 'X' runs a string held in a variable: it cannot be converted\n"},
+      {"ja_JP.UTF-8",
+       "song.txt:1:27: note: 'X' は変数に入った文字列を演奏します。変換できません\n"},
+      {"ja_JP.SJIS",
+       EncodeCp932(u"song.txt:1:27: note: 'X' は変数に入った文字列を演奏します。変換できません\n")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    SetLocale(c.locale);
+    const ToolRun run = Run("--convert qbasic song.txt");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "T115 O4 L8 CD") << "the song itself is never translated";
+    EXPECT_EQ(run.err, c.report);
+  }
+}
+
 TEST_F(ConvertToolTest, WritesTheSongIntoOut) {
   WriteFile("song.bas", "PLAY \"ML O3 C4\"");
   WriteFile("out.mml", "old song");
@@ -93,6 +135,12 @@ TEST_F(ConvertToolTest, OurOwnSongIsNotConvertedByAuto) {
   const ToolRun demo = Run("--convert auto " + Quoted(ORVEL_DEMO_SONG));
   EXPECT_EQ(demo.exitCode, 2);
   EXPECT_EQ(demo.out, "");
+  SetLocale("ja_JP.UTF-8");
+  const ToolRun japanese = Run("--convert auto ours.mml");
+  EXPECT_EQ(japanese.exitCode, 2);
+  EXPECT_EQ(japanese.err,
+            "orvel-render: ours.mml: ほかの形式 (QBasic PLAY, MML@, チップ音源ドライバ MML) "
+            "とは認められません。何も変換しませんでした\n");
 }
 
 TEST_F(ConvertToolTest, BadArgumentsAndUnreadableFilesGiveTwo) {

@@ -265,7 +265,7 @@ TEST_F(DiagnosticsTest, LongMessagesWrapInTheirTooltip) {
   TypeAndWait(QStringLiteral("A t120 o4 cde r\nB o3 cde r\n"));
   ASSERT_EQ(dialog.Diagnostics().Marks().size(), 1u);
   const QString message = dialog.Diagnostics().Marks()[0].message;
-  EXPECT_TRUE(message.startsWith(QString::fromUtf8("チップドライバー用 MML のようです。")))
+  EXPECT_TRUE(message.startsWith(QString::fromUtf8("チップ音源ドライバ MML のようです。")))
       << message.toStdString();
   QTextCursor at(editor->document());
   at.setPosition(0);

@@ -8,6 +8,7 @@
 #include "platform/files/ReplaceFile.h"
 #include "platform/win32/LastError.h"
 #include "tools/orvel-render/InputFile.h"
+#include "tools/orvel-render/TerminalText.h"
 
 int RunConvert(const RenderOptions& options, const std::string& song, std::FILE* out,
                std::FILE* err) {
@@ -16,10 +17,9 @@ int RunConvert(const RenderOptions& options, const std::string& song, std::FILE*
   if (options.convertFrom == "auto") {
     from = DetectDialect(song);
     if (from == Dialect::Ours) {
-      std::fprintf(err,
-                   "orvel-render: %s: no other dialect recognised (QBasic PLAY, MML@, "
-                   "chip-driver MML): nothing converted\n",
-                   name.c_str());
+      const std::string message =
+          TerminalText(ConvertMessage(res::ConvertText::NoOtherDialect, TerminalLanguage()));
+      std::fprintf(err, "orvel-render: %s: %s\n", name.c_str(), message.c_str());
       return 2;
     }
   } else {
@@ -33,10 +33,11 @@ int RunConvert(const RenderOptions& options, const std::string& song, std::FILE*
     }
   }
   const Conversion conversion = ConvertSong(song, from);
+  const MessageLanguage language = TerminalLanguage();
   std::string lines;
   for (const ConversionNote& note : conversion.report) {
     lines += name + ":" + std::to_string(note.line) + ":" + std::to_string(note.column) +
-             ": note: " + note.message + "\n";
+             ": note: " + TerminalText(ConversionMessage(note, language)) + "\n";
   }
   std::fwrite(lines.data(), 1, lines.size(), err);
   if (options.outPath.empty()) {

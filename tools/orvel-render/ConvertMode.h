@@ -2,6 +2,7 @@
 // Convert mode: a song written for another player into our dialect, on standard output or into
 // -o OUT (replaced whole), and what could not be carried over on the error stream:
 //   SONG:LINE:COL: note: MESSAGE
+// in English, or Japanese when the locale is (the same rule and encoding as the check mode).
 #include <cstdio>
 #include <string>
 
