@@ -16,14 +16,14 @@ constexpr auto kLook = std::chrono::milliseconds(250);
 }  // namespace
 
 std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(std::shared_ptr<SoftwareMixer> mixer,
-                                                     const char* drivers) {
+                                                     const char* drivers, double idleSeconds) {
   // The driver is chosen once, as the subsystem starts; the hint is not left behind for
   // another opening.
   if (drivers != nullptr) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, drivers, SDL_HINT_OVERRIDE);
   const bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   if (drivers != nullptr) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
   if (!started) return nullptr;
-  std::unique_ptr<SdlAudioOutput> output(new SdlAudioOutput(std::move(mixer)));
+  std::unique_ptr<SdlAudioOutput> output(new SdlAudioOutput(std::move(mixer), idleSeconds));
   if (!output->OpenStream()) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
@@ -94,7 +94,7 @@ void SdlAudioOutput::Supervise() {
   std::uint64_t starts = m_starts.load();
   Clock::time_point lastActive = Clock::now();
   const auto idleFor =
-      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kIdleSeconds));
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(m_idleSeconds));
   while (!m_stopping) {
     if (m_open) {
       if (m_wake.try_acquire_for(kLook)) m_wakePending = false;
