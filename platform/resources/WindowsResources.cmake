@@ -30,4 +30,5 @@ add_library(orvel_rc OBJECT ${rc_file})
 
 add_library(orvel_resources INTERFACE)
 target_link_libraries(orvel_resources INTERFACE orvel_win32)
+orvel_folder_include(orvel_resources platform/resources INTERFACE)
 target_sources(orvel_resources INTERFACE $<TARGET_OBJECTS:orvel_rc>)
