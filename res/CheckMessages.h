@@ -1,7 +1,10 @@
 #pragma once
-// The song checker's messages, English and Japanese (code page 932), in one place. %1 to %9
-// stand for the values each message names; a message of one language takes the same values.
+// The song checker's messages, English and Japanese (code page 932 in the program, UTF-8 here),
+// in one place. %1 to %9 stand for the values each message names; a message of one language
+// takes the same values.
 #include <string_view>
+
+#include "res/TextEncoding.h"
 
 namespace res {
 
@@ -98,515 +101,197 @@ struct CheckTextEntry {
 
 // In the order of CheckText, so that an id is its index.
 inline constexpr CheckTextEntry kCheckTexts[] = {
-    // ';' はコメントになりません。無視され、同じ行の続きは演奏されます
     {CheckText::IgnoredComment,
      "';' is not a comment: it is ignored, and what follows it on the line is played",
-     "';' \x82\xCD\x83R\x83\x81\x83\x93\x83g\x82\xC9\x82\xC8\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81"
-     "B\x96\xB3\x8E\x8B\x82\xB3\x82\xEA\x81"
-     "A\x93\xAF\x82\xB6\x8Ds\x82\xCC\x91\xB1\x82\xAB\x82\xCD\x89\x89\x91t\x82\xB3\x82\xEA\x82\xDC"
-     "\x82\xB7"},
-    // 。この行の '%1' でテンポが %2 になります
+     "';' はコメントになりません。無視され、同じ行の続きは演奏されます"},
     {CheckText::CommentSetsTempo, "; the '%1' on this line sets the tempo to %2",
-     "\x81"
-     "B\x82\xB1\x82\xCC\x8Ds\x82\xCC '%1' \x82\xC5\x83"
-     "e\x83\x93\x83|\x82\xAA %2 \x82\xC9\x82\xC8\x82\xE8\x82\xDC\x82\xB7"},
-    // %1 は無視されます。音符はつなげられません。長い音は長さ ('L=n' のティック数か付点) で書きます
+     "。この行の '%1' でテンポが %2 になります"},
     {CheckText::IgnoredTie,
      "%1 %2 ignored: notes cannot be tied; a longer length ('L=n' ticks, or a dot) makes a longer "
      "note",
-     "%1 \x82\xCD\x96\xB3\x8E\x8B\x82\xB3\x82\xEA\x82\xDC\x82\xB7\x81"
-     "B\x89\xB9\x95\x84\x82\xCD\x82\xC2\x82\xC8\x82\xB0\x82\xE7\x82\xEA\x82\xDC\x82\xB9\x82\xF1\x81"
-     "B\x92\xB7\x82\xA2\x89\xB9\x82\xCD\x92\xB7\x82\xB3 ('L=n' \x82\xCC\x83"
-     "e\x83"
-     "B\x83"
-     "b\x83N\x90\x94\x82\xA9\x95t\x93_) \x82\xC5\x8F\x91\x82\xAB\x82\xDC\x82\xB7"},
-    // %1 は無視されます。音色は曲ではなく設定ファイルで選びます
+     "%1 は無視されます。音符はつなげられません。長い音は長さ ('L=n' のティック数か付点) "
+     "で書きます"},
     {CheckText::IgnoredVoice,
      "%1 %2 ignored: the voices are chosen in the settings file, not in the song",
-     "%1 \x82\xCD\x96\xB3\x8E\x8B\x82\xB3\x82\xEA\x82\xDC\x82\xB7\x81"
-     "B\x89\xB9\x90"
-     "F\x82\xCD\x8B\xC8\x82\xC5\x82\xCD\x82\xC8\x82\xAD\x90\xDD\x92\xE8\x83t\x83@\x83"
-     "C\x83\x8B\x82\xC5\x91I\x82\xD1\x82\xDC\x82\xB7"},
-    // %1 は無視されます。'=' を取るのは O, K, L, V, P, T だけです
+     "%1 は無視されます。音色は曲ではなく設定ファイルで選びます"},
     {CheckText::IgnoredEquals, "%1 %2 ignored: only O, K, L, V, P and T take '='",
-     "%1 \x82\xCD\x96\xB3\x8E\x8B\x82\xB3\x82\xEA\x82\xDC\x82\xB7\x81"
-     "B'=' \x82\xF0\x8E\xE6\x82\xE9\x82\xCC\x82\xCD O, K, L, V, P, T "
-     "\x82\xBE\x82\xAF\x82\xC5\x82\xB7"},
-    // %1 は無視されます。付点は長さの数字の直後でだけ効きます
+     "%1 は無視されます。'=' を取るのは O, K, L, V, P, T だけです"},
     {CheckText::IgnoredDot, "%1 %2 ignored: a dot counts only right after a length's digits",
-     "%1 \x82\xCD\x96\xB3\x8E\x8B\x82\xB3\x82\xEA\x82\xDC\x82\xB7\x81"
-     "B\x95t\x93_"
-     "\x82\xCD\x92\xB7\x82\xB3\x82\xCC\x90\x94\x8E\x9A\x82\xCC\x92\xBC\x8C\xE3\x82\xC5\x82\xBE\x82"
-     "\xAF\x8C\xF8\x82\xAB\x82\xDC\x82\xB7"},
-    // %1 は無視されます。シャープかフラットは音名の直後に一つだけ付けられます
+     "%1 は無視されます。付点は長さの数字の直後でだけ効きます"},
     {CheckText::IgnoredAccidental,
      "%1 %2 ignored: a note takes one sharp or flat, right after its letter",
-     "%1 \x82\xCD\x96\xB3\x8E\x8B\x82\xB3\x82\xEA\x82\xDC\x82\xB7\x81"
-     "B\x83V\x83\x83\x81[\x83v\x82\xA9\x83t\x83\x89\x83"
-     "b\x83g\x82\xCD\x89\xB9\x96\xBC\x82\xCC\x92\xBC\x8C\xE3\x82\xC9\x88\xEA\x82\xC2\x82\xBE\x82"
-     "\xAF\x95t\x82\xAF\x82\xE7\x82\xEA\x82\xDC\x82\xB7"},
-    // %1 は無視されます。数値はコマンドの直後でだけ読まれます (休符の長さは R の直後)
+     "%1 は無視されます。シャープかフラットは音名の直後に一つだけ付けられます"},
     {CheckText::IgnoredNumber,
      "%1 %2 ignored: a number counts only right after its command (a rest's length right after the "
      "R)",
-     "%1 \x82\xCD\x96\xB3\x8E\x8B\x82\xB3\x82\xEA\x82\xDC\x82\xB7\x81"
-     "B\x90\x94\x92l\x82\xCD\x83R\x83}"
-     "\x83\x93\x83h\x82\xCC\x92\xBC\x8C\xE3\x82\xC5\x82\xBE\x82\xAF\x93\xC7\x82\xDC\x82\xEA\x82\xDC"
-     "\x82\xB7 (\x8Bx\x95\x84\x82\xCC\x92\xB7\x82\xB3\x82\xCD R \x82\xCC\x92\xBC\x8C\xE3)"},
-    // %1 は無視されます。繰り返し回数は ']' の後に書きます ('[CD]3' で CD を 3 回)
+     "%1 は無視されます。数値はコマンドの直後でだけ読まれます (休符の長さは R の直後)"},
     {CheckText::IgnoredLoopCount,
      "%1 %2 ignored: a loop's count goes after its ']' ('[CD]3' plays CD three times)",
-     "%1 \x82\xCD\x96\xB3\x8E\x8B\x82\xB3\x82\xEA\x82\xDC\x82\xB7\x81"
-     "B\x8CJ\x82\xE8\x95\xD4\x82\xB5\x89\xF1\x90\x94\x82\xCD ']' "
-     "\x82\xCC\x8C\xE3\x82\xC9\x8F\x91\x82\xAB\x82\xDC\x82\xB7 ('[CD]3' \x82\xC5 CD \x82\xF0 3 "
-     "\x89\xF1)"},
-    // %1 は無視されます。ここでは長さを足せません。'L=n' で n ティック (全音符は 48)
-    // の長さになります
+     "%1 は無視されます。繰り返し回数は ']' の後に書きます ('[CD]3' で CD を 3 回)"},
     {CheckText::IgnoredLengthAddition,
      "%1 %2 ignored: lengths are not added here; 'L=n' sets a length of n ticks (a whole note is "
      "48)",
-     "%1 \x82\xCD\x96\xB3\x8E\x8B\x82\xB3\x82\xEA\x82\xDC\x82\xB7\x81"
-     "B\x82\xB1\x82\xB1\x82\xC5\x82\xCD\x92\xB7\x82\xB3\x82\xF0\x91\xAB\x82\xB9\x82\xDC\x82\xB9\x82"
-     "\xF1\x81"
-     "B'L=n' \x82\xC5 n \x83"
-     "e\x83"
-     "B\x83"
-     "b\x83N (\x91S\x89\xB9\x95\x84\x82\xCD 48) "
-     "\x82\xCC\x92\xB7\x82\xB3\x82\xC9\x82\xC8\x82\xE8\x82\xDC\x82\xB7"},
-    // %1 は無視されます。'#' の行はここではヘッダーにならず、続く文字がコマンドとして読まれます
+     "%1 は無視されます。ここでは長さを足せません。'L=n' で n ティック (全音符は 48) "
+     "の長さになります"},
     {CheckText::IgnoredHeader,
      "%1 %2 ignored: a '#' line is no header here; the letters after it are read as commands",
-     "%1 \x82\xCD\x96\xB3\x8E\x8B\x82\xB3\x82\xEA\x82\xDC\x82\xB7\x81"
-     "B'#' \x82\xCC\x8Ds\x82\xCD\x82\xB1\x82\xB1\x82\xC5\x82\xCD\x83w\x83"
-     "b\x83_\x81[\x82\xC9\x82\xC8\x82\xE7\x82\xB8\x81"
-     "A\x91\xB1\x82\xAD\x95\xB6\x8E\x9A\x82\xAA\x83R\x83}"
-     "\x83\x93\x83h\x82\xC6\x82\xB5\x82\xC4\x93\xC7\x82\xDC\x82\xEA\x82\xDC\x82\xB7"},
-    // %1 はコマンドではないため無視されます
+     "%1 は無視されます。'#' の行はここではヘッダーにならず、続く文字がコマンドとして読まれます"},
     {CheckText::NotACommand, "%1 is not a command: ignored",
-     "%1 "
-     "\x82\xCD\x83R\x83}"
-     "\x83\x93\x83h\x82\xC5\x82\xCD\x82\xC8\x82\xA2\x82\xBD\x82\xDF\x96\xB3\x8E\x8B\x82\xB3\x82\xEA"
-     "\x82\xDC\x82\xB7"},
-    // %1 はコマンドではないため無視されます
-    {CheckText::NoCommands, "%1 are no commands: ignored",
-     "%1 "
-     "\x82\xCD\x83R\x83}"
-     "\x83\x93\x83h\x82\xC5\x82\xCD\x82\xC8\x82\xA2\x82\xBD\x82\xDF\x96\xB3\x8E\x8B\x82\xB3\x82\xEA"
-     "\x82\xDC\x82\xB7"},
-    // (nothing in Japanese)
+     "%1 はコマンドではないため無視されます"},
+    {CheckText::NoCommands, "%1 are no commands: ignored", "%1 はコマンドではないため無視されます"},
     {CheckText::Is, "is", ""},
-    // (nothing in Japanese)
     {CheckText::Are, "are", ""},
-    // バイト%1
-    {CheckText::TheByte, "the byte%1",
-     "\x83o\x83"
-     "C\x83g%1"},
-    // バイト%1
-    {CheckText::TheBytes, "the bytes%1",
-     "\x83o\x83"
-     "C\x83g%1"},
-    // %1 は 2 バイト文字の先頭で、後ろの %2 を巻き込みます。そのコマンドは読まれません
+    {CheckText::TheByte, "the byte%1", "バイト%1"},
+    {CheckText::TheBytes, "the bytes%1", "バイト%1"},
     {CheckText::SwallowedCommand,
      "%1 starts a double-byte character, which takes the %2 after it along: that command is not "
      "read",
-     "%1 \x82\xCD 2 \x83o\x83"
-     "C\x83g\x95\xB6\x8E\x9A\x82\xCC\x90\xE6\x93\xAA\x82\xC5\x81"
-     "A\x8C\xE3\x82\xEB\x82\xCC %2 \x82\xF0\x8A\xAA\x82\xAB\x8D\x9E\x82\xDD\x82\xDC\x82\xB7\x81"
-     "B\x82\xBB\x82\xCC\x83R\x83}"
-     "\x83\x93\x83h\x82\xCD\x93\xC7\x82\xDC\x82\xEA\x82\xDC\x82\xB9\x82\xF1"},
-    // テキストがコードページ 932 ではなく UTF-8
-    // です。各文字は別のバイト列として読まれ、後ろのコマンドを巻き込むことがあります
+     "%1 は 2 バイト文字の先頭で、後ろの %2 を巻き込みます。そのコマンドは読まれません"},
     {CheckText::Utf8Text,
      "the text is UTF-8, not code page 932: each character reads as other bytes, which can take "
      "the command after it along",
-     "\x83"
-     "e\x83L\x83X\x83g\x82\xAA\x83R\x81[\x83h\x83y\x81[\x83W 932 \x82\xC5\x82\xCD\x82\xC8\x82\xAD "
-     "UTF-8 \x82\xC5\x82\xB7\x81"
-     "B\x8A"
-     "e\x95\xB6\x8E\x9A\x82\xCD\x95\xCA\x82\xCC\x83o\x83"
-     "C\x83g\x97\xF1\x82\xC6\x82\xB5\x82\xC4\x93\xC7\x82\xDC\x82\xEA\x81"
-     "A\x8C\xE3\x82\xEB\x82\xCC\x83R\x83}"
-     "\x83\x93\x83h\x82\xF0\x8A\xAA\x82\xAB\x8D\x9E\x82\xDE\x82\xB1\x82\xC6\x82\xAA\x82\xA0\x82\xE8"
-     "\x82\xDC\x82\xB7"},
-    // 数値のない 'T' はテンポを 10 にします
+     "テキストがコードページ 932 ではなく UTF-8 "
+     "です。各文字は別のバイト列として読まれ、後ろのコマンドを巻き込むことがあります"},
     {CheckText::MissingTempo, "'T' without a number sets the tempo to 10",
-     "\x90\x94\x92l\x82\xCC\x82\xC8\x82\xA2 'T' \x82\xCD\x83"
-     "e\x83\x93\x83|\x82\xF0 10 \x82\xC9\x82\xB5\x82\xDC\x82\xB7"},
-    // 数値のない 'V' は音量を 0 にします
+     "数値のない 'T' はテンポを 10 にします"},
     {CheckText::MissingVolume, "'V' without a number sets the volume to 0",
-     "\x90\x94\x92l\x82\xCC\x82\xC8\x82\xA2 'V' \x82\xCD\x89\xB9\x97\xCA\x82\xF0 0 "
-     "\x82\xC9\x82\xB5\x82\xDC\x82\xB7"},
-    // 数値のない 'O' はオクターブを 0 にします
+     "数値のない 'V' は音量を 0 にします"},
     {CheckText::MissingOctave, "'O' without a number sets the octave to 0",
-     "\x90\x94\x92l\x82\xCC\x82\xC8\x82\xA2 'O' \x82\xCD\x83I\x83N\x83^\x81[\x83u\x82\xF0 0 "
-     "\x82\xC9\x82\xB5\x82\xDC\x82\xB7"},
-    // 数値のない 'K' は移調を 0 にします
+     "数値のない 'O' はオクターブを 0 にします"},
     {CheckText::MissingKey, "'K' without a number sets the key to 0",
-     "\x90\x94\x92l\x82\xCC\x82\xC8\x82\xA2 'K' \x82\xCD\x88\xDA\x92\xB2\x82\xF0 0 "
-     "\x82\xC9\x82\xB5\x82\xDC\x82\xB7"},
-    // 数値のない 'P' はパンを中央の 0 にします
+     "数値のない 'K' は移調を 0 にします"},
     {CheckText::MissingPan, "'P' without a number sets the pan to 0, the centre",
-     "\x90\x94\x92l\x82\xCC\x82\xC8\x82\xA2 'P' "
-     "\x82\xCD\x83p\x83\x93\x82\xF0\x92\x86\x89\x9B\x82\xCC 0 \x82\xC9\x82\xB5\x82\xDC\x82\xB7"},
-    // 数値のない 'Q' はスタッカートを解除します
+     "数値のない 'P' はパンを中央の 0 にします"},
     {CheckText::MissingStaccato, "'Q' without a number turns staccato off",
-     "\x90\x94\x92l\x82\xCC\x82\xC8\x82\xA2 'Q' \x82\xCD\x83X\x83^\x83"
-     "b\x83J\x81[\x83g\x82\xF0\x89\xF0\x8F\x9C\x82\xB5\x82\xDC\x82\xB7"},
-    // 数値のない 'L' は既定の長さを変えません
+     "数値のない 'Q' はスタッカートを解除します"},
     {CheckText::MissingLength, "'L' without a number leaves the default length unchanged",
-     "\x90\x94\x92l\x82\xCC\x82\xC8\x82\xA2 'L' "
-     "\x82\xCD\x8A\xF9\x92\xE8\x82\xCC\x92\xB7\x82\xB3\x82\xF0\x95\xCF\x82\xA6\x82\xDC\x82\xB9\x82"
-     "\xF1"},
-    // '%1' は既定の長さを 0 ティックにします。音符はそれぞれ 1 ティックになります
+     "数値のない 'L' は既定の長さを変えません"},
     {CheckText::ZeroLength,
      "'%1' sets the default length to 0 ticks: each note then lasts one tick",
-     "'%1' \x82\xCD\x8A\xF9\x92\xE8\x82\xCC\x92\xB7\x82\xB3\x82\xF0 0 \x83"
-     "e\x83"
-     "B\x83"
-     "b\x83N\x82\xC9\x82\xB5\x82\xDC\x82\xB7\x81"
-     "B\x89\xB9\x95\x84\x82\xCD\x82\xBB\x82\xEA\x82\xBC\x82\xEA 1 \x83"
-     "e\x83"
-     "B\x83"
-     "b\x83N\x82\xC9\x82\xC8\x82\xE8\x82\xDC\x82\xB7"},
-    // オクターブ
-    {CheckText::Octave, "octave", "\x83I\x83N\x83^\x81[\x83u"},
-    // 移調
-    {CheckText::Key, "key", "\x88\xDA\x92\xB2"},
-    // 音量
-    {CheckText::Volume, "volume", "\x89\xB9\x97\xCA"},
-    // パン
-    {CheckText::Pan, "pan", "\x83p\x83\x93"},
-    // テンポ
-    {CheckText::Tempo, "tempo",
-     "\x83"
-     "e\x83\x93\x83|"},
-    // 値
-    {CheckText::Value, "value", "\x92l"},
-    // %1 %2 は %3 ～ %4 の範囲外のため %5 に留まります
+     "'%1' は既定の長さを 0 ティックにします。音符はそれぞれ 1 ティックになります"},
+    {CheckText::Octave, "octave", "オクターブ"},
+    {CheckText::Key, "key", "移調"},
+    {CheckText::Volume, "volume", "音量"},
+    {CheckText::Pan, "pan", "パン"},
+    {CheckText::Tempo, "tempo", "テンポ"},
+    {CheckText::Value, "value", "値"},
     {CheckText::Clamped, "%1 %2 is beyond %3 to %4: held at %5",
-     "%1 %2 \x82\xCD %3 \x81` %4 \x82\xCC\x94\xCD\x88\xCD\x8AO\x82\xCC\x82\xBD\x82\xDF %5 "
-     "\x82\xC9\x97\xAF\x82\xDC\x82\xE8\x82\xDC\x82\xB7"},
-    // テンポ %1 は %2 ～ %3 の範囲外のため %4 で演奏されます
+     "%1 %2 は %3 ～ %4 の範囲外のため %5 に留まります"},
     {CheckText::TempoBeyond, "tempo %1 is beyond %2 to %3: played at %4",
-     "\x83"
-     "e\x83\x93\x83| %1 \x82\xCD %2 \x81` %3 \x82\xCC\x94\xCD\x88\xCD\x8AO\x82\xCC\x82\xBD\x82\xDF "
-     "%4 \x82\xC5\x89\x89\x91t\x82\xB3\x82\xEA\x82\xDC\x82\xB7"},
-    // %1 %2 は %3 ～ %4 の範囲外ですが書いたとおりに記憶され、相対指定で範囲内に戻ります
+     "テンポ %1 は %2 ～ %3 の範囲外のため %4 で演奏されます"},
     {CheckText::BeyondBounds,
      "%1 %2 is beyond %3 to %4: stored as written, and a relative change brings it back within the "
      "range",
-     "%1 %2 \x82\xCD %3 \x81` %4 "
-     "\x82\xCC\x94\xCD\x88\xCD\x8AO\x82\xC5\x82\xB7\x82\xAA\x8F\x91\x82\xA2\x82\xBD\x82\xC6\x82\xA8"
-     "\x82\xE8\x82\xC9\x8BL\x89\xAF\x82\xB3\x82\xEA\x81"
-     "A\x91\x8A\x91\xCE\x8Ew\x92\xE8\x82\xC5\x94\xCD\x88\xCD\x93\xE0\x82\xC9\x96\xDF\x82\xE8\x82"
-     "\xDC\x82\xB7"},
-    // 長さ %1 は 1, 2, 4, 8, 16 のどれでもないため、既定の長さ (%2 ティック) で演奏されます
+     "%1 %2 は %3 ～ %4 の範囲外ですが書いたとおりに記憶され、相対指定で範囲内に戻ります"},
     {CheckText::NoteLengthNotInTable,
      "length %1 is not one of 1, 2, 4, 8, 16: played with the default length (%2 ticks)",
-     "\x92\xB7\x82\xB3 %1 \x82\xCD 1, 2, 4, 8, 16 "
-     "\x82\xCC\x82\xC7\x82\xEA\x82\xC5\x82\xE0\x82\xC8\x82\xA2\x82\xBD\x82\xDF\x81"
-     "A\x8A\xF9\x92\xE8\x82\xCC\x92\xB7\x82\xB3 (%2 \x83"
-     "e\x83"
-     "B\x83"
-     "b\x83N) \x82\xC5\x89\x89\x91t\x82\xB3\x82\xEA\x82\xDC\x82\xB7"},
-    // 長さ %1 は 1, 2, 4, 8, 16 のどれでもないため、既定の長さは変わりません
+     "長さ %1 は 1, 2, 4, 8, 16 のどれでもないため、既定の長さ (%2 ティック) で演奏されます"},
     {CheckText::DefaultLengthNotInTable,
      "length %1 is not one of 1, 2, 4, 8, 16: the default length stays as it was",
-     "\x92\xB7\x82\xB3 %1 \x82\xCD 1, 2, 4, 8, 16 "
-     "\x82\xCC\x82\xC7\x82\xEA\x82\xC5\x82\xE0\x82\xC8\x82\xA2\x82\xBD\x82\xDF\x81"
-     "A\x8A\xF9\x92\xE8\x82\xCC\x92\xB7\x82\xB3\x82\xCD\x95\xCF\x82\xED\x82\xE8\x82\xDC\x82\xB9\x82"
-     "\xF1"},
-    // %1分音符
-    {CheckText::NoteValue, "a 1/%1 note", "%1\x95\xAA\x89\xB9\x95\x84"},
-    // 付点%1分音符
-    {CheckText::DottedNoteValue, "a dotted 1/%1 note", "\x95t\x93_%1\x95\xAA\x89\xB9\x95\x84"},
-    // 。%1は %2 ティックで、'L=%2' で書けます
+     "長さ %1 は 1, 2, 4, 8, 16 のどれでもないため、既定の長さは変わりません"},
+    {CheckText::NoteValue, "a 1/%1 note", "%1分音符"},
+    {CheckText::DottedNoteValue, "a dotted 1/%1 note", "付点%1分音符"},
     {CheckText::WholeTicks, "; %1 is %2 ticks: 'L=%2' gives it",
-     "\x81"
-     "B%1\x82\xCD %2 \x83"
-     "e\x83"
-     "B\x83"
-     "b\x83N\x82\xC5\x81"
-     "A'L=%2' \x82\xC5\x8F\x91\x82\xAF\x82\xDC\x82\xB7"},
-    // 。%1は %2 ティックで、音符の前に 'L=%2' と書けば鳴ります (音符自身の長さには '='
-    // が付けられません)
+     "。%1は %2 ティックで、'L=%2' で書けます"},
     {CheckText::WholeTicksBeforeNote,
      "; %1 is %2 ticks: 'L=%2' before the note gives it (a note's own length takes no '=')",
-     "\x81"
-     "B%1\x82\xCD %2 \x83"
-     "e\x83"
-     "B\x83"
-     "b\x83N\x82\xC5\x81"
-     "A\x89\xB9\x95\x84\x82\xCC\x91O\x82\xC9 'L=%2' "
-     "\x82\xC6\x8F\x91\x82\xAF\x82\xCE\x96\xC2\x82\xE8\x82\xDC\x82\xB7 "
-     "(\x89\xB9\x95\x84\x8E\xA9\x90g\x82\xCC\x92\xB7\x82\xB3\x82\xC9\x82\xCD '=' "
-     "\x82\xAA\x95t\x82\xAF\x82\xE7\x82\xEA\x82\xDC\x82\xB9\x82\xF1)"},
-    // 。%1は %2 ティックで整数になりません。%3 つで %4 ティックなので %5 と書きます
+     "。%1は %2 ティックで、音符の前に 'L=%2' と書けば鳴ります (音符自身の長さには '=' "
+     "が付けられません)"},
     {CheckText::FractionTicks, "; %1 is %2 ticks, no whole number: %3 of them make %4 ticks, as %5",
-     "\x81"
-     "B%1\x82\xCD %2 \x83"
-     "e\x83"
-     "B\x83"
-     "b\x83N\x82\xC5\x90\xAE\x90\x94\x82\xC9\x82\xC8\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81"
-     "B%3 \x82\xC2\x82\xC5 %4 \x83"
-     "e\x83"
-     "B\x83"
-     "b\x83N\x82\xC8\x82\xCC\x82\xC5 %5 \x82\xC6\x8F\x91\x82\xAB\x82\xDC\x82\xB7"},
-    // 。%1は %2 ティックで整数になりません。2 つ組なら %3 ティックで %4 と書きます
+     "。%1は %2 ティックで整数になりません。%3 つで %4 ティックなので %5 と書きます"},
     {CheckText::FractionTicksPair,
      "; %1 is %2 ticks, no whole number: a pair of them is %3 ticks, as %4",
-     "\x81"
-     "B%1\x82\xCD %2 \x83"
-     "e\x83"
-     "B\x83"
-     "b\x83N\x82\xC5\x90\xAE\x90\x94\x82\xC9\x82\xC8\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81"
-     "B2 \x82\xC2\x91g\x82\xC8\x82\xE7 %3 \x83"
-     "e\x83"
-     "B\x83"
-     "b\x83N\x82\xC5 %4 \x82\xC6\x8F\x91\x82\xAB\x82\xDC\x82\xB7"},
-    // 。%1は %2 ティックで整数になりません
+     "。%1は %2 ティックで整数になりません。2 つ組なら %3 ティックで %4 と書きます"},
     {CheckText::FractionTicksOnly, "; %1 is %2 ticks, no whole number of ticks",
-     "\x81"
-     "B%1\x82\xCD %2 \x83"
-     "e\x83"
-     "B\x83"
-     "b\x83N\x82\xC5\x90\xAE\x90\x94\x82\xC9\x82\xC8\x82\xE8\x82\xDC\x82\xB9\x82\xF1"},
-    // 。%1は %2 ティックで 1 より短く、最短は 'L=1' です
+     "。%1は %2 ティックで整数になりません"},
     {CheckText::ShorterThanATick, "; %1 is %2 ticks, less than one: the shortest length is 'L=1'",
-     "\x81"
-     "B%1\x82\xCD %2 \x83"
-     "e\x83"
-     "B\x83"
-     "b\x83N\x82\xC5 1 \x82\xE6\x82\xE8\x92Z\x82\xAD\x81"
-     "A\x8D\xC5\x92Z\x82\xCD 'L=1' \x82\xC5\x82\xB7"},
-    // 付点は一つしか効きません。長さは付点一つと同じ %1 ティックです
+     "。%1は %2 ティックで 1 より短く、最短は 'L=1' です"},
     {CheckText::OneDotCounts, "only one dot counts: the length is %1 ticks, as with one dot",
-     "\x95t\x93_"
-     "\x82\xCD\x88\xEA\x82\xC2\x82\xB5\x82\xA9\x8C\xF8\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x81"
-     "B\x92\xB7\x82\xB3\x82\xCD\x95t\x93_\x88\xEA\x82\xC2\x82\xC6\x93\xAF\x82\xB6 %1 \x83"
-     "e\x83"
-     "B\x83"
-     "b\x83N\x82\xC5\x82\xB7"},
-    // 相対指定の長さの後の付点は効きません
+     "付点は一つしか効きません。長さは付点一つと同じ %1 ティックです"},
     {CheckText::DotAfterRelative, "a dot after a relative length has no effect",
-     "\x91\x8A\x91\xCE\x8Ew\x92\xE8\x82\xCC\x92\xB7\x82\xB3\x82\xCC\x8C\xE3\x82\xCC\x95t\x93_"
-     "\x82\xCD\x8C\xF8\x82\xAB\x82\xDC\x82\xB9\x82\xF1"},
-    // この音は低すぎてデバイス (%1 ～ %2 Hz) で鳴らせず、音色本来の速さで鳴ります
+     "相対指定の長さの後の付点は効きません"},
     {CheckText::TooLow,
      "this note is too low for the device (%1 to %2 Hz): it plays at its voice's own rate",
-     "\x82\xB1\x82\xCC\x89\xB9\x82\xCD\x92\xE1\x82\xB7\x82\xAC\x82\xC4\x83"
-     "f\x83o\x83"
-     "C\x83X (%1 \x81` %2 Hz) \x82\xC5\x96\xC2\x82\xE7\x82\xB9\x82\xB8\x81"
-     "A\x89\xB9\x90"
-     "F\x96{\x97\x88\x82\xCC\x91\xAC\x82\xB3\x82\xC5\x96\xC2\x82\xE8\x82\xDC\x82\xB7"},
-    // この音は高すぎてデバイス (%1 ～ %2 Hz) で鳴らせず、スロットの前の音の高さのままです
+     "この音は低すぎてデバイス (%1 ～ %2 Hz) で鳴らせず、音色本来の速さで鳴ります"},
     {CheckText::TooHigh,
      "this note is too high for the device (%1 to %2 Hz): it keeps the pitch its slot had",
-     "\x82\xB1\x82\xCC\x89\xB9\x82\xCD\x8D\x82\x82\xB7\x82\xAC\x82\xC4\x83"
-     "f\x83o\x83"
-     "C\x83X (%1 \x81` %2 Hz) \x82\xC5\x96\xC2\x82\xE7\x82\xB9\x82\xB8\x81"
-     "A\x83X\x83\x8D\x83"
-     "b\x83g\x82\xCC\x91O\x82\xCC\x89\xB9\x82\xCC\x8D\x82\x82\xB3\x82\xCC\x82\xDC\x82\xDC\x82\xC5"
-     "\x82\xB7"},
-    // この音の速さ %1 Hz はデバイスの範囲 (%2 ～ %3 Hz)
-    // の外のため、スロットの前の音の高さのままです
+     "この音は高すぎてデバイス (%1 ～ %2 Hz) で鳴らせず、スロットの前の音の高さのままです"},
     {CheckText::RateBeyond,
      "this note's rate, %1 Hz, is beyond what the device plays (%2 to %3 Hz): it keeps the pitch "
      "its slot had",
-     "\x82\xB1\x82\xCC\x89\xB9\x82\xCC\x91\xAC\x82\xB3 %1 Hz \x82\xCD\x83"
-     "f\x83o\x83"
-     "C\x83X\x82\xCC\x94\xCD\x88\xCD (%2 \x81` %3 Hz) \x82\xCC\x8AO\x82\xCC\x82\xBD\x82\xDF\x81"
-     "A\x83X\x83\x8D\x83"
-     "b\x83g\x82\xCC\x91O\x82\xCC\x89\xB9\x82\xCC\x8D\x82\x82\xB3\x82\xCC\x82\xDC\x82\xDC\x82\xC5"
-     "\x82\xB7"},
-    // 16 重を超える '[' はループを開かずに捨てられ、直前の音が 1 ティック鳴り直します
+     "この音の速さ %1 Hz はデバイスの範囲 (%2 ～ %3 Hz) "
+     "の外のため、スロットの前の音の高さのままです"},
     {CheckText::LoopTooDeep,
      "'[' beyond 16 open loops opens none: it is dropped, and the last note sounds again for one "
      "tick",
-     "16 \x8F"
-     "d\x82\xF0\x92\xB4\x82\xA6\x82\xE9 '[' "
-     "\x82\xCD\x83\x8B\x81["
-     "\x83v\x82\xF0\x8AJ\x82\xA9\x82\xB8\x82\xC9\x8E\xCC\x82\xC4\x82\xE7\x82\xEA\x81"
-     "A\x92\xBC\x91O\x82\xCC\x89\xB9\x82\xAA 1 \x83"
-     "e\x83"
-     "B\x83"
-     "b\x83N\x96\xC2\x82\xE8\x92\xBC\x82\xB5\x82\xDC\x82\xB7"},
-    // 対応する '[' のない ']' は回数ごと無視されます
+     "16 重を超える '[' はループを開かずに捨てられ、直前の音が 1 ティック鳴り直します"},
     {CheckText::UnmatchedLoopEnd, "']' with no '[' open: ignored with its count",
-     "\x91\xCE\x89\x9E\x82\xB7\x82\xE9 '[' \x82\xCC\x82\xC8\x82\xA2 ']' "
-     "\x82\xCD\x89\xF1\x90\x94\x82\xB2\x82\xC6\x96\xB3\x8E\x8B\x82\xB3\x82\xEA\x82\xDC\x82\xB7"},
-    // '[' が閉じられていません。中身はチャンネルの終わりまで一度だけ演奏されます
+     "対応する '[' のない ']' は回数ごと無視されます"},
     {CheckText::UnclosedLoop, "'[' is never closed: its body plays once, to the channel's end",
-     "'[' \x82\xAA\x95\xC2\x82\xB6\x82\xE7\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1\x81"
-     "B\x92\x86\x90g\x82\xCD\x83`"
-     "\x83\x83\x83\x93\x83l\x83\x8B\x82\xCC\x8FI\x82\xED\x82\xE8\x82\xDC\x82\xC5\x88\xEA\x93x\x82"
-     "\xBE\x82\xAF\x89\x89\x91t\x82\xB3\x82\xEA\x82\xDC\x82\xB7"},
-    // 回数のない ']' はループを永久に繰り返し、チャンネルが終わりません
+     "'[' が閉じられていません。中身はチャンネルの終わりまで一度だけ演奏されます"},
     {CheckText::EndlessLoop, "']' without a count repeats its loop forever: the channel never ends",
-     "\x89\xF1\x90\x94\x82\xCC\x82\xC8\x82\xA2 ']' "
-     "\x82\xCD\x83\x8B\x81[\x83v\x82\xF0\x89i\x8Bv\x82\xC9\x8CJ\x82\xE8\x95\xD4\x82\xB5\x81"
-     "A\x83`\x83\x83\x83\x93\x83l\x83\x8B\x82\xAA\x8FI\x82\xED\x82\xE8\x82\xDC\x82\xB9\x82\xF1"},
-    // このループは音符にも休符にも届かないため、チャンネルはここで止まります
+     "回数のない ']' はループを永久に繰り返し、チャンネルが終わりません"},
     {CheckText::RunawayLoop, "this loop never reaches a note or rest: the channel stops here",
-     "\x82\xB1\x82\xCC\x83\x8B\x81["
-     "\x83v\x82\xCD\x89\xB9\x95\x84\x82\xC9\x82\xE0\x8Bx\x95\x84\x82\xC9\x82\xE0\x93\xCD\x82\xA9"
-     "\x82\xC8\x82\xA2\x82\xBD\x82\xDF\x81"
-     "A\x83`\x83\x83\x83\x93\x83l\x83\x8B\x82\xCD\x82\xB1\x82\xB1\x82\xC5\x8E~"
-     "\x82\xDC\x82\xE8\x82\xDC\x82\xB7"},
-    // 音符も休符もないコマンドが %1 個を超えたため、チャンネルはここで止まります
+     "このループは音符にも休符にも届かないため、チャンネルはここで止まります"},
     {CheckText::RunawayCommands,
      "more than %1 commands without a note or rest: the channel stops here",
-     "\x89\xB9\x95\x84\x82\xE0\x8Bx\x95\x84\x82\xE0\x82\xC8\x82\xA2\x83R\x83}\x83\x93\x83h\x82\xAA "
-     "%1 \x8C\xC2\x82\xF0\x92\xB4\x82\xA6\x82\xBD\x82\xBD\x82\xDF\x81"
-     "A\x83`\x83\x83\x83\x93\x83l\x83\x8B\x82\xCD\x82\xB1\x82\xB1\x82\xC5\x8E~"
-     "\x82\xDC\x82\xE8\x82\xDC\x82\xB7"},
-    // チャンネルが音符でも休符でもなくここで終わるため、最後の音が 1 ティック鳴り直します
-    // (休符で終えると避けられます)
+     "音符も休符もないコマンドが %1 個を超えたため、チャンネルはここで止まります"},
     {CheckText::LastNoteRepeated,
      "the channel ends without a note or rest here: by this dialect's rule its last note sounds "
      "again for one tick (end with a rest to avoid it)",
-     "\x83`"
-     "\x83\x83\x83\x93\x83l\x83\x8B\x82\xAA\x89\xB9\x95\x84\x82\xC5\x82\xE0\x8Bx\x95\x84\x82\xC5"
-     "\x82\xE0\x82\xC8\x82\xAD\x82\xB1\x82\xB1\x82\xC5\x8FI\x82\xED\x82\xE9\x82\xBD\x82\xDF\x81"
-     "A\x8D\xC5\x8C\xE3\x82\xCC\x89\xB9\x82\xAA 1 \x83"
-     "e\x83"
-     "B\x83"
-     "b\x83N\x96\xC2\x82\xE8\x92\xBC\x82\xB5\x82\xDC\x82\xB7 "
-     "(\x8Bx\x95\x84\x82\xC5\x8FI\x82\xA6\x82\xE9\x82\xC6\x94\xF0\x82\xAF\x82\xE7\x82\xEA\x82\xDC"
-     "\x82\xB7)"},
-    // チャンネル %1 は演奏されません (鳴らすのは %2 チャンネルです)
+     "チャンネルが音符でも休符でもなくここで終わるため、最後の音が 1 ティック鳴り直します "
+     "(休符で終えると避けられます)"},
     {CheckText::ChannelNeverPlayed, "channel %1 is never played: %2 channels are driven",
-     "\x83`\x83\x83\x83\x93\x83l\x83\x8B %1 "
-     "\x82\xCD\x89\x89\x91t\x82\xB3\x82\xEA\x82\xDC\x82\xB9\x82\xF1 "
-     "(\x96\xC2\x82\xE7\x82\xB7\x82\xCC\x82\xCD %2 "
-     "\x83`\x83\x83\x83\x93\x83l\x83\x8B\x82\xC5\x82\xB7)"},
-    // チャンネル %1 は演奏されません (鳴らすのは 1 チャンネルです)
+     "チャンネル %1 は演奏されません (鳴らすのは %2 チャンネルです)"},
     {CheckText::ChannelNeverPlayedOne, "channel %1 is never played: 1 channel is driven",
-     "\x83`\x83\x83\x83\x93\x83l\x83\x8B %1 "
-     "\x82\xCD\x89\x89\x91t\x82\xB3\x82\xEA\x82\xDC\x82\xB9\x82\xF1 "
-     "(\x96\xC2\x82\xE7\x82\xB7\x82\xCC\x82\xCD 1 "
-     "\x83`\x83\x83\x83\x93\x83l\x83\x8B\x82\xC5\x82\xB7)"},
-    // 16 個目の ':' より後のテキストは演奏されません
+     "チャンネル %1 は演奏されません (鳴らすのは 1 チャンネルです)"},
     {CheckText::AfterSixteenthColon, "text after the 16th ':' is never played",
-     "16 \x8C\xC2\x96\xDA\x82\xCC ':' \x82\xE6\x82\xE8\x8C\xE3\x82\xCC\x83"
-     "e\x83L\x83X\x83g\x82\xCD\x89\x89\x91t\x82\xB3\x82\xEA\x82\xDC\x82\xB9\x82\xF1"},
-    // 。この行に同様のものがあと %1 件あります
+     "16 個目の ':' より後のテキストは演奏されません"},
     {CheckText::MoreOnThisLine, "; %1 more like it on this line",
-     "\x81"
-     "B\x82\xB1\x82\xCC\x8Ds\x82\xC9\x93\xAF\x97l\x82\xCC\x82\xE0\x82\xCC\x82\xAA\x82\xA0\x82\xC6 "
-     "%1 \x8C\x8F\x82\xA0\x82\xE8\x82\xDC\x82\xB7"},
-    // %1 のようです。%2。orvel-render --convert %3 で変換できます
+     "。この行に同様のものがあと %1 件あります"},
     {CheckText::LooksLike, "this looks like %1: %2; orvel-render --convert %3 converts it",
-     "%1 \x82\xCC\x82\xE6\x82\xA4\x82\xC5\x82\xB7\x81"
-     "B%2\x81"
-     "Borvel-render --convert %3 \x82\xC5\x95\xCF\x8A\xB7\x82\xC5\x82\xAB\x82\xDC\x82\xB7"},
-    // QBasic PLAY
+     "%1 のようです。%2。orvel-render --convert %3 で変換できます"},
     {CheckText::QBasic, "QBasic PLAY", "QBasic PLAY"},
-    // MML@
     {CheckText::MmlAt, "MML@", "MML@"},
-    // チップ音源ドライバ MML (as the window's question on opening names it)
-    {CheckText::Chip, "chip-driver MML",
-     "\x83`\x83"
-     "b\x83v\x89\xB9\x8C\xB9\x83h\x83\x89\x83"
-     "C\x83o MML"},
-    // '%1' はそちらでは休符ですが、ここではパンです
+    {CheckText::Chip, "chip-driver MML", "チップ音源ドライバ MML"},
     {CheckText::PauseMark, "'%1' is a pause there but pan here",
-     "'%1' "
-     "\x82\xCD\x82\xBB\x82\xBF\x82\xE7\x82\xC5\x82\xCD\x8Bx\x95\x84\x82\xC5\x82\xB7\x82\xAA\x81"
-     "A\x82\xB1\x82\xB1\x82\xC5\x82\xCD\x83p\x83\x93\x82\xC5\x82\xB7"},
-    // '%1' はそちらでは曲を入れる命令ですが、ここでは文字がコマンドとして読まれます
+     "'%1' はそちらでは休符ですが、ここではパンです"},
     {CheckText::PlayMark, "'%1' holds a tune there but its letters are commands here",
-     "'%1' "
-     "\x82\xCD\x82\xBB\x82\xBF\x82\xE7\x82\xC5\x82\xCD\x8B\xC8\x82\xF0\x93\xFC\x82\xEA\x82\xE9\x96"
-     "\xBD\x97\xDF\x82\xC5\x82\xB7\x82\xAA\x81"
-     "A\x82\xB1\x82\xB1\x82\xC5\x82\xCD\x95\xB6\x8E\x9A\x82\xAA\x83R\x83}"
-     "\x83\x93\x83h\x82\xC6\x82\xB5\x82\xC4\x93\xC7\x82\xDC\x82\xEA\x82\xDC\x82\xB7"},
-    // '%1' はそちらでは演奏の仕方の指定ですが、ここでは別のコマンドとして読まれます
+     "'%1' はそちらでは曲を入れる命令ですが、ここでは文字がコマンドとして読まれます"},
     {CheckText::MusicModeMark,
      "'%1' sets how notes are played there but is read as other commands here",
-     "'%1' \x82\xCD\x82\xBB\x82\xBF\x82\xE7\x82\xC5\x82\xCD\x89\x89\x91t\x82\xCC\x8E"
-     "d\x95\xFB\x82\xCC\x8Ew\x92\xE8\x82\xC5\x82\xB7\x82\xAA\x81"
-     "A\x82\xB1\x82\xB1\x82\xC5\x82\xCD\x95\xCA\x82\xCC\x83R\x83}"
-     "\x83\x93\x83h\x82\xC6\x82\xB5\x82\xC4\x93\xC7\x82\xDC\x82\xEA\x82\xDC\x82\xB7"},
-    // '%1' はそちらでは番号で指定した音符ですが、ここでは無視されます
+     "'%1' はそちらでは演奏の仕方の指定ですが、ここでは別のコマンドとして読まれます"},
     {CheckText::NoteNumberMark, "'%1' is a note by its number there but is ignored here",
-     "'%1' "
-     "\x82\xCD\x82\xBB\x82\xBF\x82\xE7\x82\xC5\x82\xCD\x94\xD4\x8D\x86\x82\xC5\x8Ew\x92\xE8\x82\xB5"
-     "\x82\xBD\x89\xB9\x95\x84\x82\xC5\x82\xB7\x82\xAA\x81"
-     "A\x82\xB1\x82\xB1\x82\xC5\x82\xCD\x96\xB3\x8E\x8B\x82\xB3\x82\xEA\x82\xDC\x82\xB7"},
-    // 'MML@' はそちらでは曲の始まりですが、ここでは無視され、'>' と '<' の向きも逆です
+     "'%1' はそちらでは番号で指定した音符ですが、ここでは無視されます"},
     {CheckText::MmlAtMark,
      "'MML@' starts a tune there and is ignored here, and its '>' and '<' go the other way",
-     "'MML@' "
-     "\x82\xCD\x82\xBB\x82\xBF\x82\xE7\x82\xC5\x82\xCD\x8B\xC8\x82\xCC\x8En\x82\xDC\x82\xE8\x82\xC5"
-     "\x82\xB7\x82\xAA\x81"
-     "A\x82\xB1\x82\xB1\x82\xC5\x82\xCD\x96\xB3\x8E\x8B\x82\xB3\x82\xEA\x81"
-     "A'>' \x82\xC6 '<' \x82\xCC\x8C\xFC\x82\xAB\x82\xE0\x8Bt\x82\xC5\x82\xB7"},
-    // '%1' はそちらではヘッダー行ですが、ここではコマンドとして読まれます
+     "'MML@' はそちらでは曲の始まりですが、ここでは無視され、'>' と '<' の向きも逆です"},
     {CheckText::HeaderMark, "'%1' is a header line there but commands here",
-     "'%1' \x82\xCD\x82\xBB\x82\xBF\x82\xE7\x82\xC5\x82\xCD\x83w\x83"
-     "b\x83_\x81[\x8Ds\x82\xC5\x82\xB7\x82\xAA\x81"
-     "A\x82\xB1\x82\xB1\x82\xC5\x82\xCD\x83R\x83}"
-     "\x83\x93\x83h\x82\xC6\x82\xB5\x82\xC4\x93\xC7\x82\xDC\x82\xEA\x82\xDC\x82\xB7"},
-    // ';' はそちらではコメントの始まりですが、ここでは無視され、続きが演奏されます
+     "'%1' はそちらではヘッダー行ですが、ここではコマンドとして読まれます"},
     {CheckText::CommentMark,
      "';' starts a comment there but is ignored here, and what follows it is played",
-     "';' "
-     "\x82\xCD\x82\xBB\x82\xBF\x82\xE7\x82\xC5\x82\xCD\x83R\x83\x81\x83\x93\x83g\x82\xCC\x8En\x82"
-     "\xDC\x82\xE8\x82\xC5\x82\xB7\x82\xAA\x81"
-     "A\x82\xB1\x82\xB1\x82\xC5\x82\xCD\x96\xB3\x8E\x8B\x82\xB3\x82\xEA\x81"
-     "A\x91\xB1\x82\xAB\x82\xAA\x89\x89\x91t\x82\xB3\x82\xEA\x82\xDC\x82\xB7"},
-    // 行頭の '%1'
-    // はそちらではパート名ですが、ここでは音符で、パートが一つのチャンネルで順に演奏されます
+     "';' はそちらではコメントの始まりですが、ここでは無視され、続きが演奏されます"},
     {CheckText::PartMark,
      "'%1' at a line's start names a part there but is a note here: the parts play one after "
      "another on one channel",
-     "\x8Ds\x93\xAA\x82\xCC '%1' "
-     "\x82\xCD\x82\xBB\x82\xBF\x82\xE7\x82\xC5\x82\xCD\x83p\x81["
-     "\x83g\x96\xBC\x82\xC5\x82\xB7\x82\xAA\x81"
-     "A\x82\xB1\x82\xB1\x82\xC5\x82\xCD\x89\xB9\x95\x84\x82\xC5\x81"
-     "A\x83p\x81[\x83g\x82\xAA\x88\xEA\x82\xC2\x82\xCC\x83`"
-     "\x83\x83\x83\x93\x83l\x83\x8B\x82\xC5\x8F\x87\x82\xC9\x89\x89\x91t\x82\xB3\x82\xEA\x82\xDC"
-     "\x82\xB7"},
-    // '%1' はそちらでは 0～15 の音量ですが、ここでは 0～100 なので、ずっと小さく鳴ります
+     "行頭の '%1' "
+     "はそちらではパート名ですが、ここでは音符で、パートが一つのチャンネルで順に演奏されます"},
     {CheckText::VolumeMark,
      "'%1' is on a 0-15 scale there but 0-100 here, so it plays much quieter",
-     "'%1' \x82\xCD\x82\xBB\x82\xBF\x82\xE7\x82\xC5\x82\xCD 0\x81`15 "
-     "\x82\xCC\x89\xB9\x97\xCA\x82\xC5\x82\xB7\x82\xAA\x81"
-     "A\x82\xB1\x82\xB1\x82\xC5\x82\xCD 0\x81`100 \x82\xC8\x82\xCC\x82\xC5\x81"
-     "A\x82\xB8\x82\xC1\x82\xC6\x8F\xAC\x82\xB3\x82\xAD\x96\xC2\x82\xE8\x82\xDC\x82\xB7"},
-    // '%1' はそちらでは長さの足し算ですが、ここでは '%2' から後が無視されます
+     "'%1' はそちらでは 0～15 の音量ですが、ここでは 0～100 なので、ずっと小さく鳴ります"},
     {CheckText::AdditionMark,
      "'%1' adds lengths there but here the '%2' and what follows are ignored",
-     "'%1' "
-     "\x82\xCD\x82\xBB\x82\xBF\x82\xE7\x82\xC5\x82\xCD\x92\xB7\x82\xB3\x82\xCC\x91\xAB\x82\xB5\x8EZ"
-     "\x82\xC5\x82\xB7\x82\xAA\x81"
-     "A\x82\xB1\x82\xB1\x82\xC5\x82\xCD '%2' "
-     "\x82\xA9\x82\xE7\x8C\xE3\x82\xAA\x96\xB3\x8E\x8B\x82\xB3\x82\xEA\x82\xDC\x82\xB7"},
-    // '%1' はそちらではタイですが、ここでは無視されます
+     "'%1' はそちらでは長さの足し算ですが、ここでは '%2' から後が無視されます"},
     {CheckText::TieMark, "'%1' ties notes there but is ignored here",
-     "'%1' \x82\xCD\x82\xBB\x82\xBF\x82\xE7\x82\xC5\x82\xCD\x83^\x83"
-     "C\x82\xC5\x82\xB7\x82\xAA\x81"
-     "A\x82\xB1\x82\xB1\x82\xC5\x82\xCD\x96\xB3\x8E\x8B\x82\xB3\x82\xEA\x82\xDC\x82\xB7"},
+     "'%1' はそちらではタイですが、ここでは無視されます"},
     // How long each channel plays, after the diagnostics
-    // チャンネル %1 はここから終わりなく繰り返します: 1 回目は %2から、1 回 %3
     {CheckText::ChannelLoopsForever,
      "channel %1 loops forever from here: its first pass begins at %2 and takes %3",
-     "\x83`\x83\x83\x83\x93\x83l\x83\x8B %1 "
-     "\x82\xCD\x82\xB1\x82\xB1\x82\xA9\x82\xE7\x8FI\x82\xED\x82\xE8\x82\xC8\x82\xAD\x8CJ\x82\xE8"
-     "\x95\xD4\x82\xB5\x82\xDC\x82\xB7: 1 \x89\xF1\x96\xDA\x82\xCD %2\x82\xA9\x82\xE7\x81"
-     "A1 \x89\xF1 %3"},
-    // チャンネル %1 の長さは %2 を超えます
+     "チャンネル %1 はここから終わりなく繰り返します: 1 回目は %2から、1 回 %3"},
     {CheckText::ChannelLastsMoreThan, "channel %1 lasts more than %2",
-     "\x83`\x83\x83\x83\x93\x83l\x83\x8B %1 \x82\xCC\x92\xB7\x82\xB3\x82\xCD %2 "
-     "\x82\xF0\x92\xB4\x82\xA6\x82\xDC\x82\xB7"},
-    // チャンネル %1 の長さは %2
-    {CheckText::ChannelLasts, "channel %1 lasts %2",
-     "\x83`\x83\x83\x83\x93\x83l\x83\x8B %1 \x82\xCC\x92\xB7\x82\xB3\x82\xCD %2"},
-    // %1 秒
-    {CheckText::Seconds, "%1 s",
-     "%1 \x95"
-     "b"},
+     "チャンネル %1 の長さは %2 を超えます"},
+    {CheckText::ChannelLasts, "channel %1 lasts %2", "チャンネル %1 の長さは %2"},
+    {CheckText::Seconds, "%1 s", "%1 秒"},
 };
 
 }  // namespace res

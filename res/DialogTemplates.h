@@ -1,10 +1,11 @@
 #pragma once
 // Dialog templates 100 (About box) and 102 (main window) as data: every position and size is in
-// dialog units; texts are code page 932 bytes, as the program holds them.
+// dialog units; texts are code page 932 bytes in the program (UTF-8 here: res/TextEncoding.h).
 #include <array>
 #include <span>
 
 #include "res/Resource.h"
+#include "res/TextEncoding.h"
 #include "res/WindowStyles.h"
 
 namespace res {
@@ -43,14 +44,13 @@ namespace detail {
 
 inline constexpr Style kChild = WS_CHILD | WS_VISIBLE;
 
-// "＞ 演奏♪", "□ 停止", "消去"
 inline constexpr std::array<ControlTemplate, 8> kMainControls{{
-    {IDC_PLAY, ControlClass::Button, "\x81\x84 \x89\x89\x91t\x81\xF4", 12, 174, 60, 18,
+    {IDC_PLAY, ControlClass::Button, "＞ 演奏♪", 12, 174, 60, 18,
      kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, WS_EX_CLIENTEDGE, 0},
-    {IDC_STOP, ControlClass::Button, "\x81\xA0 \x92\xE2\x8E~", 78, 174, 48, 18,
-     kChild | WS_TABSTOP | BS_PUSHBUTTON, WS_EX_CLIENTEDGE, 0},
-    {IDC_CLEAR, ControlClass::Button, "\x8F\xC1\x8B\x8E", 168, 174, 32, 18,
-     kChild | WS_TABSTOP | BS_PUSHBUTTON, WS_EX_CLIENTEDGE, 0},
+    {IDC_STOP, ControlClass::Button, "□ 停止", 78, 174, 48, 18, kChild | WS_TABSTOP | BS_PUSHBUTTON,
+     WS_EX_CLIENTEDGE, 0},
+    {IDC_CLEAR, ControlClass::Button, "消去", 168, 174, 32, 18, kChild | WS_TABSTOP | BS_PUSHBUTTON,
+     WS_EX_CLIENTEDGE, 0},
     {IDC_SONG, ControlClass::Edit, "", 6, 6, 198, 156,
      kChild | WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL |
          ES_WANTRETURN,
@@ -84,7 +84,7 @@ inline constexpr DialogTemplate kMainDialog{
     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT,
     WS_EX_APPWINDOW,
     "Orvel - MML tune player",
-    {10, 400, false, SHIFTJIS_CHARSET, "\x82l\x82r \x83S\x83V\x83\x62\x83N"},  // "ＭＳ ゴシック"
+    {10, 400, false, SHIFTJIS_CHARSET, "ＭＳ ゴシック"},
     detail::kMainControls};
 
 inline constexpr DialogTemplate kAboutDialog{
@@ -95,7 +95,7 @@ inline constexpr DialogTemplate kAboutDialog{
     63,
     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
     0,
-    "\x83o\x81[\x83W\x83\x87\x83\x93\x8F\xEE\x95\xF1 Orvel_mfc",
+    "バージョン情報 Orvel_mfc",
     {9, 0, false, DEFAULT_CHARSET, "MS UI Gothic"},
     detail::kAboutControls};
 

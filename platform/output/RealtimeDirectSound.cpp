@@ -30,10 +30,8 @@ bool PulseAudioWanted() {
 // How long making the device may take in all. Some of SDL's drivers wait for a sound server
 // that does not answer as long as it stays silent (ALSA's default device is often PulseAudio's
 // plugin, which waits half a minute), and the program must come up or say it has no sound within
-// a few seconds; a working output opens in a small fraction of this. SDL gets what our own
-// PulseAudio connection left of it, and never less than kSdlOpenAtLeast.
-constexpr auto kDeviceBudget = std::chrono::milliseconds(4000);
-constexpr auto kSdlOpenAtLeast = std::chrono::milliseconds(1500);
+// a few seconds (RealtimeDevicePeriods::budget); a working output opens in a small fraction of
+// this. SDL gets what our own PulseAudio connection left of it, and never less than sdlAtLeast.
 
 // One SDL opening on a thread of its own. Left behind at the deadline, it finishes by itself
 // whenever SDL returns and takes down what it made.
@@ -79,20 +77,22 @@ std::unique_ptr<AudioOutput> OpenSdlWithin(std::shared_ptr<SoftwareMixer> mixer,
 
 }  // namespace
 
-HRESULT CreateRealtimeDirectSound(IDirectSound** ds) {
+HRESULT CreateRealtimeDirectSound(IDirectSound** ds) { return CreateRealtimeDirectSound(ds, {}); }
+
+HRESULT CreateRealtimeDirectSound(IDirectSound** ds, const RealtimeDevicePeriods& periods) {
   if (ds == nullptr) return DSERR_INVALIDPARAM;
   *ds = nullptr;
   const auto started = std::chrono::steady_clock::now();
   auto mixer = std::make_shared<SoftwareMixer>(PulseAudioOutput::kRate, DSBFREQUENCY_MAX);
   std::unique_ptr<AudioOutput> output;
   bool silentServer = false;
-  if (PulseAudioWanted()) output = PulseAudioOutput::Open(mixer, &silentServer);
+  if (PulseAudioWanted()) output = PulseAudioOutput::Open(mixer, &silentServer, periods.pulse);
   if (!output) {
     // A server that took the connection and stays silent would hold SDL's PulseAudio driver
     // just as long: SDL gets its other drivers only.
     const std::string drivers = silentServer ? SdlAudioOutput::DriversButPulse() : std::string();
     const auto limit = std::max<std::chrono::steady_clock::duration>(
-        kSdlOpenAtLeast, started + kDeviceBudget - std::chrono::steady_clock::now());
+        periods.sdlAtLeast, started + periods.budget - std::chrono::steady_clock::now());
     if (!silentServer || !drivers.empty())
       output = OpenSdlWithin(mixer, drivers, silentServer, limit);
   }
@@ -101,4 +101,6 @@ HRESULT CreateRealtimeDirectSound(IDirectSound** ds) {
   return DS_OK;
 }
 
-void InstallRealtimeDirectSound() { SetDirectSoundFactory(&CreateRealtimeDirectSound); }
+void InstallRealtimeDirectSound() {
+  SetDirectSoundFactory([](IDirectSound** ds) { return CreateRealtimeDirectSound(ds); });
+}

@@ -41,8 +41,9 @@ class LoopLock {
 }  // namespace
 
 std::unique_ptr<PulseAudioOutput> PulseAudioOutput::Open(std::shared_ptr<SoftwareMixer> mixer,
-                                                         bool* silentServer) {
-  std::unique_ptr<PulseAudioOutput> output(new PulseAudioOutput(std::move(mixer)));
+                                                         bool* silentServer,
+                                                         const Periods& periods) {
+  std::unique_ptr<PulseAudioOutput> output(new PulseAudioOutput(std::move(mixer), periods));
   const bool connected = output->Connect();
   // Read after Connect has given the loop's lock back; the loop no longer sets it then.
   if (silentServer != nullptr) *silentServer = !connected && output->m_timedOut;
@@ -105,11 +106,12 @@ bool PulseAudioOutput::CreateStream() {
 }
 
 // Under the loop's lock: waits for the context and the stream to be ready, no longer than
-// kConnectTimeoutMs in all.
+// m_periods.connectTimeoutMs in all.
 bool PulseAudioOutput::WaitUntilReady() {
   pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop);
   pa_time_event* deadline = pa_context_rttime_new(
-      m_context, pa_rtclock_now() + static_cast<pa_usec_t>(kConnectTimeoutMs) * PA_USEC_PER_MSEC,
+      m_context,
+      pa_rtclock_now() + static_cast<pa_usec_t>(m_periods.connectTimeoutMs) * PA_USEC_PER_MSEC,
       [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
         auto* output = static_cast<PulseAudioOutput*>(self);
         output->m_timedOut = true;
@@ -153,14 +155,14 @@ void PulseAudioOutput::DropConnection() {
 }
 
 // Under the loop's lock. A server that goes away once the output has played (restarted, as
-// desktops do on updates) is looked for again every kRetryMs; voices wait meanwhile, as they do
-// while corked, and go on once it is back.
+// desktops do on updates) is looked for again every m_periods.retryMs; voices wait meanwhile, as
+// they do while corked, and go on once it is back.
 void PulseAudioOutput::ScheduleReconnect() {
   if (!m_connected || m_stopping || m_retry != nullptr) return;
   pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop);
   struct timeval when;
   pa_gettimeofday(&when);
-  pa_timeval_add(&when, static_cast<pa_usec_t>(kRetryMs) * PA_USEC_PER_MSEC);
+  pa_timeval_add(&when, static_cast<pa_usec_t>(m_periods.retryMs) * PA_USEC_PER_MSEC);
   m_retry = api->time_new(
       api, &when,
       [](pa_mainloop_api* loopApi, pa_time_event* event, const struct timeval*, void* self) {
@@ -231,7 +233,7 @@ void PulseAudioOutput::Fill(std::size_t bytes) {
     if (pa_stream_write(m_stream, data, size, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
     bytes -= size;
   }
-  if (m_silentFrames.load() >= static_cast<std::uint64_t>(kIdleSeconds * kRate) &&
+  if (m_silentFrames.load() >= static_cast<std::uint64_t>(m_periods.idleSeconds * kRate) &&
       !m_mixer->AnyPlaying()) {
     m_corked = true;
     Release(pa_stream_cork(m_stream, 1, nullptr, nullptr));

@@ -14,9 +14,9 @@
 // A server that goes away (restarted, as desktops do on updates) is connected to again as soon as
 // it is back.
 //
-// While nothing has sounded for kIdleSeconds the stream is corked, as DirectSound stops mixing
-// when no buffer plays: the server then asks for nothing and no thread of ours wakes. A voice
-// start uncorks it. A voice moves on only as the mixer is pulled, so nothing is lost while
+// While nothing has sounded for Periods::idleSeconds the stream is corked, as DirectSound stops
+// mixing when no buffer plays: the server then asks for nothing and no thread of ours wakes. A
+// voice start uncorks it. A voice moves on only as the mixer is pulled, so nothing is lost while
 // corked.
 #include <atomic>
 #include <cstddef>
@@ -31,22 +31,26 @@ struct pa_context;
 struct pa_stream;
 struct pa_time_event;
 
+// The output's waits; the defaults are the program's, tests make them short.
+struct PulseAudioPeriods {
+  double idleSeconds = 2.0;     // silence before the stream is corked
+  int connectTimeoutMs = 2000;  // how long Open waits for a server that does not answer
+  int retryMs = 1000;           // how often a server that went away is looked for again
+};
+
 class PulseAudioOutput final : public AudioOutput, private SoftwareMixer::StartObserver {
  public:
   static constexpr int kRate = 48000;
   static constexpr int kRequestFrames = 768;
   static constexpr int kQueueFrames = 2 * kRequestFrames;
-  static constexpr double kIdleSeconds = 2.0;
-  // How long Open waits for a server that does not answer, and how often a server that went
-  // away is looked for again.
-  static constexpr int kConnectTimeoutMs = 2000;
-  static constexpr int kRetryMs = 1000;
+  using Periods = PulseAudioPeriods;
 
   // Null when no server answers (none running, or refused) or the stream cannot be made.
   // *silentServer (when given) tells whether a server took the connection but did not answer
-  // within kConnectTimeoutMs (hung or stopped): every other client of it would wait too.
+  // within periods.connectTimeoutMs (hung or stopped): every other client of it would wait too.
   static std::unique_ptr<PulseAudioOutput> Open(std::shared_ptr<SoftwareMixer> mixer,
-                                                bool* silentServer = nullptr);
+                                                bool* silentServer = nullptr,
+                                                const Periods& periods = {});
   ~PulseAudioOutput() override;
 
   PulseAudioOutput(const PulseAudioOutput&) = delete;
@@ -59,7 +63,8 @@ class PulseAudioOutput final : public AudioOutput, private SoftwareMixer::StartO
   std::uint64_t Pulls() const { return m_pulls.load(); }
 
  private:
-  explicit PulseAudioOutput(std::shared_ptr<SoftwareMixer> mixer) : m_mixer(std::move(mixer)) {}
+  PulseAudioOutput(std::shared_ptr<SoftwareMixer> mixer, const Periods& periods)
+      : m_mixer(std::move(mixer)), m_periods(periods) {}
 
   bool Connect();
   bool StartContext();
@@ -76,6 +81,7 @@ class PulseAudioOutput final : public AudioOutput, private SoftwareMixer::StartO
   void Fill(std::size_t bytes);
 
   std::shared_ptr<SoftwareMixer> m_mixer;
+  const Periods m_periods;
   pa_threaded_mainloop* m_loop = nullptr;
   pa_context* m_context = nullptr;
   pa_stream* m_stream = nullptr;

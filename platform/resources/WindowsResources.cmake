@@ -9,9 +9,11 @@ set(rcgen_sources ${repo_root}/tools/rcgen/GenerateRc.cpp ${repo_root}/platform/
 add_custom_command(
   OUTPUT ${rcgen}
   COMMAND ${ORVEL_HOST_CXX} -std=c++20 -O1 -Wall -Wextra -Wpedantic -Wshadow -Wconversion
-          -Wno-sign-conversion -I${repo_root} ${rcgen_sources} -o ${rcgen}
-  DEPENDS ${rcgen_sources} ${repo_root}/res/DialogTemplates.h ${repo_root}/res/StringTable.h
-          ${repo_root}/res/VersionInfo.h ${repo_root}/res/Resource.h ${repo_root}/res/WindowStyles.h
+          -Wno-sign-conversion -I${ORVEL_RES_INCLUDE} -I${repo_root} ${rcgen_sources} -o ${rcgen}
+  DEPENDS ${rcgen_sources} ${ORVEL_RES_INCLUDE}/res/DialogTemplates.h
+          ${ORVEL_RES_INCLUDE}/res/StringTable.h ${ORVEL_RES_INCLUDE}/res/VersionInfo.h
+          ${ORVEL_RES_INCLUDE}/res/Resource.h ${ORVEL_RES_INCLUDE}/res/WindowStyles.h
+          ${ORVEL_RES_INCLUDE}/res/TextEncoding.h
   COMMENT "Building the resource script generator for the build machine"
   VERBATIM)
 set(rc_file ${CMAKE_CURRENT_BINARY_DIR}/orvel.rc)
@@ -28,4 +30,5 @@ add_library(orvel_rc OBJECT ${rc_file})
 
 add_library(orvel_resources INTERFACE)
 target_link_libraries(orvel_resources INTERFACE orvel_win32)
+orvel_folder_include(orvel_resources platform/resources INTERFACE)
 target_sources(orvel_resources INTERFACE $<TARGET_OBJECTS:orvel_rc>)

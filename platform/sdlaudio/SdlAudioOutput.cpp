@@ -61,7 +61,7 @@ constexpr auto kLook = std::chrono::milliseconds(250);
 }  // namespace
 
 std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(std::shared_ptr<SoftwareMixer> mixer,
-                                                     const char* drivers) {
+                                                     const char* drivers, double idleSeconds) {
   if (!Sdl().loaded) return nullptr;
   // The driver is chosen once, as the subsystem starts; the hint is not left behind for
   // another opening.
@@ -70,7 +70,7 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(std::shared_ptr<SoftwareMix
   const bool started = Sdl().InitSubSystem(SDL_INIT_AUDIO) == 0;
   if (drivers != nullptr) Sdl().ResetHint(SDL_HINT_AUDIODRIVER);
   if (!started) return nullptr;
-  std::unique_ptr<SdlAudioOutput> output(new SdlAudioOutput(std::move(mixer)));
+  std::unique_ptr<SdlAudioOutput> output(new SdlAudioOutput(std::move(mixer), idleSeconds));
   if (!output->OpenStream()) {
     Sdl().QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
@@ -142,7 +142,7 @@ void SdlAudioOutput::Supervise() {
   std::uint64_t starts = m_starts.load();
   Clock::time_point lastActive = Clock::now();
   const auto idleFor =
-      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kIdleSeconds));
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(m_idleSeconds));
   while (!m_stopping) {
     if (m_open) {
       if (m_wake.try_acquire_for(kLook)) m_wakePending = false;

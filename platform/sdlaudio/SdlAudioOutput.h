@@ -5,11 +5,11 @@
 // While nothing plays the stream is closed, as DirectSound stops mixing when no buffer plays: an
 // open stream costs a few percent of a core even when it only carries silence (SDL's thread and
 // the sound server's keep running). A supervisor thread of its own closes it once no voice has
-// played for kIdleSeconds and opens it again as soon as one starts; neither the timer thread
-// (which starts the notes) nor the audio callback ever waits for that. A voice moves on only as
-// the mixer is pulled, so a note that starts while the stream opens is late by the opening,
-// never cut. SDL's disk driver, which records the stream to a file, is never closed: it would
-// start its file over.
+// played for the idle period (kIdleSeconds in the program) and opens it again as soon as one
+// starts; neither the timer thread (which starts the notes) nor the audio callback ever waits for
+// that. A voice moves on only as the mixer is pulled, so a note that starts while the stream opens
+// is late by the opening, never cut. SDL's disk driver, which records the stream to a file, is
+// never closed: it would start its file over.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -28,9 +28,11 @@ class SdlAudioOutput final : public AudioOutput, private SoftwareMixer::StartObs
 
   // Null when SDL has no usable audio driver or no output device opens. `drivers`, when given,
   // names the SDL drivers to try, comma-separated, in place of SDL's own choice and of
-  // SDL_AUDIODRIVER.
+  // SDL_AUDIODRIVER. idleSeconds: how long nothing plays before the stream is closed (tests
+  // make it short).
   static std::unique_ptr<SdlAudioOutput> Open(std::shared_ptr<SoftwareMixer> mixer,
-                                              const char* drivers = nullptr);
+                                              const char* drivers = nullptr,
+                                              double idleSeconds = kIdleSeconds);
   // The drivers SDL tries by itself, without its PulseAudio one: for when a PulseAudio server
   // has been found not to answer, since SDL's driver would wait for it as long as it is silent.
   static std::string DriversButPulse();
@@ -45,7 +47,8 @@ class SdlAudioOutput final : public AudioOutput, private SoftwareMixer::StartObs
   int Openings() const { return m_openings.load(); }
 
  private:
-  explicit SdlAudioOutput(std::shared_ptr<SoftwareMixer> mixer) : m_mixer(std::move(mixer)) {}
+  SdlAudioOutput(std::shared_ptr<SoftwareMixer> mixer, double idleSeconds)
+      : m_mixer(std::move(mixer)), m_idleSeconds(idleSeconds) {}
   static void Callback(void* self, std::uint8_t* stream, int length);
 
   bool OpenStream();
@@ -54,6 +57,7 @@ class SdlAudioOutput final : public AudioOutput, private SoftwareMixer::StartObs
   void VoiceStarted() noexcept override;
 
   std::shared_ptr<SoftwareMixer> m_mixer;
+  const double m_idleSeconds;
   std::uint32_t m_device = 0;  // the supervisor's (and the constructor's, before it runs)
   bool m_mayClose = true;
   std::atomic<bool> m_open{false};

@@ -25,6 +25,12 @@ using Clock = std::chrono::steady_clock;
 
 using tests::WaitFor;
 
+// The program closes its stream after two seconds without a sound; the tests wait out a shorter
+// period (still longer than the supervisor's look, a quarter of a second).
+constexpr double kShortIdleSeconds = 0.4;
+const auto kShortIdle =
+    std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kShortIdleSeconds));
+
 struct IdleStream : ::testing::Test {
   IdleStream() : driver("SDL_AUDIODRIVER", "dummy") {}
   std::unique_ptr<MixerVoice> MakeVoice(std::size_t frames) {
@@ -37,15 +43,15 @@ struct IdleStream : ::testing::Test {
   std::shared_ptr<SoftwareMixer> mixer = std::make_shared<SoftwareMixer>(48000, 200000);
 };
 
-// Open from the start; closed some two seconds after that with nothing playing; open again as a
-// voice starts, which then plays all through: late by the opening, not cut.
+// Open from the start; closed once the idle period has passed after that with nothing playing; open
+// again as a voice starts, which then plays all through: late by the opening, not cut.
 TEST_F(IdleStream, ClosesWhileNothingPlaysAndOpensAgainForAStart) {
-  auto output = SdlAudioOutput::Open(mixer);
+  auto output = SdlAudioOutput::Open(mixer, nullptr, kShortIdleSeconds);
   ASSERT_NE(output, nullptr);
   EXPECT_TRUE(output->StreamOpen());
   const auto opened = Clock::now();
   ASSERT_TRUE(WaitFor([&] { return !output->StreamOpen(); }, 5.0));
-  EXPECT_GE(Clock::now() - opened, std::chrono::milliseconds(1900));
+  EXPECT_GE(Clock::now() - opened, kShortIdle);
 
   auto voice = MakeVoice(4800);  // 0.1 s
   voice->Play(false);
@@ -58,11 +64,11 @@ TEST_F(IdleStream, ClosesWhileNothingPlaysAndOpensAgainForAStart) {
 
 // A voice that plays on keeps the stream open; once it stops, the stream closes.
 TEST_F(IdleStream, StaysOpenWhileAVoicePlays) {
-  auto output = SdlAudioOutput::Open(mixer);
+  auto output = SdlAudioOutput::Open(mixer, nullptr, kShortIdleSeconds);
   ASSERT_NE(output, nullptr);
   auto voice = MakeVoice(4800);
   voice->Play(true);
-  std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+  std::this_thread::sleep_for(3 * kShortIdle);
   EXPECT_TRUE(output->StreamOpen());
   EXPECT_TRUE(voice->GetStatus().playing);
   voice->Stop();
@@ -72,10 +78,10 @@ TEST_F(IdleStream, StaysOpenWhileAVoicePlays) {
 // Notes in quick succession, each short, with gaps: every start counts, so the stream stays open
 // between them even when no voice happens to play as the supervisor looks.
 TEST_F(IdleStream, ShortNotesWithGapsKeepItOpen) {
-  auto output = SdlAudioOutput::Open(mixer);
+  auto output = SdlAudioOutput::Open(mixer, nullptr, kShortIdleSeconds);
   ASSERT_NE(output, nullptr);
-  auto voice = MakeVoice(480);  // 10 ms
-  for (int i = 0; i < 30; ++i) {
+  auto voice = MakeVoice(480);    // 10 ms
+  for (int i = 0; i < 12; ++i) {  // three idle periods in all
     voice->Play(false);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -92,9 +98,9 @@ TEST_F(IdleStream, TheDiskDriverStaysOpen) {
   {
     ScopedEnv disk("SDL_AUDIODRIVER", "disk");
     ScopedEnv out("SDL_DISKAUDIOFILE", file.string());
-    auto output = SdlAudioOutput::Open(mixer);
+    auto output = SdlAudioOutput::Open(mixer, nullptr, kShortIdleSeconds);
     ASSERT_NE(output, nullptr);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2600));
+    std::this_thread::sleep_for(3 * kShortIdle);
     EXPECT_TRUE(output->StreamOpen());
   }
   std::error_code ignored;

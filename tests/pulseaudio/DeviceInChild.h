@@ -25,14 +25,20 @@ constexpr int kNoDriver = 11;
 constexpr int kOther = 12;
 constexpr int kKilled = -1;
 
+// The program's choice with its waits made short: the server that never answers is given up
+// after half a second, and the whole choice after a second and a half.
+inline const RealtimeDevicePeriods kShortDevicePeriods{
+    std::chrono::milliseconds(1500), std::chrono::milliseconds(500), {0.3, 500, 100}};
+
 // The child runs prepare (its environment), then makes the device as the program does.
-inline int MakeDeviceInChild(const std::function<void()>& prepare) {
+inline int MakeDeviceInChild(const std::function<void()>& prepare,
+                             const RealtimeDevicePeriods& periods = kShortDevicePeriods) {
   const pid_t child = ::fork();
   if (child == 0) {
     prepare();
     ::unsetenv("SDL_AUDIODRIVER");  // the program's own choice, as a desktop starts it
     IDirectSound* device = nullptr;
-    const HRESULT result = CreateRealtimeDirectSound(&device);
+    const HRESULT result = CreateRealtimeDirectSound(&device, periods);
     if (device != nullptr) device->Release();
     ::_exit(result == DS_OK ? kOpened : result == DSERR_NODRIVER ? kNoDriver : kOther);
   }

@@ -35,6 +35,10 @@ constexpr std::size_t Frames(int ms) { return static_cast<std::size_t>(kRate) * 
 
 using tests::WaitFor;
 
+// The idle and retry periods made short, so the tests that wait them out are quick; the notes'
+// tests keep the program's, under which a note played after a little silence must not be corked.
+constexpr PulseAudioOutput::Periods kShortPeriods{0.3, 2000, 100};
+
 class PulseOutput : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -165,10 +169,10 @@ TEST_F(PulseOutput, ANoteStartedWhileAnotherSoundsDropsNothing) {
 // Idle: corked after a couple of seconds of silence, so nothing is pulled; a start uncorks it and
 // plays.
 TEST_F(PulseOutput, CorkedWhileIdleAndUncorkedByAStart) {
-  auto output = PulseAudioOutput::Open(m_mixer);
+  auto output = PulseAudioOutput::Open(m_mixer, nullptr, kShortPeriods);
   ASSERT_NE(output, nullptr);
   EXPECT_FALSE(output->Corked());
-  ASSERT_TRUE(WaitFor([&] { return output->Corked(); }, 2.0 * PulseAudioOutput::kIdleSeconds));
+  ASSERT_TRUE(WaitFor([&] { return output->Corked(); }, 5.0));
   const std::uint64_t pulls = output->Pulls();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(output->Pulls(), pulls);
@@ -186,25 +190,25 @@ TEST_F(PulseOutput, CorkedWhileIdleAndUncorkedByAStart) {
 
 // A voice that keeps playing keeps the stream going, silent stretches of the mix or not.
 TEST_F(PulseOutput, NotCorkedWhileAVoicePlays) {
-  auto output = PulseAudioOutput::Open(m_mixer);
+  auto output = PulseAudioOutput::Open(m_mixer, nullptr, kShortPeriods);
   ASSERT_NE(output, nullptr);
   auto voice = SineVoice(440.0, 100);
   voice->SetVolume(-10000);  // plays, but nothing is heard
   voice->Play(true);
-  std::this_thread::sleep_for(std::chrono::duration<double>(PulseAudioOutput::kIdleSeconds + 1.0));
+  std::this_thread::sleep_for(std::chrono::duration<double>(3.0 * kShortPeriods.idleSeconds));
   EXPECT_FALSE(output->Corked());
   voice->Stop();
-  EXPECT_TRUE(WaitFor([&] { return output->Corked(); }, 2.0 * PulseAudioOutput::kIdleSeconds));
+  EXPECT_TRUE(WaitFor([&] { return output->Corked(); }, 5.0));
 }
 
 // A server that goes away once the output has played (restarted, as desktops do on updates): the
 // output finds the new one, and notes play there.
 TEST_F(PulseOutput, FindsTheServerAgainWhenItComesBack) {
-  auto output = PulseAudioOutput::Open(m_mixer);
+  auto output = PulseAudioOutput::Open(m_mixer, nullptr, kShortPeriods);
   ASSERT_NE(output, nullptr);
   StopServer();
   // Gone for a while, long enough for the output to miss it more than once.
-  std::this_thread::sleep_for(std::chrono::milliseconds(3 * PulseAudioOutput::kRetryMs));
+  std::this_thread::sleep_for(std::chrono::milliseconds(3 * kShortPeriods.retryMs));
   ASSERT_NO_FATAL_FAILURE(StartServer());
   const std::uint64_t pulls = output->Pulls();
   ASSERT_TRUE(WaitFor([&] { return output->Pulls() > pulls; }, 5.0))
