@@ -16,6 +16,7 @@
 #include "platform/codepage/CodePage932.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ToolRun.h"
+#include "tests/tools/ToolInFolder.h"
 
 namespace {
 
@@ -42,37 +43,7 @@ std::string WithoutLengths(const std::string& out) {
   return kept;
 }
 
-class CheckToolTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_FALSE(m_dir.empty());
-    // The messages' language follows the locale: English unless a test asks otherwise.
-    SetLocale("C");
-  }
-  void TearDown() override { SetLocale(nullptr); }
-
-  static void SetLocale(const char* name) {
-    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-      if (name == nullptr) {
-        unsetenv(variable);
-      } else {
-        setenv(variable, std::string_view(variable) == "LC_ALL" ? name : "", 1);
-      }
-    }
-  }
-
-  void WriteFile(const std::string& name, const std::string& bytes) {
-    std::ofstream(m_dir / name, std::ios::binary) << bytes;
-  }
-
-  // Runs the tool in the temporary folder, so that it names files as they are given.
-  ToolRun Run(const std::string& arguments, const std::string& stdinBytes = "") {
-    return RunTool(m_dir, ORVEL_RENDER_PATH, arguments, stdinBytes);
-  }
-
-  TempDir m_temp;
-  const fs::path& m_dir = m_temp.Path();
-};
+class CheckToolTest : public tests::ToolInFolder {};
 
 TEST_F(CheckToolTest, PrintsEachDiagnosticAtItsLineAndColumn) {
   struct Case {

@@ -11,6 +11,7 @@
 #include "platform/codepage/CodePage932.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ToolRun.h"
+#include "tests/tools/ToolInFolder.h"
 
 namespace {
 
@@ -21,34 +22,10 @@ using tests::RunTool;
 using tests::Slurp;
 using tests::ToolRun;
 
-class ConvertToolTest : public ::testing::Test {
+class ConvertToolTest : public tests::ToolInFolder {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(m_dir.empty());
-    SetLocale("C");
-  }
-  void TearDown() override { SetLocale(nullptr); }
-
-  // The tool decides by LC_ALL, LC_MESSAGES and LANG: the first two empty, LANG as given.
-  static void SetLocale(const char* name) {
-    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-      if (name == nullptr) {
-        unsetenv(variable);
-      } else {
-        setenv(variable, std::string_view(variable) == "LANG" ? name : "", 1);
-      }
-    }
-  }
-
-  void WriteFile(const std::string& name, const std::string& bytes) {
-    std::ofstream(m_dir / name, std::ios::binary) << bytes;
-  }
-  ToolRun Run(const std::string& arguments, const std::string& stdinBytes = "") {
-    return RunTool(m_dir, ORVEL_RENDER_PATH, arguments, stdinBytes);
-  }
-
-  TempDir m_temp;
-  const fs::path& m_dir = m_temp.Path();
+  // Its locale is given in LANG, the other two empty.
+  static void SetLocale(const char* name) { ToolInFolder::SetLocale(name, "LANG"); }
 };
 
 TEST_F(ConvertToolTest, PrintsTheSongAndReportsWhatIsNotCarriedOver) {
