@@ -9,16 +9,55 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/dsound/DirectSoundDevice.h"
+#include "platform/mixer/AudioOutput.h"
 #include "platform/mixer/SoftwareMixer.h"
+
+#if defined(_WIN32)
+#include "platform/wasapi/WasapiOutput.h"
+#else
 #include "platform/pulseaudio/PulseAudioOutput.h"
 #include "platform/sdlaudio/SdlAudioOutput.h"
+#endif
 
 namespace {
 
-static_assert(PulseAudioOutput::kRate == SdlAudioOutput::kRate);
+using Clock = std::chrono::steady_clock;
+
+// How long making the device may take in all. Some of SDL's drivers wait for a sound server
+// that does not answer as long as it stays silent (ALSA's default device is often PulseAudio's
+// plugin, which waits half a minute), and the program must come up or say it has no sound within
+// a few seconds; a working output opens in a small fraction of this.
+constexpr auto kDeviceBudget = std::chrono::milliseconds(4000);
+
+// What the openings of one device share: when it began, and what the outputs tried before
+// found out about the system.
+struct Attempt {
+  Clock::time_point started = Clock::now();
+  // A PulseAudio server took the connection and stayed silent: every client of it would wait.
+  bool silentServer = false;
+  // The output was named in ORVEL_AUDIO: its own choices of the user's are honoured alone.
+  bool named = false;
+};
+
+using Opener = std::unique_ptr<AudioOutput> (*)(const std::shared_ptr<SoftwareMixer>& mixer,
+                                                Attempt& attempt);
+
+struct OutputRow {
+  const char* name;  // as ORVEL_AUDIO names it
+  Opener open;
+};
+
+#if defined(_WIN32)
+
+std::unique_ptr<AudioOutput> OpenWasapi(const std::shared_ptr<SoftwareMixer>& mixer, Attempt&) {
+  return WasapiOutput::Open(mixer);
+}
+
+#else
 
 // SDL_AUDIODRIVER is how a user picks a sound system for SDL programs; it is honoured here too.
 bool PulseAudioWanted() {
@@ -27,12 +66,14 @@ bool PulseAudioWanted() {
          std::strcmp(driver, "pulse") == 0;
 }
 
-// How long making the device may take in all. Some of SDL's drivers wait for a sound server
-// that does not answer as long as it stays silent (ALSA's default device is often PulseAudio's
-// plugin, which waits half a minute), and the program must come up or say it has no sound within
-// a few seconds; a working output opens in a small fraction of this. SDL gets what our own
-// PulseAudio connection left of it, and never less than kSdlOpenAtLeast.
-constexpr auto kDeviceBudget = std::chrono::milliseconds(4000);
+std::unique_ptr<AudioOutput> OpenPulseAudio(const std::shared_ptr<SoftwareMixer>& mixer,
+                                            Attempt& attempt) {
+  if (!attempt.named && !PulseAudioWanted()) return nullptr;
+  return PulseAudioOutput::Open(mixer, &attempt.silentServer);
+}
+
+// SDL never gets less than this, whatever the attempts before it took: an output chosen by
+// SDL_AUDIODRIVER, with no PulseAudio attempt before it, has the whole budget.
 constexpr auto kSdlOpenAtLeast = std::chrono::milliseconds(1500);
 
 // One SDL opening on a thread of its own. Left behind at the deadline, it finishes by itself
@@ -51,7 +92,7 @@ std::atomic<bool> g_sdlBusy{false};
 
 std::unique_ptr<AudioOutput> OpenSdlWithin(std::shared_ptr<SoftwareMixer> mixer,
                                            std::string drivers, bool chosenDrivers,
-                                           std::chrono::steady_clock::duration limit) {
+                                           Clock::duration limit) {
   if (g_sdlBusy.load()) return nullptr;
   auto opening = std::make_shared<SdlOpening>();
   std::thread([opening, mixer = std::move(mixer), drivers = std::move(drivers),
@@ -77,28 +118,73 @@ std::unique_ptr<AudioOutput> OpenSdlWithin(std::shared_ptr<SoftwareMixer> mixer,
   return std::move(opening->output);
 }
 
+std::unique_ptr<AudioOutput> OpenSdl(const std::shared_ptr<SoftwareMixer>& mixer,
+                                     Attempt& attempt) {
+  // A server that took the connection and stays silent would hold SDL's PulseAudio driver
+  // just as long: SDL gets its other drivers only.
+  const std::string drivers =
+      attempt.silentServer ? SdlAudioOutput::DriversButPulse() : std::string();
+  if (attempt.silentServer && drivers.empty()) return nullptr;
+  const auto limit =
+      std::max<Clock::duration>(kSdlOpenAtLeast, attempt.started + kDeviceBudget - Clock::now());
+  return OpenSdlWithin(mixer, drivers, attempt.silentServer, limit);
+}
+
+#endif
+
+// Every real-time output the program knows, in the order they are tried.
+constexpr OutputRow kOutputs[] = {
+#if defined(_WIN32)
+    {"wasapi", &OpenWasapi},
+#else
+    {"pulseaudio", &OpenPulseAudio},
+    {"sdl", &OpenSdl},
+#endif
+};
+
+// The row ORVEL_AUDIO names, or null (unset, or a name of no row here: the usual order).
+const OutputRow* NamedOutput() {
+  const char* wanted = std::getenv("ORVEL_AUDIO");
+  if (wanted == nullptr) return nullptr;
+  for (const OutputRow& row : kOutputs) {
+    if (std::string_view(wanted) == row.name) return &row;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 HRESULT CreateRealtimeDirectSound(IDirectSound** ds) {
   if (ds == nullptr) return DSERR_INVALIDPARAM;
   *ds = nullptr;
-  const auto started = std::chrono::steady_clock::now();
-  auto mixer = std::make_shared<SoftwareMixer>(PulseAudioOutput::kRate, DSBFREQUENCY_MAX);
+  auto mixer = std::make_shared<SoftwareMixer>(AudioOutput::kRate, DSBFREQUENCY_MAX);
+  Attempt attempt;
   std::unique_ptr<AudioOutput> output;
-  bool silentServer = false;
-  if (PulseAudioWanted()) output = PulseAudioOutput::Open(mixer, &silentServer);
-  if (!output) {
-    // A server that took the connection and stays silent would hold SDL's PulseAudio driver
-    // just as long: SDL gets its other drivers only.
-    const std::string drivers = silentServer ? SdlAudioOutput::DriversButPulse() : std::string();
-    const auto limit = std::max<std::chrono::steady_clock::duration>(
-        kSdlOpenAtLeast, started + kDeviceBudget - std::chrono::steady_clock::now());
-    if (!silentServer || !drivers.empty())
-      output = OpenSdlWithin(mixer, drivers, silentServer, limit);
+  if (const OutputRow* named = NamedOutput(); named != nullptr) {
+    attempt.named = true;
+    output = named->open(mixer, attempt);
+  } else {
+    for (const OutputRow& row : kOutputs) {
+      output = row.open(mixer, attempt);
+      if (output) break;
+    }
   }
   if (!output) return DSERR_NODRIVER;
   *ds = new DirectSoundDevice(std::move(mixer), std::move(output));
   return DS_OK;
 }
 
-void InstallRealtimeDirectSound() { SetDirectSoundFactory(&CreateRealtimeDirectSound); }
+bool SystemDirectSoundChosen() {
+#if defined(_WIN32)
+  const char* wanted = std::getenv("ORVEL_AUDIO");
+  return wanted != nullptr && std::string_view(wanted) == "dsound";
+#else
+  return false;
+#endif
+}
+
+void InstallRealtimeDirectSound() {
+  // No factory is the system's DirectSound (Windows only).
+  SetDirectSoundFactory(SystemDirectSoundChosen() ? DirectSoundFactory{}
+                                                  : DirectSoundFactory(&CreateRealtimeDirectSound));
+}
