@@ -31,7 +31,7 @@ HRESULT DirectSoundDevice::SetCooperativeLevel(HWND window, DWORD level) {
 }
 
 HRESULT DirectSoundDevice::CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBuffer** buffer,
-                                             void* outer) {
+                                             DirectSoundOuter outer) {
   if (buffer == nullptr) return DSERR_INVALIDPARAM;
   *buffer = nullptr;
   if (desc == nullptr || outer != nullptr) return DSERR_INVALIDPARAM;
