@@ -455,6 +455,20 @@ TEST_F(WindowsProgram, WithOrvelAudioDsoundTheSystemsDirectSoundPlays) {
   ASSERT_NO_FATAL_FAILURE(CloseWithEscape());
 }
 
+// The WASAPI output's contract (the Windows test program wasapi_contract_tests.exe, which
+// ORVEL_WINDOWS_CONTRACT_TESTS names) against this stage's sound server, where an endpoint opens.
+TEST_F(WindowsProgram, TheWasapiOutputKeepsTheOutputsContract) {
+  const QString tests = qEnvironmentVariable("ORVEL_WINDOWS_CONTRACT_TESTS");
+  if (tests.isEmpty()) GTEST_SKIP() << "ORVEL_WINDOWS_CONTRACT_TESTS names no test program";
+  QProcessEnvironment environment = Stage()->prefix.Environment();
+  environment.insert("ORVEL_EXPECT_ENDPOINT", "1");
+  const std::optional<QByteArray> output =
+      e2e::Run(QStringLiteral(ORVEL_WINE_RUN), {tests}, environment, 60000);
+  ASSERT_TRUE(output) << "the contract's cases failed under Wine";
+  EXPECT_TRUE(output->contains("[  PASSED  ] 2 tests")) << output->toStdString();
+  EXPECT_FALSE(output->contains("SKIPPED")) << output->toStdString();
+}
+
 TEST_F(WindowsProgram, WithoutASoundServerShowsTheDeviceBoxAndWritesNothing) {
   QProcessEnvironment environment = Stage()->prefix.Environment();
   environment.insert("PULSE_SERVER", "unix:" + Stage()->scratch.filePath("no-server"));
