@@ -16,6 +16,7 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -49,6 +50,18 @@ const QByteArray kHighNotes = "T120 L2 O6 C D R\r\n";
 constexpr double kHighCHz = kFirstNoteHz * 16.0;  // O6 C is four octaves above the demo's O2 C
 constexpr double kHighDHz = 1195.0;
 constexpr std::size_t kNoteFrames = kRate * 960 / 1000;
+
+// The processor time a process has used so far (user and system), in clock ticks; -1 when it
+// cannot be read.
+long long CpuTicksOf(qint64 pid) {
+  const QByteArray stat = ReadAll(QStringLiteral("/proc/%1/stat").arg(pid));
+  const qsizetype end = stat.lastIndexOf(')');
+  if (end < 0) return -1;
+  // After the name: state, then fields 4 to 13; utime and stime are the 14th and 15th.
+  const QList<QByteArray> fields = stat.mid(end + 2).split(' ');
+  if (fields.size() < 13) return -1;
+  return fields[11].toLongLong() + fields[12].toLongLong();
+}
 
 // The loudest sample of the recording from a frame on, either channel.
 float PeakFrom(const std::vector<float>& interleaved, std::size_t startFrame) {
@@ -427,10 +440,40 @@ TEST_F(WindowsProgram, PlayClickedSoundsOctaveSixDAtItsPitch) {
 
 TEST_F(WindowsProgram, TheDemoSongsRecordingHasNoSampleAboveFullScale) {
   ASSERT_NO_FATAL_FAILURE(Launch());
+  // The program at rest before anything played, for comparison with it idle after the song.
+  QThread::msleep(3000);
+  const long long restStart = CpuTicksOf(m_orvel.Pid());
+  const qint64 restStartAt = NowMs();
+  QThread::msleep(5000);
+  const long long beforePlay = CpuTicksOf(m_orvel.Pid());
+  const double restSeconds = static_cast<double>(NowMs() - restStartAt) / 1000.0;
   const std::size_t first = PlayAndWaitForSound();
   ASSERT_GT(first, 0u);
   // The whole song: sixteen quarter notes of every channel, and the output's latency.
   ASSERT_NO_FATAL_FAILURE(RecordUntil(first + 16 * kQuarterFrames + Frames(300), 20000));
+  // What playing and then being idle cost the program's process, in percent of one core (a
+  // measurement for the README, not a test: it depends on the machine).
+  const long long played = CpuTicksOf(m_orvel.Pid());
+  // Idle again once the output has had its seconds of silence: the same spell as at rest.
+  QThread::msleep(3000);
+  const long long idleStart = CpuTicksOf(m_orvel.Pid());
+  const qint64 idleStartAt = NowMs();
+  QThread::msleep(5000);
+  const long long idle = CpuTicksOf(m_orvel.Pid());
+  if (restStart >= 0 && beforePlay >= 0 && played >= 0 && idleStart >= 0 && idle >= 0) {
+    const double tick = 100.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    RecordProperty("before_play_cpu_percent_x100",
+                   static_cast<int>(std::lround(
+                       100.0 * tick * static_cast<double>(beforePlay - restStart) / restSeconds)));
+    RecordProperty(
+        "playing_cpu_percent_x100",
+        static_cast<int>(std::lround(100.0 * tick * static_cast<double>(played - beforePlay) /
+                                     (16 * 0.576 + 0.3))));
+    RecordProperty(
+        "idle_cpu_percent_x100",
+        static_cast<int>(std::lround(100.0 * tick * static_cast<double>(idle - idleStart) /
+                                     (static_cast<double>(NowMs() - idleStartAt) / 1000.0))));
+  }
   const float peak = PeakFrom(m_recorder.Samples(), 0);
   RecordProperty("peak_dbfs_x100", static_cast<int>(std::lround(2000.0 * std::log10(peak))));
   EXPECT_LE(peak, 1.0f) << "a sample at " << 20.0 * std::log10(peak) << " dBFS";
