@@ -43,10 +43,14 @@ struct WasapiOutput::Stream {
   UINT32 bufferFrames = 0;
 
   bool Open() const { return render != nullptr; }
-  void Close() {
+  // The stream goes; the endpoint is kept, to open the next stream on sooner.
+  void CloseStream() {
     if (client != nullptr) client->Stop();
     ReleaseInto(render);
     ReleaseInto(client);
+  }
+  void Close() {
+    CloseStream();
     ReleaseInto(device);
   }
   ~Stream() { Close(); }
@@ -102,15 +106,20 @@ void WasapiOutput::Wake() noexcept {
 
 namespace {
 
-bool OpenEndpoint(IMMDevice*& device, IAudioClient*& client, IAudioRenderClient*& render,
-                  UINT32& bufferFrames, HANDLE roomEvent) {
+// The default render endpoint.
+bool FindEndpoint(IMMDevice*& device) {
   IMMDeviceEnumerator* devices = nullptr;
   if (FAILED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL,
                               __uuidof(IMMDeviceEnumerator), reinterpret_cast<void**>(&devices))))
     return false;
   const HRESULT found = devices->GetDefaultAudioEndpoint(eRender, eConsole, &device);
   devices->Release();
-  if (FAILED(found)) return false;
+  return SUCCEEDED(found);
+}
+
+// A shared-mode stream on the endpoint, signalling roomEvent.
+bool OpenStreamOn(IMMDevice* device, IAudioClient*& client, IAudioRenderClient*& render,
+                  UINT32& bufferFrames, HANDLE roomEvent) {
   if (FAILED(device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr,
                               reinterpret_cast<void**>(&client))))
     return false;
@@ -180,37 +189,43 @@ void WasapiOutput::Run() {
     return true;
   };
 
+  // Opens a stream: on the endpoint kept from the last one when it still answers, else on the
+  // default endpoint found afresh.
+  auto open = [&]() -> bool {
+    if (stream.device != nullptr &&
+        OpenStreamOn(stream.device, stream.client, stream.render, stream.bufferFrames, m_roomEvent))
+      return true;
+    stream.Close();
+    return FindEndpoint(stream.device) && OpenStreamOn(stream.device, stream.client, stream.render,
+                                                       stream.bufferFrames, m_roomEvent);
+  };
+
+  bool lost = false;  // stopped because the endpoint failed, not for want of sound
   while (!m_stopping.load()) {
-    if (!stream.Open()) {
-      const bool opened = OpenEndpoint(stream.device, stream.client, stream.render,
-                                       stream.bufferFrames, m_roomEvent);
-      if (!opened) {
-        stream.Close();
-        if (m_opened.load() == 0) {
-          m_opened = -1;
-          break;
-        }
-        // Lost once it had played: looked for again, voices waiting meanwhile.
-        m_stopped = true;
-        WaitForSingleObject(m_wakeEvent, kRetryMs);
-        continue;
-      }
-      m_bufferFrames = stream.bufferFrames;
-      if (!restart()) {
-        stream.Close();
-        if (m_opened.load() == 0) {
-          m_opened = -1;
-          break;
-        }
-        continue;
-      }
-      if (m_opened.load() == 0) m_opened = 1;
-    }
     if (m_stopped.load()) {
-      WaitForSingleObject(m_wakeEvent, INFINITE);
+      // Idle: nothing open, nothing to wake for but a start. Lost: looked for again meanwhile.
+      WaitForSingleObject(m_wakeEvent, lost ? kRetryMs : INFINITE);
       if (m_stopping.load()) break;
-      if (!restart()) stream.Close();
-      continue;
+    }
+    if (!stream.Open()) {
+      bool ready = open();
+      if (ready) {
+        m_bufferFrames = stream.bufferFrames;
+        ready = restart();
+      }
+      if (!ready) {
+        stream.Close();
+        if (m_opened.load() == 0) {
+          m_opened = -1;
+          break;
+        }
+        // Lost once it had played: voices wait meanwhile, as they do while idle.
+        m_stopped = true;
+        lost = true;
+        continue;
+      }
+      lost = false;
+      if (m_opened.load() == 0) m_opened = 1;
     }
     const HANDLE events[] = {m_roomEvent, m_wakeEvent};
     // The timeout only guards against an endpoint that stops signalling.
@@ -229,9 +244,10 @@ void WasapiOutput::Run() {
       continue;
     }
     if (m_silentFrames.load() >= idleFrames && !Mixer().AnyPlaying()) {
-      if (FAILED(stream.client->Stop())) stream.Close();
+      // The stream itself goes: a stopped one still keeps the system's threads for it busy.
+      stream.CloseStream();
       m_stopped = true;
-      // A start that came as the stream stopped saw it running and set no event: looked at
+      // A start that came as the stream closed saw it running and set no event: looked at
       // again here, so it is not left waiting.
       if (Mixer().AnyPlaying()) SetEvent(m_wakeEvent);
     }

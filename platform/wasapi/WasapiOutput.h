@@ -5,11 +5,12 @@
 //
 // The buffer is asked for at kBufferMs, the smallest that shared mode gives without gaps on
 // ordinary hardware, so a note is heard within a period or two of its start. While nothing has
-// sounded for kIdleSeconds and no voice plays, the stream is stopped (as DirectSound stops mixing
-// when no buffer plays): the thread then waits for a voice start alone and costs nothing. A voice
-// start wakes it; if everything still queued is silence it is dropped first (the stream stopped,
-// reset and filled again), so the note is the next thing the endpoint plays. Dropping only
-// silence never cuts a sound.
+// sounded for kIdleSeconds and no voice plays, the stream is closed (as DirectSound stops mixing
+// when no buffer plays; a stream only stopped would keep the system's threads for it busy): the
+// thread then waits for a voice start alone and costs nothing. A start opens it again on the same
+// endpoint, which takes a few milliseconds. A start behind queued silence drops that silence first
+// (the stream stopped, reset and filled again), so the note is the next thing the endpoint plays.
+// Dropping only silence never cuts a sound.
 //
 // An endpoint that goes away (unplugged, or the default changed) is opened again, the default
 // one, every kRetryMs; voices wait meanwhile, as they do while stopped, and go on once it is back.
@@ -35,7 +36,7 @@ class WasapiOutput final : public AudioOutput {
   WasapiOutput(const WasapiOutput&) = delete;
   WasapiOutput& operator=(const WasapiOutput&) = delete;
 
-  // Idle: the stream is stopped.
+  // Idle: no stream is open.
   bool Idle() const override { return m_stopped.load(); }
   void Wake() noexcept override;
   void Stop() noexcept override;

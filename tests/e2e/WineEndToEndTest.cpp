@@ -454,8 +454,9 @@ TEST_F(WindowsProgram, TheDemoSongsRecordingHasNoSampleAboveFullScale) {
   // What playing and then being idle cost the program's process, in percent of one core (a
   // measurement for the README, not a test: it depends on the machine).
   const long long played = CpuTicksOf(m_orvel.Pid());
-  // Idle again once the output has had its seconds of silence: the same spell as at rest.
-  QThread::msleep(3000);
+  // Idle again once the last voice has rung out (the built-in voice is 3 s long) and the output
+  // has had its seconds of silence: then the same spell as at rest.
+  QThread::msleep(6000);
   const long long idleStart = CpuTicksOf(m_orvel.Pid());
   const qint64 idleStartAt = NowMs();
   QThread::msleep(5000);
