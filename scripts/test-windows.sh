@@ -66,7 +66,8 @@ echo "== Windows: orvel.exe as a person uses it, under Wine"
 # without the program's path its cases skip, so here a skipped case fails the stage.
 e2e=$linux_build/tests/e2e/wine_e2e_tests
 if [ -x "$e2e" ]; then
-  ORVEL_WINDOWS_PROGRAM=$win_build/app/win32/orvel.exe timeout 300 "$e2e" \
+  ORVEL_WINDOWS_PROGRAM=$win_build/app/win32/orvel.exe \
+    ORVEL_WINDOWS_CONTRACT_TESTS=$win_build/tests/win32/wasapi_contract_tests.exe timeout 300 "$e2e" \
     | tee "$scratch/wine-e2e.log"
   if grep -q '^\[  SKIPPED \]' "$scratch/wine-e2e.log"; then
     echo "orvel.exe under Wine: cases skipped" >&2

@@ -1,8 +1,8 @@
 #pragma once
 // Our DirectSound-like device: the interfaces, records and constants the sound manager is written
-// against. The real-time device is pulled by a PulseAudio server, or by SDL2 where none answers
-// (platform/output); the offline device is pulled by a renderer. On Windows the system's own
-// DirectSound (DirectSound_win32.h).
+// against. The real-time device is pulled by an output of platform/output's table (PulseAudio,
+// SDL2; WASAPI on Windows); the offline device is pulled by a renderer. On Windows these are the
+// system's own interfaces (DirectSound_win32.h), which the same device implements.
 #if defined(_WIN32)
 #include "platform/dsound/DirectSound_win32.h"
 #else
@@ -81,6 +81,9 @@ struct DSBUFFERDESC {
 // The size the program writes into dwSize (the 32-bit layout of the record).
 inline constexpr DWORD DSBUFFERDESC_SIZE = 36;
 
+// The last argument of CreateSoundBuffer: COM's aggregating object on Windows.
+using DirectSoundOuter = void*;
+
 // Reference-counted like COM objects: Release drops one reference and deletes at zero.
 class IDirectSoundBuffer {
  public:
@@ -110,7 +113,7 @@ class IDirectSound {
   virtual DWORD AddRef() = 0;
   virtual DWORD Release() = 0;
   virtual HRESULT CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBuffer** buffer,
-                                    void* outer) = 0;
+                                    DirectSoundOuter outer) = 0;
   virtual HRESULT SetCooperativeLevel(HWND window, DWORD level) = 0;
 
  protected:

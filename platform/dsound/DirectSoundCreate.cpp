@@ -1,5 +1,5 @@
 // DirectSoundCreate: the device of the installed factory. Which output is real is the
-// program's choice (it installs PulseAudio's, with SDL2's as the fallback), so this library links
+// program's choice (it installs platform/output's, chosen from its table), so this library links
 // no audio system.
 #include <mutex>
 

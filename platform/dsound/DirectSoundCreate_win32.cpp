@@ -1,5 +1,5 @@
-// DirectSoundCreate: the device of dsound.dll, found when first asked for. A test may install a
-// device of its own in its place.
+// DirectSoundCreate: the installed factory's device (the program installs its own, over WASAPI;
+// tests theirs), or, with none installed, dsound.dll's, found when first asked for.
 #include <mutex>
 
 #include "platform/dsound/DirectSound.h"

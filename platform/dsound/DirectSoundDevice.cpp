@@ -9,8 +9,9 @@ DirectSoundDevice::DirectSoundDevice(std::shared_ptr<SoftwareMixer> mixer,
     : m_mixer(std::move(mixer)), m_output(std::move(output)) {}
 
 DirectSoundDevice::~DirectSoundDevice() {
-  // The output goes first, so nothing pulls the mixer once the device is gone. Secondary
+  // The output stops first, so nothing pulls the mixer once the device is gone. Secondary
   // buffers keep the mixer alive until their own last Release.
+  if (m_output) m_output->Stop();
   m_output.reset();
   if (m_primary) m_primary->Release();
 }
@@ -30,7 +31,7 @@ HRESULT DirectSoundDevice::SetCooperativeLevel(HWND window, DWORD level) {
 }
 
 HRESULT DirectSoundDevice::CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBuffer** buffer,
-                                             void* outer) {
+                                             DirectSoundOuter outer) {
   if (buffer == nullptr) return DSERR_INVALIDPARAM;
   *buffer = nullptr;
   if (desc == nullptr || outer != nullptr) return DSERR_INVALIDPARAM;

@@ -1,6 +1,6 @@
 #pragma once
-// IDirectSound over the software mixer. Whatever pulls the mixer (the PulseAudio or SDL2 stream, or
-// an offline renderer) is kept alive by the device as its output.
+// IDirectSound over the software mixer. Whatever pulls the mixer (a real-time output, or an
+// offline renderer) is kept alive by the device as its output.
 #include <atomic>
 #include <memory>
 
@@ -15,11 +15,21 @@ class DirectSoundDevice final : public IDirectSound {
   DWORD AddRef() override;
   DWORD Release() override;
   HRESULT CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBuffer** buffer,
-                            void* outer) override;
+                            DirectSoundOuter outer) override;
   HRESULT SetCooperativeLevel(HWND window, DWORD level) override;
+#if defined(_WIN32)
+  // COM's part of the interface, for what the program never calls on its device.
+  HRESULT QueryInterface(REFIID iid, void** object) override;
+  HRESULT GetCaps(LPDSCAPS caps) override;
+  HRESULT DuplicateSoundBuffer(LPDIRECTSOUNDBUFFER original, LPLPDIRECTSOUNDBUFFER copy) override;
+  HRESULT Compact() override;
+  HRESULT GetSpeakerConfig(LPDWORD config) override;
+  HRESULT SetSpeakerConfig(DWORD config) override;
+  HRESULT Initialize(LPCGUID device) override;
+#endif
 
  private:
-  ~DirectSoundDevice() override;
+  ~DirectSoundDevice();
 
   std::atomic<DWORD> m_references{1};
   std::shared_ptr<SoftwareMixer> m_mixer;

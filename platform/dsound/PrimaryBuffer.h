@@ -25,9 +25,18 @@ class PrimaryBuffer final : public IDirectSoundBuffer {
   HRESULT SetPan(LONG pan) override;
   HRESULT SetFrequency(DWORD frequency) override;
   HRESULT Stop() override;
+#if defined(_WIN32)
+  // COM's part of the interface, for what the program never calls on its buffers.
+  HRESULT QueryInterface(REFIID iid, void** object) override;
+  HRESULT GetCaps(LPDSBCAPS caps) override;
+  HRESULT GetFormat(LPWAVEFORMATEX format, DWORD size, LPDWORD written) override;
+  HRESULT Initialize(LPDIRECTSOUND device, LPCDSBUFFERDESC desc) override;
+  HRESULT SetFormat(LPCWAVEFORMATEX format) override;
+  HRESULT Restore() override;
+#endif
 
  private:
-  ~PrimaryBuffer() override = default;
+  ~PrimaryBuffer() = default;
 
   std::atomic<DWORD> m_references{1};
   const DWORD m_flags;

@@ -9,16 +9,50 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/dsound/DirectSoundDevice.h"
+#include "platform/mixer/AudioOutput.h"
 #include "platform/mixer/SoftwareMixer.h"
+
+#if defined(_WIN32)
+#include "platform/wasapi/WasapiOutput.h"
+#else
 #include "platform/pulseaudio/PulseAudioOutput.h"
 #include "platform/sdlaudio/SdlAudioOutput.h"
+#endif
 
 namespace {
 
-static_assert(PulseAudioOutput::kRate == SdlAudioOutput::kRate);
+using Clock = std::chrono::steady_clock;
+
+// What the openings of one device share: when it began, and what the outputs tried before
+// found out about the system.
+struct Attempt {
+  const RealtimeDevicePeriods& periods;
+  Clock::time_point started = Clock::now();
+  // A PulseAudio server took the connection and stayed silent: every client of it would wait.
+  bool silentServer = false;
+  // The output was named in ORVEL_AUDIO: its own choices of the user's are honoured alone.
+  bool named = false;
+};
+
+using Opener = std::unique_ptr<AudioOutput> (*)(const std::shared_ptr<SoftwareMixer>& mixer,
+                                                Attempt& attempt);
+
+struct OutputRow {
+  const char* name;  // as ORVEL_AUDIO names it
+  Opener open;
+};
+
+#if defined(_WIN32)
+
+std::unique_ptr<AudioOutput> OpenWasapi(const std::shared_ptr<SoftwareMixer>& mixer, Attempt&) {
+  return WasapiOutput::Open(mixer);
+}
+
+#else
 
 // SDL_AUDIODRIVER is how a user picks a sound system for SDL programs; it is honoured here too.
 bool PulseAudioWanted() {
@@ -27,11 +61,11 @@ bool PulseAudioWanted() {
          std::strcmp(driver, "pulse") == 0;
 }
 
-// How long making the device may take in all. Some of SDL's drivers wait for a sound server
-// that does not answer as long as it stays silent (ALSA's default device is often PulseAudio's
-// plugin, which waits half a minute), and the program must come up or say it has no sound within
-// a few seconds (RealtimeDevicePeriods::budget); a working output opens in a small fraction of
-// this. SDL gets what our own PulseAudio connection left of it, and never less than sdlAtLeast.
+std::unique_ptr<AudioOutput> OpenPulseAudio(const std::shared_ptr<SoftwareMixer>& mixer,
+                                            Attempt& attempt) {
+  if (!attempt.named && !PulseAudioWanted()) return nullptr;
+  return PulseAudioOutput::Open(mixer, &attempt.silentServer, attempt.periods.pulse);
+}
 
 // One SDL opening on a thread of its own. Left behind at the deadline, it finishes by itself
 // whenever SDL returns and takes down what it made.
@@ -49,7 +83,7 @@ std::atomic<bool> g_sdlBusy{false};
 
 std::unique_ptr<AudioOutput> OpenSdlWithin(std::shared_ptr<SoftwareMixer> mixer,
                                            std::string drivers, bool chosenDrivers,
-                                           std::chrono::steady_clock::duration limit) {
+                                           Clock::duration limit) {
   if (g_sdlBusy.load()) return nullptr;
   auto opening = std::make_shared<SdlOpening>();
   std::thread([opening, mixer = std::move(mixer), drivers = std::move(drivers),
@@ -75,6 +109,44 @@ std::unique_ptr<AudioOutput> OpenSdlWithin(std::shared_ptr<SoftwareMixer> mixer,
   return std::move(opening->output);
 }
 
+std::unique_ptr<AudioOutput> OpenSdl(const std::shared_ptr<SoftwareMixer>& mixer,
+                                     Attempt& attempt) {
+  // A server that took the connection and stays silent would hold SDL's PulseAudio driver
+  // just as long: SDL gets its other drivers only.
+  const std::string drivers =
+      attempt.silentServer ? SdlAudioOutput::DriversButPulse() : std::string();
+  if (attempt.silentServer && drivers.empty()) return nullptr;
+  // Some of SDL's drivers wait for a sound server that does not answer as long as it stays
+  // silent (ALSA's default device is often PulseAudio's plugin, which waits half a minute): SDL
+  // gets what the attempts before it left of the budget, and never less than sdlAtLeast (an
+  // output chosen by SDL_AUDIODRIVER, with no PulseAudio attempt before it, has the whole budget).
+  const auto limit = std::max<Clock::duration>(
+      attempt.periods.sdlAtLeast, attempt.started + attempt.periods.budget - Clock::now());
+  return OpenSdlWithin(mixer, drivers, attempt.silentServer, limit);
+}
+
+#endif
+
+// Every real-time output the program knows, in the order they are tried.
+constexpr OutputRow kOutputs[] = {
+#if defined(_WIN32)
+    {"wasapi", &OpenWasapi},
+#else
+    {"pulseaudio", &OpenPulseAudio},
+    {"sdl", &OpenSdl},
+#endif
+};
+
+// The row ORVEL_AUDIO names, or null (unset, or a name of no row here: the usual order).
+const OutputRow* NamedOutput() {
+  const char* wanted = std::getenv("ORVEL_AUDIO");
+  if (wanted == nullptr) return nullptr;
+  for (const OutputRow& row : kOutputs) {
+    if (std::string_view(wanted) == row.name) return &row;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 HRESULT CreateRealtimeDirectSound(IDirectSound** ds) { return CreateRealtimeDirectSound(ds, {}); }
@@ -82,25 +154,36 @@ HRESULT CreateRealtimeDirectSound(IDirectSound** ds) { return CreateRealtimeDire
 HRESULT CreateRealtimeDirectSound(IDirectSound** ds, const RealtimeDevicePeriods& periods) {
   if (ds == nullptr) return DSERR_INVALIDPARAM;
   *ds = nullptr;
-  const auto started = std::chrono::steady_clock::now();
-  auto mixer = std::make_shared<SoftwareMixer>(PulseAudioOutput::kRate, DSBFREQUENCY_MAX);
+  auto mixer = std::make_shared<SoftwareMixer>(AudioOutput::kRate, DSBFREQUENCY_MAX);
+  Attempt attempt{periods};
   std::unique_ptr<AudioOutput> output;
-  bool silentServer = false;
-  if (PulseAudioWanted()) output = PulseAudioOutput::Open(mixer, &silentServer, periods.pulse);
-  if (!output) {
-    // A server that took the connection and stays silent would hold SDL's PulseAudio driver
-    // just as long: SDL gets its other drivers only.
-    const std::string drivers = silentServer ? SdlAudioOutput::DriversButPulse() : std::string();
-    const auto limit = std::max<std::chrono::steady_clock::duration>(
-        periods.sdlAtLeast, started + periods.budget - std::chrono::steady_clock::now());
-    if (!silentServer || !drivers.empty())
-      output = OpenSdlWithin(mixer, drivers, silentServer, limit);
+  if (const OutputRow* named = NamedOutput(); named != nullptr) {
+    attempt.named = true;
+    output = named->open(mixer, attempt);
+  } else {
+    for (const OutputRow& row : kOutputs) {
+      output = row.open(mixer, attempt);
+      if (output) break;
+    }
   }
   if (!output) return DSERR_NODRIVER;
   *ds = new DirectSoundDevice(std::move(mixer), std::move(output));
   return DS_OK;
 }
 
+bool SystemDirectSoundChosen() {
+#if defined(_WIN32)
+  const char* wanted = std::getenv("ORVEL_AUDIO");
+  return wanted != nullptr && std::string_view(wanted) == "dsound";
+#else
+  return false;
+#endif
+}
+
 void InstallRealtimeDirectSound() {
-  SetDirectSoundFactory([](IDirectSound** ds) { return CreateRealtimeDirectSound(ds); });
+  // No factory is the system's DirectSound (Windows only).
+  SetDirectSoundFactory(SystemDirectSoundChosen() ? DirectSoundFactory{}
+                                                  : DirectSoundFactory([](IDirectSound** ds) {
+                                                      return CreateRealtimeDirectSound(ds);
+                                                    }));
 }

@@ -1,14 +1,19 @@
 #pragma once
-// The sound device the program plays through: the software mixer pulled by a real-time output.
+// The sound device the program plays through: the software mixer pulled by a real-time output,
+// chosen from one table (RealtimeDirectSound.cpp): on Linux a PulseAudio (or PipeWire) server
+// straight, else SDL2's; on Windows WASAPI's shared mode.
 #include <chrono>
 
 #include "platform/dsound/DirectSound.h"
+#if !defined(_WIN32)
 #include "platform/pulseaudio/PulseAudioOutput.h"
+#endif
 
-// A device over a freshly opened output: a PulseAudio (or PipeWire) server straight when one
-// answers, SDL2's default output otherwise, or only SDL2's when SDL_AUDIODRIVER names a driver
-// other than "pulseaudio". DSERR_NODRIVER when neither opens. Never waits long for a server
-// that does not answer: a few seconds at most, then SDL without its PulseAudio driver, or none.
+// A device over the first output of the table that opens, or over the one ORVEL_AUDIO names
+// ("pulseaudio", "sdl"; "wasapi" on Windows) alone; a name of no output leaves the usual order.
+// On Linux SDL_AUDIODRIVER naming a driver other than "pulseaudio" skips PulseAudio. Never waits
+// long for a server that does not answer: a few seconds at most, then SDL without its PulseAudio
+// driver, or none. DSERR_NODRIVER when no output opens (the program then shows its device box).
 HRESULT CreateRealtimeDirectSound(IDirectSound** ds);
 
 // The waits of that choice; the defaults are the program's, tests make them short.
@@ -16,10 +21,16 @@ struct RealtimeDevicePeriods {
   // How long making the device may take in all, and the least of it that SDL gets.
   std::chrono::milliseconds budget{4000};
   std::chrono::milliseconds sdlAtLeast{1500};
+#if !defined(_WIN32)
   PulseAudioOutput::Periods pulse;
+#endif
 };
 HRESULT CreateRealtimeDirectSound(IDirectSound** ds, const RealtimeDevicePeriods& periods);
 
-// From now on DirectSoundCreate opens that output. The program calls this once at start-up,
-// before the dialog opens its device.
+// Whether ORVEL_AUDIO=dsound asks for the system's DirectSound in place of the program's own
+// device (Windows only: the system mixes, at its own limits, for comparing traces and sound).
+bool SystemDirectSoundChosen();
+
+// From now on DirectSoundCreate opens that device (or the system's, when chosen). The program
+// calls this once at start-up, before the dialog opens its device.
 void InstallRealtimeDirectSound();

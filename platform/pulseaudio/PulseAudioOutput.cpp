@@ -48,13 +48,15 @@ std::unique_ptr<PulseAudioOutput> PulseAudioOutput::Open(std::shared_ptr<Softwar
   // Read after Connect has given the loop's lock back; the loop no longer sets it then.
   if (silentServer != nullptr) *silentServer = !connected && output->m_timedOut;
   if (!connected) return nullptr;  // the destructor takes down what was made
-  output->m_mixer->SetStartObserver(output.get());
+  output->Listen();
   return output;
 }
 
-PulseAudioOutput::~PulseAudioOutput() {
-  // No voice start reaches this object once this returns.
-  m_mixer->SetStartObserver(nullptr);
+PulseAudioOutput::~PulseAudioOutput() { Stop(); }
+
+void PulseAudioOutput::Stop() noexcept {
+  // No voice start reaches this object once this returns, and the loop's thread has ended.
+  StopListening();
   Disconnect();
 }
 
@@ -225,8 +227,7 @@ void PulseAudioOutput::Fill(std::size_t bytes) {
       return;
     }
     const std::span<float> samples(static_cast<float*>(data), size / sizeof(float));
-    m_mixer->Mix(samples);
-    m_pulls.fetch_add(1, std::memory_order_relaxed);
+    Pull(samples);
     const std::size_t frames = samples.size() / 2;
     const std::size_t silent = TrailingSilentFrames(samples);
     m_silentFrames.store(silent == frames ? m_silentFrames.load() + frames : silent);
@@ -234,7 +235,7 @@ void PulseAudioOutput::Fill(std::size_t bytes) {
     bytes -= size;
   }
   if (m_silentFrames.load() >= static_cast<std::uint64_t>(m_periods.idleSeconds * kRate) &&
-      !m_mixer->AnyPlaying()) {
+      !Mixer().AnyPlaying()) {
     m_corked = true;
     Release(pa_stream_cork(m_stream, 1, nullptr, nullptr));
   }
@@ -242,7 +243,7 @@ void PulseAudioOutput::Fill(std::size_t bytes) {
 
 // On the thread that started the voice (the timer's), which never holds a lock the loop's thread
 // waits for.
-void PulseAudioOutput::VoiceStarted() noexcept {
+void PulseAudioOutput::Wake() noexcept {
   // Usually something sounds already, and there is nothing to do.
   if (!m_corked.load() && m_silentFrames.load() < kQueueFrames) return;
   LoopLock lock(m_loop);

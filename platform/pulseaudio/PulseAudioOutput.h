@@ -38,9 +38,8 @@ struct PulseAudioPeriods {
   int retryMs = 1000;           // how often a server that went away is looked for again
 };
 
-class PulseAudioOutput final : public AudioOutput, private SoftwareMixer::StartObserver {
+class PulseAudioOutput final : public AudioOutput {
  public:
-  static constexpr int kRate = 48000;
   static constexpr int kRequestFrames = 768;
   static constexpr int kQueueFrames = 2 * kRequestFrames;
   using Periods = PulseAudioPeriods;
@@ -56,15 +55,19 @@ class PulseAudioOutput final : public AudioOutput, private SoftwareMixer::StartO
   PulseAudioOutput(const PulseAudioOutput&) = delete;
   PulseAudioOutput& operator=(const PulseAudioOutput&) = delete;
 
-  // For tests and diagnostics: whether the stream is corked now, how often a voice start dropped
-  // the queued silence, and how many times the mixer was pulled.
+  // Idle: the stream is corked.
+  bool Idle() const override { return m_corked.load(); }
+  void Wake() noexcept override;
+  void Stop() noexcept override;
+
+  // For tests and diagnostics: whether the stream is corked now, and how often a voice start
+  // dropped the queued silence.
   bool Corked() const { return m_corked.load(); }
   int Flushes() const { return m_flushes.load(); }
-  std::uint64_t Pulls() const { return m_pulls.load(); }
 
  private:
   PulseAudioOutput(std::shared_ptr<SoftwareMixer> mixer, const Periods& periods)
-      : m_mixer(std::move(mixer)), m_periods(periods) {}
+      : AudioOutput(std::move(mixer)), m_periods(periods) {}
 
   bool Connect();
   bool StartContext();
@@ -73,14 +76,12 @@ class PulseAudioOutput final : public AudioOutput, private SoftwareMixer::StartO
   void DropConnection();
   void ScheduleReconnect();
   void Disconnect();
-  void VoiceStarted() noexcept override;
 
   static void OnContextState(pa_context* context, void* self);
   static void OnStreamState(pa_stream* stream, void* self);
   static void OnWritable(pa_stream* stream, std::size_t bytes, void* self);
   void Fill(std::size_t bytes);
 
-  std::shared_ptr<SoftwareMixer> m_mixer;
   const Periods m_periods;
   pa_threaded_mainloop* m_loop = nullptr;
   pa_context* m_context = nullptr;
@@ -96,5 +97,4 @@ class PulseAudioOutput final : public AudioOutput, private SoftwareMixer::StartO
   std::atomic<std::uint64_t> m_silentFrames{0};
   std::atomic<bool> m_corked{false};
   std::atomic<int> m_flushes{0};
-  std::atomic<std::uint64_t> m_pulls{0};
 };

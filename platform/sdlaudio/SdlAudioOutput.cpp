@@ -77,7 +77,7 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(std::shared_ptr<SoftwareMix
   }
   const char* driver = Sdl().GetCurrentAudioDriver();
   output->m_mayClose = driver == nullptr || std::strcmp(driver, "disk") != 0;
-  output->m_mixer->SetStartObserver(output.get());
+  output->Listen();
   output->m_supervisor = std::thread([self = output.get()] { self->Supervise(); });
   return output;
 }
@@ -97,9 +97,11 @@ std::string SdlAudioOutput::DriversButPulse() {
   return drivers;
 }
 
-SdlAudioOutput::~SdlAudioOutput() {
-  if (!m_supervisor.joinable()) return;  // never opened
-  m_mixer->SetStartObserver(nullptr);
+SdlAudioOutput::~SdlAudioOutput() { Stop(); }
+
+void SdlAudioOutput::Stop() noexcept {
+  if (!m_supervisor.joinable()) return;  // never opened, or stopped already
+  StopListening();
   m_stopping = true;
   if (!m_wakePending.exchange(true)) m_wake.release();
   m_supervisor.join();
@@ -132,7 +134,7 @@ void SdlAudioOutput::CloseStream() {
   m_open = false;
 }
 
-void SdlAudioOutput::VoiceStarted() noexcept {
+void SdlAudioOutput::Wake() noexcept {
   m_starts.fetch_add(1);
   // Only a closed stream needs the supervisor; while it is open it counts the starts itself.
   if (!m_open.load() && !m_wakePending.exchange(true)) m_wake.release();
@@ -147,7 +149,7 @@ void SdlAudioOutput::Supervise() {
     if (m_open) {
       if (m_wake.try_acquire_for(kLook)) m_wakePending = false;
       const std::uint64_t now = m_starts.load();
-      if (now != starts || m_mixer->AnyPlaying()) {
+      if (now != starts || Mixer().AnyPlaying()) {
         starts = now;
         lastActive = Clock::now();
         continue;
@@ -156,7 +158,7 @@ void SdlAudioOutput::Supervise() {
       CloseStream();
       // A voice that started as the stream closed either saw it closed (and woke this thread)
       // or is counted here.
-      if (m_starts.load() == starts && !m_mixer->AnyPlaying()) continue;
+      if (m_starts.load() == starts && !Mixer().AnyPlaying()) continue;
     } else {
       m_wake.acquire();
       m_wakePending = false;
@@ -173,5 +175,5 @@ void SdlAudioOutput::Callback(void* self, std::uint8_t* stream, int length) {
   auto* output = static_cast<SdlAudioOutput*>(self);
   const std::span<float> samples(reinterpret_cast<float*>(stream),
                                  static_cast<std::size_t>(length) / sizeof(float));
-  output->m_mixer->Mix(samples);
+  output->Pull(samples);
 }

@@ -20,11 +20,9 @@
 #include "platform/mixer/AudioOutput.h"
 #include "platform/mixer/SoftwareMixer.h"
 
-class SdlAudioOutput final : public AudioOutput, private SoftwareMixer::StartObserver {
+class SdlAudioOutput final : public AudioOutput {
  public:
-  static constexpr int kRate = 48000;
   static constexpr int kFrames = 256;
-  static constexpr double kIdleSeconds = 2.0;
 
   // Null when SDL has no usable audio driver or no output device opens. `drivers`, when given,
   // names the SDL drivers to try, comma-separated, in place of SDL's own choice and of
@@ -41,6 +39,11 @@ class SdlAudioOutput final : public AudioOutput, private SoftwareMixer::StartObs
   SdlAudioOutput(const SdlAudioOutput&) = delete;
   SdlAudioOutput& operator=(const SdlAudioOutput&) = delete;
 
+  // Idle: the stream is closed.
+  bool Idle() const override { return !m_open.load(); }
+  void Wake() noexcept override;
+  void Stop() noexcept override;
+
   // Whether the stream is open now, and how many times it has been opened (for tests and
   // diagnostics).
   bool StreamOpen() const { return m_open.load(); }
@@ -48,15 +51,13 @@ class SdlAudioOutput final : public AudioOutput, private SoftwareMixer::StartObs
 
  private:
   SdlAudioOutput(std::shared_ptr<SoftwareMixer> mixer, double idleSeconds)
-      : m_mixer(std::move(mixer)), m_idleSeconds(idleSeconds) {}
+      : AudioOutput(std::move(mixer)), m_idleSeconds(idleSeconds) {}
   static void Callback(void* self, std::uint8_t* stream, int length);
 
   bool OpenStream();
   void CloseStream();
   void Supervise();
-  void VoiceStarted() noexcept override;
 
-  std::shared_ptr<SoftwareMixer> m_mixer;
   const double m_idleSeconds;
   std::uint32_t m_device = 0;  // the supervisor's (and the constructor's, before it runs)
   bool m_mayClose = true;

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sdlaudio/SdlDirectSound.h"
+#include "tests/dsound/SdlDirectSound.h"
 #include "tests/dsound/OfflineFixture.h"
 #include "tests/dsound/ScopedEnv.h"
 

@@ -1,7 +1,8 @@
 // The Windows program, orvel.exe, used as a person uses it, under Wine: on a virtual X display
 // with no window manager, its buttons clicked where the dialog manager laid them out, keys
-// pressed, its sound going through the real DirectSound of Wine and Wine's PulseAudio driver into
-// a private null sink whose monitor is recorded. The program's path comes in
+// pressed, its sound going through the program's own mixer into Wine's WASAPI (or, when asked,
+// through Wine's DirectSound) and Wine's PulseAudio driver into a private null sink whose monitor
+// is recorded. The program's path comes in
 // ORVEL_WINDOWS_PROGRAM (scripts/test-windows.sh sets it after the cross build); without it every
 // case skips. One display, sound server and Wine prefix serve all cases of a run: making a
 // prefix is the slow part.
@@ -15,12 +16,15 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/codepage/CodePage932.h"
 #include "res/DialogTemplates.h"
@@ -39,6 +43,33 @@ constexpr int kWarmUpMs = 500;
 constexpr int kLatencyMs = 150;
 // Stop acts on the next timer call; Wine's DirectSound and the server's buffers then drain.
 constexpr int kStopAllowanceMs = 250;
+
+// Two notes of octave 6, each 60 timer calls (960 ms) long: C plays at a rate below 200,000
+// samples a second, D above it, where the system's DirectSound refuses the rate.
+const QByteArray kHighNotes = "T120 L2 O6 C D R\r\n";
+constexpr double kHighCHz = kFirstNoteHz * 16.0;  // O6 C is four octaves above the demo's O2 C
+constexpr double kHighDHz = 1195.0;
+constexpr std::size_t kNoteFrames = kRate * 960 / 1000;
+
+// The processor time a process has used so far (user and system), in clock ticks; -1 when it
+// cannot be read.
+long long CpuTicksOf(qint64 pid) {
+  const QByteArray stat = ReadAll(QStringLiteral("/proc/%1/stat").arg(pid));
+  const qsizetype end = stat.lastIndexOf(')');
+  if (end < 0) return -1;
+  // After the name: state, then fields 4 to 13; utime and stime are the 14th and 15th.
+  const QList<QByteArray> fields = stat.mid(end + 2).split(' ');
+  if (fields.size() < 13) return -1;
+  return fields[11].toLongLong() + fields[12].toLongLong();
+}
+
+// The loudest sample of the recording from a frame on, either channel.
+float PeakFrom(const std::vector<float>& interleaved, std::size_t startFrame) {
+  float peak = 0.0f;
+  for (std::size_t i = startFrame * 2; i < interleaved.size(); ++i)
+    peak = std::max(peak, std::abs(interleaved[i]));
+  return peak;
+}
 
 QString FromCp932(std::string_view bytes) { return QString::fromStdU16String(DecodeCp932(bytes)); }
 
@@ -204,8 +235,9 @@ class WindowsProgram : public ::testing::Test {
                               m_work.path()));
   }
 
-  void Launch() {
-    ASSERT_NO_FATAL_FAILURE(Start(Stage()->prefix.Environment()));
+  void Launch() { Launch(Stage()->prefix.Environment()); }
+  void Launch(const QProcessEnvironment& environment) {
+    ASSERT_NO_FATAL_FAILURE(Start(environment));
     ASSERT_TRUE(m_orvel.WaitForMainWindow(*m_xdo, 60000)) << "the main window did not appear";
     RecordProperty("window_shown_ms", static_cast<int>(m_orvel.SinceStartMs()));
     const std::optional<DialogOnScreen> dialog = FindDialogOnScreen(m_orvel.ClientRect());
@@ -228,6 +260,52 @@ class WindowsProgram : public ::testing::Test {
     const std::size_t before = m_recorder.Update();
     EXPECT_TRUE(m_xdo->Click());
     return before;
+  }
+
+  // Clicks Play on the song of the working folder's song file and waits for its first sound;
+  // the frame it came in.
+  std::size_t PlayAndWaitForSound() {
+    EXPECT_NO_FATAL_FAILURE(RecordUntil(m_recorder.Frames() + Frames(200)));
+    const std::size_t clicked = ClickOn(res::IDC_PLAY);
+    const std::optional<std::size_t> first = m_recorder.WaitForSound(clicked, 5000);
+    EXPECT_TRUE(first) << "the click on Play sounded nothing";
+    if (!first) return 0;
+    RecordProperty("play_click_to_first_sound_ms", Ms(*first > clicked ? *first - clicked : 0));
+    EXPECT_LE(*first, clicked + Frames(kWarmUpMs + kLatencyMs))
+        << "the song began " << Ms(*first - clicked) << " ms after the click";
+    return *first;
+  }
+
+  // The two notes of kHighNotes as played from the first sound on: C's pitch, then D's.
+  std::pair<double, double> HighNotesPlayed(std::size_t first) {
+    EXPECT_NO_FATAL_FAILURE(RecordUntil(first + 2 * kNoteFrames + Frames(100)));
+    const double c = PitchOf(m_recorder.Samples(), first + Frames(100), Frames(500), 900, 1500);
+    const double d =
+        PitchOf(m_recorder.Samples(), first + kNoteFrames + Frames(100), Frames(500), 900, 1500);
+    RecordProperty("o6_c_hz_x100", static_cast<int>(std::lround(c * 100)));
+    RecordProperty("o6_d_hz_x100", static_cast<int>(std::lround(d * 100)));
+    return {c, d};
+  }
+
+  // What the sound server says of Wine's stream while it plays: its buffer's and the sink's
+  // latency, in microseconds, as properties of the case.
+  void RecordServersLatency() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    Stage()->sound.AddClientEnvironment(environment);
+    const std::optional<QByteArray> listing =
+        e2e::Run(QStringLiteral("pactl"), {"list", "sink-inputs"}, environment);
+    if (!listing) return;
+    for (const QByteArray& line : listing->split('\n')) {
+      const QByteArray trimmed = line.trimmed();
+      for (const char* key : {"Buffer Latency: ", "Sink Latency: "}) {
+        if (!trimmed.startsWith(key)) continue;
+        const QByteArray value =
+            trimmed.mid(static_cast<qsizetype>(std::strlen(key))).split(' ')[0];
+        RecordProperty(
+            trimmed.left(trimmed.indexOf(':')).replace(' ', '_').toLower().toStdString() + "_us",
+            value.toInt());
+      }
+    }
   }
 
   // A picture of a window once its painting is done: the same twice in a row.
@@ -345,6 +423,94 @@ TEST_F(WindowsProgram, PlayClickedSoundsTheDemoSongAndStopClickedSilencesIt) {
   ASSERT_NO_FATAL_FAILURE(CloseWithEscape());
   EXPECT_EQ(Saved("Orvel.ini"), SettingsOfAFirstRun().toStdString());
   EXPECT_EQ(Saved("Orvel.mml"), kDemoSong.toStdString());
+}
+
+TEST_F(WindowsProgram, PlayClickedSoundsOctaveSixDAtItsPitch) {
+  ASSERT_TRUE(WriteFile(WorkFile("Orvel.mml"), kHighNotes));
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  const std::size_t first = PlayAndWaitForSound();
+  ASSERT_GT(first, 0u);
+  RecordServersLatency();
+  const auto [c, d] = HighNotesPlayed(first);
+  EXPECT_NEAR(c, kHighCHz, kHighCHz * 0.01) << "C measured at " << c << " Hz";
+  EXPECT_NEAR(d, kHighDHz, kHighDHz * 0.01) << "D measured at " << d << " Hz";
+  ASSERT_NO_FATAL_FAILURE(CloseWithEscape());
+  EXPECT_EQ(Saved("Orvel.mml"), kHighNotes.toStdString());
+}
+
+TEST_F(WindowsProgram, TheDemoSongsRecordingHasNoSampleAboveFullScale) {
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  // The program at rest before anything played, for comparison with it idle after the song.
+  QThread::msleep(3000);
+  const long long restStart = CpuTicksOf(m_orvel.Pid());
+  const qint64 restStartAt = NowMs();
+  QThread::msleep(5000);
+  const long long beforePlay = CpuTicksOf(m_orvel.Pid());
+  const double restSeconds = static_cast<double>(NowMs() - restStartAt) / 1000.0;
+  const std::size_t first = PlayAndWaitForSound();
+  ASSERT_GT(first, 0u);
+  // The whole song: sixteen quarter notes of every channel, and the output's latency.
+  ASSERT_NO_FATAL_FAILURE(RecordUntil(first + 16 * kQuarterFrames + Frames(300), 20000));
+  // What playing and then being idle cost the program's process, in percent of one core (a
+  // measurement for the README, not a test: it depends on the machine).
+  const long long played = CpuTicksOf(m_orvel.Pid());
+  // Idle again once the last voice has rung out (the built-in voice is 3 s long) and the output
+  // has had its seconds of silence: then the same spell as at rest.
+  QThread::msleep(6000);
+  const long long idleStart = CpuTicksOf(m_orvel.Pid());
+  const qint64 idleStartAt = NowMs();
+  QThread::msleep(5000);
+  const long long idle = CpuTicksOf(m_orvel.Pid());
+  if (restStart >= 0 && beforePlay >= 0 && played >= 0 && idleStart >= 0 && idle >= 0) {
+    const double tick = 100.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    RecordProperty("before_play_cpu_percent_x100",
+                   static_cast<int>(std::lround(
+                       100.0 * tick * static_cast<double>(beforePlay - restStart) / restSeconds)));
+    RecordProperty(
+        "playing_cpu_percent_x100",
+        static_cast<int>(std::lround(100.0 * tick * static_cast<double>(played - beforePlay) /
+                                     (16 * 0.576 + 0.3))));
+    RecordProperty(
+        "idle_cpu_percent_x100",
+        static_cast<int>(std::lround(100.0 * tick * static_cast<double>(idle - idleStart) /
+                                     (static_cast<double>(NowMs() - idleStartAt) / 1000.0))));
+  }
+  const float peak = PeakFrom(m_recorder.Samples(), 0);
+  RecordProperty("peak_dbfs_x100", static_cast<int>(std::lround(2000.0 * std::log10(peak))));
+  EXPECT_LE(peak, 1.0f) << "a sample at " << 20.0 * std::log10(peak) << " dBFS";
+  // The channels together would peak far above full scale without the limiter: it brings them
+  // down to full scale, not far below.
+  EXPECT_GT(peak, 0.5f) << "the song is not as loud as it should be";
+  ASSERT_NO_FATAL_FAILURE(CloseWithEscape());
+}
+
+TEST_F(WindowsProgram, WithOrvelAudioDsoundTheSystemsDirectSoundPlays) {
+  ASSERT_TRUE(WriteFile(WorkFile("Orvel.mml"), kHighNotes));
+  QProcessEnvironment environment = Stage()->prefix.Environment();
+  environment.insert("ORVEL_AUDIO", "dsound");
+  ASSERT_NO_FATAL_FAILURE(Launch(environment));
+  const std::size_t first = PlayAndWaitForSound();
+  ASSERT_GT(first, 0u);
+  const auto [c, d] = HighNotesPlayed(first);
+  EXPECT_NEAR(c, kHighCHz, kHighCHz * 0.01) << "C measured at " << c << " Hz";
+  // The system's buffers take no rate above 200,000 samples a second: D keeps C's. That it
+  // does is what tells the system's mixer from the program's own.
+  EXPECT_NEAR(d, c, c * 0.01) << "D measured at " << d << " Hz";
+  ASSERT_NO_FATAL_FAILURE(CloseWithEscape());
+}
+
+// The WASAPI output's contract (the Windows test program wasapi_contract_tests.exe, which
+// ORVEL_WINDOWS_CONTRACT_TESTS names) against this stage's sound server, where an endpoint opens.
+TEST_F(WindowsProgram, TheWasapiOutputKeepsTheOutputsContract) {
+  const QString tests = qEnvironmentVariable("ORVEL_WINDOWS_CONTRACT_TESTS");
+  if (tests.isEmpty()) GTEST_SKIP() << "ORVEL_WINDOWS_CONTRACT_TESTS names no test program";
+  QProcessEnvironment environment = Stage()->prefix.Environment();
+  environment.insert("ORVEL_EXPECT_ENDPOINT", "1");
+  const std::optional<QByteArray> output =
+      e2e::Run(QStringLiteral(ORVEL_WINE_RUN), {tests}, environment, 60000);
+  ASSERT_TRUE(output) << "the contract's cases failed under Wine";
+  EXPECT_TRUE(output->contains("[  PASSED  ] 2 tests")) << output->toStdString();
+  EXPECT_FALSE(output->contains("SKIPPED")) << output->toStdString();
 }
 
 TEST_F(WindowsProgram, WithoutASoundServerShowsTheDeviceBoxAndWritesNothing) {

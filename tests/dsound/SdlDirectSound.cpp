@@ -1,4 +1,4 @@
-#include "platform/sdlaudio/SdlDirectSound.h"
+#include "tests/dsound/SdlDirectSound.h"
 
 #include <memory>
 
@@ -9,7 +9,7 @@
 HRESULT CreateSdlDirectSound(IDirectSound** ds) {
   if (ds == nullptr) return DSERR_INVALIDPARAM;
   *ds = nullptr;
-  auto mixer = std::make_shared<SoftwareMixer>(SdlAudioOutput::kRate, DSBFREQUENCY_MAX);
+  auto mixer = std::make_shared<SoftwareMixer>(AudioOutput::kRate, DSBFREQUENCY_MAX);
   auto output = SdlAudioOutput::Open(mixer);
   if (!output) return DSERR_NODRIVER;
   *ds = new DirectSoundDevice(std::move(mixer), std::move(output));
