@@ -92,3 +92,14 @@ std::string DocumentCommands::CaptionPrefix() const {
 }
 
 void DocumentCommands::Remember(const std::string& path) { m_recent.Add(AbsoluteFileName(path)); }
+
+bool IsSongFileName(std::string_view path) {
+  constexpr std::string_view kSuffix = ".mml";
+  if (path.size() <= kSuffix.size()) return false;
+  const std::string_view suffix = path.substr(path.size() - kSuffix.size());
+  for (std::size_t i = 0; i < kSuffix.size(); ++i) {
+    const char c = suffix[i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != kSuffix[i]) return false;
+  }
+  return true;
+}

@@ -6,6 +6,7 @@
 // decided here. Paths are the system's own file names.
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/core/ByteString.h"
 #include "app/core/SongDocument.h"
@@ -88,3 +89,6 @@ class DocumentCommands {
 std::string AbsoluteFileName(const std::string& path);
 // The last part of a path.
 std::string FileNamePart(const std::string& path);
+// Whether a file name is a song file's: its suffix is ".mml", in any letter case (a drop takes
+// only these).
+bool IsSongFileName(std::string_view path);

@@ -1,5 +1,9 @@
 #include "app/win32/Orvel_mfcDlg.h"
 
+#include <shellapi.h>
+
+#include <vector>
+
 #include "app/win32/AboutDlg.h"
 #include "app/win32/CommandKeys.h"
 #include "app/win32/ControlText.h"
@@ -16,6 +20,14 @@ std::wstring Wide(std::string_view cp932) {
   return std::wstring(text.begin(), text.end());
 }
 
+void AddItem(HMENU menu, int id, std::string_view text, UINT flags = 0) {
+  AppendMenuW(menu, MF_STRING | flags, static_cast<UINT_PTR>(id), Wide(text).c_str());
+}
+
+void AddSubmenu(HMENU menu, HMENU submenu, std::string_view text) {
+  AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(submenu), Wide(text).c_str());
+}
+
 }  // namespace
 
 COrvel_mfcDlg::COrvel_mfcDlg(HINSTANCE instance)
@@ -28,12 +40,7 @@ COrvel_mfcDlg::~COrvel_mfcDlg() = default;
 // dialog manager's own modal loop has no place for an accelerator table. With no owner window
 // there is nothing else for a modal loop to do.
 INT_PTR COrvel_mfcDlg::DoModal() {
-  const CommandKeys keys;
-  if (CreateDialogParamW(m_instance, MAKEINTRESOURCEW(res::IDD_ORVEL_MFC_DIALOG), nullptr,
-                         DialogProc, reinterpret_cast<LPARAM>(this)) == nullptr &&
-      !m_windowDestroyed) {
-    return -1;
-  }
+  if (!Create() && !m_windowDestroyed) return -1;
   MSG msg;
   while (m_hWnd != nullptr) {
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
@@ -42,12 +49,22 @@ INT_PTR COrvel_mfcDlg::DoModal() {
       break;
     }
     if (got < 0) break;
-    if (keys.Translate(m_hWnd, msg)) continue;
-    if (IsDialogMessageW(m_hWnd, &msg)) continue;
+    if (PreTranslateMessage(msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
   return IDCANCEL;
+}
+
+bool COrvel_mfcDlg::Create() {
+  return CreateDialogParamW(m_instance, MAKEINTRESOURCEW(res::IDD_ORVEL_MFC_DIALOG), nullptr,
+                            DialogProc, reinterpret_cast<LPARAM>(this)) != nullptr &&
+         m_hWnd != nullptr;
+}
+
+bool COrvel_mfcDlg::PreTranslateMessage(MSG& msg) {
+  if (m_hWnd == nullptr) return false;
+  return m_keys.Translate(m_hWnd, msg) || IsDialogMessageW(m_hWnd, &msg);
 }
 
 INT_PTR CALLBACK COrvel_mfcDlg::DialogProc(HWND window, UINT message, WPARAM wParam,
@@ -67,14 +84,24 @@ INT_PTR CALLBACK COrvel_mfcDlg::DialogProc(HWND window, UINT message, WPARAM wPa
   return result;
 }
 
-INT_PTR COrvel_mfcDlg::OnMessage(UINT message, WPARAM wParam, LPARAM /*lParam*/) {
+INT_PTR COrvel_mfcDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG:
       return OnInitDialog();
     case WM_COMMAND:
+      if (HIWORD(wParam) == EN_CHANGE && LOWORD(wParam) == res::IDC_SONG) {
+        UpdateCaption();  // the changed mark
+        return TRUE;
+      }
       // A button's click and an accelerator key (notification 1) alike.
       if (HIWORD(wParam) > 1) return FALSE;
       return OnCommand(LOWORD(wParam)) ? TRUE : FALSE;
+    case WM_CONTEXTMENU:
+      OnContextMenu(reinterpret_cast<HWND>(wParam), lParam);
+      return TRUE;
+    case WM_DROPFILES:
+      OnDropFiles(reinterpret_cast<HDROP>(wParam));
+      return TRUE;
     case WM_SYSCOMMAND:
       return OnSysCommand(static_cast<UINT>(wParam)) ? TRUE : FALSE;
     case WM_PAINT:
@@ -106,9 +133,52 @@ bool COrvel_mfcDlg::OnCommand(UINT id) {
     case IDCANCEL:  // Escape, the close box, Alt+F4
       DestroyWindow();
       return true;
+    case command::kOpen:
+      OnOpen();
+      return true;
+    case command::kSave:
+      OnSave();
+      return true;
+    case command::kSaveAs:
+      OnSaveAs();
+      return true;
+    case command::kNew:
+      OnNew();
+      return true;
+    case command::kPlayFromLine:
+      PlayFromLine();
+      return true;
+    case command::kPlayFromCursor:
+      PlayFromCursor();
+      return true;
+    case command::kStop:
+      OnStop();
+      return true;
+    case command::kSelectAll:
+      SelectAll();
+      return true;
     default:
-      return false;
+      break;
   }
+  const int channelCommand = static_cast<int>(id);
+  if (channelCommand >= command::kMuteFirst &&
+      channelCommand < command::kMuteFirst + command::kChannels) {
+    m_core.ToggleMute(channelCommand - command::kMuteFirst);
+    return true;
+  }
+  if (channelCommand >= command::kSoloFirst &&
+      channelCommand < command::kSoloFirst + command::kChannels) {
+    m_core.ToggleSolo(channelCommand - command::kSoloFirst);
+    return true;
+  }
+  const std::size_t recent = static_cast<std::size_t>(channelCommand - command::kRecentFirst);
+  if (channelCommand >= command::kRecentFirst && recent < m_files.Recent().Paths().size()) {
+    // A copy: opening the file reorders the list.
+    const std::string path = m_files.Recent().Paths()[recent];
+    OpenSongFile(path);
+    return true;
+  }
+  return false;
 }
 
 BOOL COrvel_mfcDlg::OnInitDialog() {
@@ -124,7 +194,7 @@ BOOL COrvel_mfcDlg::OnInitDialog() {
   m_core.StartClock();
   m_uiTimerId = SetTimer(m_hWnd, kUiTimerId, kUiTimerInterval, nullptr);
 
-  if (!m_core.InitSoundDevice(m_hWnd)) {
+  if (!OpenSoundDevice()) {
     // The texts as they stand: the two lines joined by a single line feed.
     const std::wstring caption = Wide(res::kDeviceFailureCaption);
     const std::wstring text = Wide(res::kDeviceFailureText);
@@ -136,11 +206,16 @@ BOOL COrvel_mfcDlg::OnInitDialog() {
   m_core.m_settingsLoaded = true;
   UpdateData(FALSE);
   m_running = true;
+  m_caption = WindowText(m_hWnd);
+  m_files.Started();
+  DragAcceptFiles(m_hWnd, TRUE);
   return TRUE;
 }
 
 bool COrvel_mfcDlg::DestroyWindow() {
   if (m_windowDestroyed || m_hWnd == nullptr) return false;
+  // Unsaved changes to an open file first: cancelling leaves everything as it was.
+  if (m_running && !m_files.AskAtClose()) return false;
   // Asked before anything stops, so that going back finds the window as it was, still playing.
   if (m_core.m_settingsLoaded && !AskBeforeReplacingChangedSong(m_hWnd, m_core)) return false;
   // The editor's text in and the sequencer idle in one hold: no tick may read a song buffer
@@ -229,4 +304,159 @@ void COrvel_mfcDlg::OnPaint() {
   const int y = (client.bottom - client.top - iconHeight + 1) / 2;
   DrawIcon(dc, x, y, m_appIcon);
   EndPaint(m_hWnd, &paint);
+}
+
+void COrvel_mfcDlg::OnNew() {
+  if (!m_files.MayStartNew()) return;
+  OnClear();
+  m_files.Emptied();
+}
+
+std::int32_t COrvel_mfcDlg::ByteOffsetInSong(const ControlTexts& texts, DWORD character) const {
+  const std::string_view bytes = texts.song ? texts.song->view() : m_core.m_song.view();
+  // As ControlTextFromBytes shows the bytes: a character of the code page is one place, a line
+  // break in any form two (CR LF).
+  DWORD place = 0;
+  std::size_t at = 0;
+  while (at < bytes.size() && place < character) {
+    if (bytes[at] == '\r' || bytes[at] == '\n') {
+      at += bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n' ? 2 : 1;
+      place += 2;
+    } else {
+      at += Cp932CharacterLength(bytes, at);
+      ++place;
+    }
+  }
+  return static_cast<std::int32_t>(at);
+}
+
+void COrvel_mfcDlg::PlayFromLine() {
+  ControlTexts texts = TakeControlTexts();
+  DWORD from = 0;
+  SendDlgItemMessageW(m_hWnd, res::IDC_SONG, EM_GETSEL, reinterpret_cast<WPARAM>(&from), 0);
+  const std::int32_t offset = ByteOffsetInSong(texts, from);
+  m_core.PlayFromLine(std::move(texts), offset);
+}
+
+void COrvel_mfcDlg::PlayFromCursor() {
+  ControlTexts texts = TakeControlTexts();
+  DWORD from = 0;
+  DWORD to = 0;
+  SendDlgItemMessageW(m_hWnd, res::IDC_SONG, EM_GETSEL, reinterpret_cast<WPARAM>(&from),
+                      reinterpret_cast<LPARAM>(&to));
+  const std::int32_t start = ByteOffsetInSong(texts, from);
+  const std::int32_t end = ByteOffsetInSong(texts, to);
+  if (end > start) {
+    m_core.PlaySelection(std::move(texts), start, end);
+  } else {
+    m_core.PlayFromCursor(std::move(texts), start);
+  }
+}
+
+void COrvel_mfcDlg::SelectAll() {
+  HWND reference = GetDlgItem(m_hWnd, res::IDC_REFERENCE);
+  HWND target = GetFocus() == reference ? reference : GetDlgItem(m_hWnd, res::IDC_SONG);
+  SetFocus(target);
+  SendMessageW(target, EM_SETSEL, 0, -1);
+}
+
+HMENU COrvel_mfcDlg::BuildMenu() const {
+  HMENU menu = CreatePopupMenu();
+  AddItem(menu, command::kOpen, res::kOpenCommand);
+  AddItem(menu, command::kSaveAs, res::kSaveAsCommand);
+  AddItem(menu, command::kNew, res::kNewCommand);
+  AddItem(menu, command::kSave, res::kSaveCommand);
+  HMENU recent = CreatePopupMenu();
+  const std::vector<std::string>& paths = m_files.Recent().Paths();
+  if (paths.empty()) AddItem(recent, 0, res::kNoRecentFiles, MF_GRAYED);
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    AppendMenuW(recent, MF_STRING, static_cast<UINT_PTR>(command::kRecentFirst + i),
+                WideFileName(paths[i]).c_str());
+  }
+  AddSubmenu(menu, recent, res::kRecentFilesMenu);
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  HMENU channels = CreatePopupMenu();
+  const int driven = m_core.m_sequencer.DrivenChannelCount();
+  for (int channel = 0; channel < driven && channel < command::kChannels; ++channel) {
+    if (channel > 0) AppendMenuW(channels, MF_SEPARATOR, 0, nullptr);
+    const std::wstring number = std::to_wstring(channel + 1);
+    // The keys beside the items; the accelerator table does the work while the menu is closed.
+    std::wstring muteKey;
+    std::wstring soloKey;
+    if (channel < command::kKeyedChannels) {
+      const std::wstring digit = std::to_wstring((channel + 1) % command::kKeyedChannels);
+      muteKey = L"\tCtrl+" + digit;
+      soloKey = L"\tCtrl+Shift+" + digit;
+    }
+    AppendMenuW(channels, MF_STRING | (m_core.Muted(channel) ? MF_CHECKED : 0),
+                static_cast<UINT_PTR>(command::kMuteFirst + channel),
+                (WithArgument(Wide(res::kMuteItem), number) + muteKey).c_str());
+    AppendMenuW(channels, MF_STRING | (m_core.Soloed(channel) ? MF_CHECKED : 0),
+                static_cast<UINT_PTR>(command::kSoloFirst + channel),
+                (WithArgument(Wide(res::kSoloItem), number) + soloKey).c_str());
+  }
+  AddSubmenu(menu, channels, res::kChannelMenu);
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  const std::string_view about = res::LoadResourceString(res::IDS_ABOUTBOX);
+  AddItem(menu, static_cast<int>(res::IDM_ABOUTBOX), about);
+  return menu;
+}
+
+void COrvel_mfcDlg::OnContextMenu(HWND clicked, LPARAM place) {
+  // The two text boxes have menus of their own.
+  if (clicked == GetDlgItem(m_hWnd, res::IDC_SONG) ||
+      clicked == GetDlgItem(m_hWnd, res::IDC_REFERENCE)) {
+    return;
+  }
+  POINT at{static_cast<short>(LOWORD(place)), static_cast<short>(HIWORD(place))};
+  if (place == -1) {  // Shift+F10 or the menu key: at the window's top left corner
+    at = POINT{0, 0};
+    ClientToScreen(m_hWnd, &at);
+  }
+  HMENU menu = BuildMenu();
+  const UINT id = static_cast<UINT>(TrackPopupMenu(
+      menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, m_hWnd, nullptr));
+  DestroyMenu(menu);
+  if (id == res::IDM_ABOUTBOX) {
+    OnSysCommand(id);
+  } else if (id != 0) {
+    OnCommand(id);
+  }
+}
+
+void COrvel_mfcDlg::OnDropFiles(HDROP drop) {
+  // The first song file among those dropped.
+  std::optional<std::string> song;
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count && !song; ++i) {
+    std::wstring name(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+    name.resize(DragQueryFileW(drop, i, name.data(), static_cast<UINT>(name.size())));
+    std::string narrow(name.size() * 2 + 1, '\0');
+    const int length = WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, narrow.data(),
+                                           static_cast<int>(narrow.size()), nullptr, nullptr);
+    narrow.resize(length > 0 ? static_cast<std::size_t>(length - 1) : 0);
+    if (IsSongFileName(narrow)) song = narrow;
+  }
+  DragFinish(drop);
+  if (song) OpenSongFile(*song);
+}
+
+void COrvel_mfcDlg::UpdateCaption() {
+  if (!m_running || m_hWnd == nullptr) return;
+  const std::wstring caption = WideFileName(m_files.CaptionPrefix()) + m_caption;
+  if (WindowText(m_hWnd) != caption) SetWindowTextW(m_hWnd, caption.c_str());
+}
+
+ByteString COrvel_mfcDlg::EditorText() const {
+  return BytesFromControlText(WindowText(GetDlgItem(m_hWnd, res::IDC_SONG)));
+}
+
+void COrvel_mfcDlg::ReplaceEditorText(const ByteString& text) {
+  ShowText(GetDlgItem(m_hWnd, res::IDC_SONG), ControlTextFromBytes(text), true);
+}
+
+void COrvel_mfcDlg::Failed(FileFailure what, const std::string& path) {
+  const std::string_view text =
+      what == FileFailure::open ? res::kOpenFailedText : res::kSaveFailedText;
+  m_questions->Failed(m_hWnd, WithArgument(Wide(text), WideFileName(path)));
 }

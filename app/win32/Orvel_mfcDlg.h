@@ -1,13 +1,17 @@
 #pragma once
 // The main window: dialog template 102 from the program's resources over the dialog's windowless
 // state and logic.
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "app/core/DialogCore.h"
+#include "app/core/DocumentCommands.h"
+#include "app/win32/CommandKeys.h"
+#include "app/win32/WindowQuestions.h"
 #include "platform/win32/WinTypes.h"
 
-class COrvel_mfcDlg {
+class COrvel_mfcDlg : private DocumentWindow {
  public:
   static constexpr UINT_PTR kUiTimerId = 17993;
   static constexpr UINT kUiTimerInterval = 100;  // ms
@@ -20,6 +24,11 @@ class COrvel_mfcDlg {
   // Creates the window, which runs OnInitDialog, and handles its messages until it is gone.
   // Returns IDCANCEL once the window is gone, -1 when it could not be made at all.
   INT_PTR DoModal();
+  // The window made and started, without the loop: false when it could not be made or start-up
+  // ended it. DoModal's loop, and a test's, then hand every message to PreTranslateMessage first.
+  bool Create();
+  // The window's keys and the dialog manager's; true when msg was theirs.
+  bool PreTranslateMessage(MSG& msg);
 
   // TRUE: the controls' texts into m_song and m_reference; FALSE: the strings into the controls.
   BOOL UpdateData(BOOL saveAndValidate = TRUE);
@@ -39,17 +48,62 @@ class COrvel_mfcDlg {
   // with the window, its timer and the clock left running, when the user goes back to it.
   bool DestroyWindow();
 
+  // The file commands; the right-click menu and the keys reach them too.
+  void OnOpen() { m_files.Open(); }
+  bool OpenSongFile(const std::string& path) { return m_files.OpenFile(path); }
+  void OnSave() { m_files.Save(); }
+  void OnSaveAs() { m_files.SaveAs(); }
+  void OnNew();
+  // F6, F7: from the editor's cursor, or its selection in a loop.
+  void PlayFromLine();
+  void PlayFromCursor();
+  void SelectAll();
+
+  // Tests answer the file commands' questions without a box.
+  void SetQuestions(std::unique_ptr<WindowQuestions> questions) {
+    m_questions = std::move(questions);
+  }
+  const DocumentCommands& Files() const { return m_files; }
+
   DialogCore& Core() { return m_core; }
   const DialogCore& Core() const { return m_core; }
   HWND GetSafeHwnd() const { return m_hWnd; }
 
   UINT_PTR m_uiTimerId = 0;
 
+ protected:
+  // Start-up's sound device; tests that use no sound replace it.
+  virtual bool OpenSoundDevice() { return m_core.InitSoundDevice(m_hWnd); }
+
  private:
   static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   bool OnCommand(UINT id);
   void OnPaint();
+  // The right-click menu at a place on the screen (-1, -1: from the keyboard), and its command.
+  void OnContextMenu(HWND clicked, LPARAM place);
+  HMENU BuildMenu() const;
+  void OnDropFiles(HDROP drop);
+  void UpdateCaption();
+  // The byte offset in the song the control's texts give of a character place in the editor.
+  std::int32_t ByteOffsetInSong(const ControlTexts& texts, DWORD character) const;
+
+  // DocumentWindow: the editor and this window's questions.
+  ByteString EditorText() const override;
+  void ReplaceEditorText(const ByteString& text) override;
+  std::optional<std::string> AskOpenName() override { return m_questions->OpenName(m_hWnd); }
+  std::optional<ChosenSaveName> AskSaveName() override { return m_questions->SaveName(m_hWnd); }
+  bool AskDiscardChanges(bool forNew) override {
+    return m_questions->DiscardChanges(m_hWnd, forNew);
+  }
+  SaveChangesAnswer AskSaveChanges(const std::string& fileName) override {
+    return m_questions->AskSaveChanges(m_hWnd, fileName);
+  }
+  OpenAnswer AskConvert(Dialect dialect) override {
+    return m_questions->AskConvert(m_hWnd, dialect);
+  }
+  void Failed(FileFailure what, const std::string& path) override;
+  void DocumentChanged() override { UpdateCaption(); }
 
   // A control's text converted to bytes when the user changed it since UpdateData(FALSE) filled
   // it; nothing when unchanged, so the string keeps exactly the bytes (and buffer) it has.
@@ -62,8 +116,12 @@ class COrvel_mfcDlg {
   HWND m_hWnd = nullptr;
   DialogCore m_core;
   HICON m_appIcon = nullptr;
+  CommandKeys m_keys;
   std::wstring m_songShown;       // the editor's text as UpdateData(FALSE) left it
   std::wstring m_referenceShown;  // the panel's text as UpdateData(FALSE) left it
   bool m_running = false;         // start-up completed: the editor holds the user's text
   bool m_windowDestroyed = false;
+  std::unique_ptr<WindowQuestions> m_questions = std::make_unique<SystemWindowQuestions>();
+  DocumentCommands m_files{*this};
+  std::wstring m_caption;  // the template's, before the document's prefix
 };
