@@ -1,4 +1,9 @@
+// The layout's templates first: under the Windows headers their style names would be macros.
+#include "app/core/WindowLayout.h"
+
 #include "app/win32/Orvel_mfcDlg.h"
+
+#include "app/core/StatusText.h"
 
 #include <shellapi.h>
 
@@ -64,6 +69,10 @@ bool COrvel_mfcDlg::Create() {
 
 bool COrvel_mfcDlg::PreTranslateMessage(MSG& msg) {
   if (m_hWnd == nullptr) return false;
+  const bool input = (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) ||
+                     (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST);
+  if (input && msg.hwnd == GetDlgItem(m_hWnd, res::IDC_SONG))
+    PostMessageW(m_hWnd, kRefreshMessage, 0, 0);
   return m_keys.Translate(m_hWnd, msg) || IsDialogMessageW(m_hWnd, &msg);
 }
 
@@ -102,6 +111,13 @@ INT_PTR COrvel_mfcDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DROPFILES:
       OnDropFiles(reinterpret_cast<HDROP>(wParam));
       return TRUE;
+    case WM_TIMER:
+      if (wParam != kUiTimerId) return FALSE;
+      RefreshStatusLine();
+      return TRUE;
+    case kRefreshMessage:
+      RefreshStatusLine();
+      return TRUE;
     case WM_SYSCOMMAND:
       return OnSysCommand(static_cast<UINT>(wParam)) ? TRUE : FALSE;
     case WM_PAINT:
@@ -111,7 +127,6 @@ INT_PTR COrvel_mfcDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_QUERYDRAGICON:
       return reinterpret_cast<INT_PTR>(m_appIcon);
     default:
-      // The window timer's WM_TIMER among them: the default handling only.
       return FALSE;
   }
 }
@@ -185,6 +200,7 @@ BOOL COrvel_mfcDlg::OnInitDialog() {
   // The editor takes as much text as a song file may hold, not the 30000 characters a user
   // could otherwise type.
   SendDlgItemMessageW(m_hWnd, res::IDC_SONG, EM_SETLIMITTEXT, 0, 0);
+  AddStatusLine();
   UpdateData(FALSE);
   BuildSystemMenu();
   SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_appIcon));
@@ -209,6 +225,7 @@ BOOL COrvel_mfcDlg::OnInitDialog() {
   m_caption = WindowText(m_hWnd);
   m_files.Started();
   DragAcceptFiles(m_hWnd, TRUE);
+  RefreshStatusLine();
   return TRUE;
 }
 
@@ -459,4 +476,46 @@ void COrvel_mfcDlg::Failed(FileFailure what, const std::string& path) {
   const std::string_view text =
       what == FileFailure::open ? res::kOpenFailedText : res::kSaveFailedText;
   m_questions->Failed(m_hWnd, WithArgument(Wide(text), WideFileName(path)));
+}
+
+void COrvel_mfcDlg::AddStatusLine() {
+  const LayoutRect units = StatusLineUnits(res::kMainDialog);
+  RECT area{units.x, units.y, units.x + units.width, units.y + units.height};
+  MapDialogRect(m_hWnd, &area);
+  RECT client;
+  GetClientRect(m_hWnd, &client);
+  RECT window;
+  GetWindowRect(m_hWnd, &window);
+  SetWindowPos(m_hWnd, nullptr, 0, 0, window.right - window.left,
+               window.bottom - window.top + (area.bottom - client.bottom),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  m_statusLine =
+      CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX,
+                      area.left, area.top, area.right - area.left, area.bottom - area.top, m_hWnd,
+                      nullptr, m_instance, nullptr);
+  SendMessageW(m_statusLine, WM_SETFONT, SendMessageW(m_hWnd, WM_GETFONT, 0, 0), FALSE);
+}
+
+void COrvel_mfcDlg::RefreshStatusLine() {
+  if (m_statusLine == nullptr || !m_running) return;
+  HWND editor = GetDlgItem(m_hWnd, res::IDC_SONG);
+  DWORD from = 0;
+  DWORD caret = 0;
+  SendMessageW(editor, EM_GETSEL, reinterpret_cast<WPARAM>(&from),
+               reinterpret_cast<LPARAM>(&caret));
+  const auto line = static_cast<std::int32_t>(SendMessageW(editor, EM_LINEFROMCHAR, caret, 0));
+  const auto lineStart = static_cast<DWORD>(SendMessageW(editor, EM_LINEINDEX, line, 0));
+  const DialogCore::PlaybackPosition position = m_core.ReadPlaybackPosition();
+  StatusFields fields;
+  fields.playing = position.playing;
+  fields.positionCall = position.positionCall;
+  fields.timeline = &m_core.Timeline();
+  fields.tempo = position.tempo;
+  fields.line = line + 1;
+  fields.column = static_cast<std::int32_t>(caret - lineStart) + 1;
+  const std::wstring text = ControlTextFromBytes(FormatStatusText(fields));
+  // Only a changed line is drawn again.
+  if (text == m_statusShown) return;
+  m_statusShown = text;
+  SetWindowTextW(m_statusLine, text.c_str());
 }

@@ -15,6 +15,8 @@ class COrvel_mfcDlg : private DocumentWindow {
  public:
   static constexpr UINT_PTR kUiTimerId = 17993;
   static constexpr UINT kUiTimerInterval = 100;  // ms
+  // Posted after the user's keys and clicks in the editor: the cursor may have moved.
+  static constexpr UINT kRefreshMessage = WM_APP + 1;
 
   explicit COrvel_mfcDlg(HINSTANCE instance);
   virtual ~COrvel_mfcDlg();
@@ -85,6 +87,9 @@ class COrvel_mfcDlg : private DocumentWindow {
   HMENU BuildMenu() const;
   void OnDropFiles(HDROP drop);
   void UpdateCaption();
+  // The one-line status area below the template's: made at start-up, the window that much taller.
+  void AddStatusLine();
+  void RefreshStatusLine();
   // The byte offset in the song the control's texts give of a character place in the editor.
   std::int32_t ByteOffsetInSong(const ControlTexts& texts, DWORD character) const;
 
@@ -124,4 +129,6 @@ class COrvel_mfcDlg : private DocumentWindow {
   std::unique_ptr<WindowQuestions> m_questions = std::make_unique<SystemWindowQuestions>();
   DocumentCommands m_files{*this};
   std::wstring m_caption;  // the template's, before the document's prefix
+  HWND m_statusLine = nullptr;
+  std::wstring m_statusShown;
 };

@@ -282,4 +282,30 @@ TEST_F(MainWindow, ClosingAsksAboutTheOpenFilesChangesAndCancelStays) {
   EXPECT_EQ(m_script.asked.back(), "save changes to a.mml");
 }
 
+// The status line, read where it stands: along the bottom of the window, below every control of
+// the template.
+TEST_F(MainWindow, TheStatusLineAlongTheBottomShowsTheCursorsPlace) {
+  RECT client;
+  GetClientRect(m_hwnd, &client);
+  HWND status =
+      ChildWindowFromPointEx(m_hwnd, POINT{client.right / 2, client.bottom - 3}, CWP_SKIPINVISIBLE);
+  ASSERT_NE(status, nullptr);
+  ASSERT_NE(status, m_hwnd);
+  RECT statusRect;
+  GetWindowRect(status, &statusRect);
+  for (const int id : {res::IDC_PLAY, res::IDC_STOP, res::IDC_CLEAR, res::IDC_SONG}) {
+    RECT control;
+    GetWindowRect(GetDlgItem(m_hwnd, id), &control);
+    EXPECT_GE(statusRect.top, control.bottom) << id;
+  }
+  ShowText(m_editor, L"L4\r\nCDE\r\nFG", false);
+  SendMessageW(m_editor, EM_SETSEL, 0, 0);
+  Press(VK_DOWN, false);
+  Press(VK_END, false);
+  EXPECT_EQ(WindowText(status), L"2:4");
+  Press(VK_DOWN, false);
+  Press(VK_HOME, false);
+  EXPECT_EQ(WindowText(status), L"3:1");
+}
+
 }  // namespace
