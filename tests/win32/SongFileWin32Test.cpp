@@ -66,7 +66,7 @@ TEST(SongFileWin32, ASongFileHeldByAnotherOpenerIsNotRead) {
       CreateFileW(L"Orvel.mml", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
   ByteString song = "unchanged";
-  EXPECT_EQ(ReadSongFile("Orvel.mml", song), SongFileRead::NotOpened);
+  EXPECT_EQ(ReadSongFile("Orvel.mml", song), SongFileRead::Refused);
   EXPECT_EQ(song, "unchanged");
   CloseHandle(other);
 }
