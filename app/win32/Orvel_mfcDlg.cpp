@@ -5,8 +5,11 @@
 
 #include "app/core/StatusText.h"
 
+#include <commctrl.h>
 #include <shellapi.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "app/win32/AboutDlg.h"
@@ -100,6 +103,9 @@ INT_PTR COrvel_mfcDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       if (HIWORD(wParam) == EN_CHANGE && LOWORD(wParam) == res::IDC_SONG) {
         UpdateCaption();  // the changed mark
+        if (!m_editedSincePlay && !m_playingNotes.empty())
+          InvalidateRect(GetDlgItem(m_hWnd, res::IDC_SONG), nullptr, TRUE);
+        m_editedSincePlay = true;
         return TRUE;
       }
       // A button's click and an accelerator key (notification 1) alike.
@@ -113,6 +119,7 @@ INT_PTR COrvel_mfcDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case WM_TIMER:
       if (wParam != kUiTimerId) return FALSE;
+      RefreshPlayingNotes();
       RefreshStatusLine();
       return TRUE;
     case kRefreshMessage:
@@ -201,6 +208,7 @@ BOOL COrvel_mfcDlg::OnInitDialog() {
   // could otherwise type.
   SendDlgItemMessageW(m_hWnd, res::IDC_SONG, EM_SETLIMITTEXT, 0, 0);
   AddStatusLine();
+  SubclassShowingControls();
   UpdateData(FALSE);
   BuildSystemMenu();
   SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_appIcon));
@@ -280,7 +288,10 @@ ControlTexts COrvel_mfcDlg::TakeControlTexts() const {
           ChangedBytes(res::IDC_REFERENCE, m_referenceShown)};
 }
 
-void COrvel_mfcDlg::OnPlay() { m_core.Play(TakeControlTexts()); }
+void COrvel_mfcDlg::OnPlay() {
+  m_core.Play(TakeControlTexts());
+  StartedPlaying();
+}
 
 void COrvel_mfcDlg::OnStop() { m_core.Stop(); }
 
@@ -353,6 +364,7 @@ void COrvel_mfcDlg::PlayFromLine() {
   SendDlgItemMessageW(m_hWnd, res::IDC_SONG, EM_GETSEL, reinterpret_cast<WPARAM>(&from), 0);
   const std::int32_t offset = ByteOffsetInSong(texts, from);
   m_core.PlayFromLine(std::move(texts), offset);
+  StartedPlaying();
 }
 
 void COrvel_mfcDlg::PlayFromCursor() {
@@ -368,6 +380,7 @@ void COrvel_mfcDlg::PlayFromCursor() {
   } else {
     m_core.PlayFromCursor(std::move(texts), start);
   }
+  StartedPlaying();
 }
 
 void COrvel_mfcDlg::SelectAll() {
@@ -518,4 +531,165 @@ void COrvel_mfcDlg::RefreshStatusLine() {
   if (text == m_statusShown) return;
   m_statusShown = text;
   SetWindowTextW(m_statusLine, text.c_str());
+}
+
+namespace {
+
+// Hues far apart for neighbouring channels, which are the ones a song uses together; as the
+// Linux window colours them (saturation 200, value 230 of 255).
+COLORREF ChannelColour(int channel, bool muted) {
+  if (muted) return RGB(150, 150, 150);
+  static constexpr int kHues[16] = {0,  210, 120, 40, 280, 170, 330, 80,
+                                    20, 240, 150, 60, 300, 190, 350, 100};
+  const int hue = kHues[channel % 16];
+  const int v = 230;
+  const int low = v * (255 - 200) / 255;
+  const int rising = low + (v - low) * (hue % 60) / 60;
+  const int falling = v - (v - low) * (hue % 60) / 60;
+  switch (hue / 60) {
+    case 0:
+      return RGB(v, rising, low);
+    case 1:
+      return RGB(falling, v, low);
+    case 2:
+      return RGB(low, v, rising);
+    case 3:
+      return RGB(low, falling, v);
+    case 4:
+      return RGB(rising, low, v);
+    default:
+      return RGB(v, low, falling);
+  }
+}
+
+// The editor's character place of a byte of the song, as ControlTextFromBytes shows the bytes.
+DWORD CharacterOfByte(std::string_view bytes, std::int32_t offset) {
+  DWORD place = 0;
+  std::size_t at = 0;
+  while (at < bytes.size() && at < static_cast<std::size_t>(offset)) {
+    if (bytes[at] == '\r' || bytes[at] == '\n') {
+      at += bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n' ? 2 : 1;
+      place += 2;
+    } else {
+      at += Cp932CharacterLength(bytes, at);
+      ++place;
+    }
+  }
+  return place;
+}
+
+constexpr UINT_PTR kShowingSubclass = 1;
+
+}  // namespace
+
+void COrvel_mfcDlg::SubclassShowingControls() {
+  for (HWND child = GetWindow(m_hWnd, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP) {
+      wchar_t className[16] = {};
+      GetClassNameW(child, className, 16);
+      if (lstrcmpiW(className, L"Static") == 0) m_strip = child;
+    }
+  }
+  if (m_strip != nullptr)
+    SetWindowSubclass(m_strip, ShowingControlProc, kShowingSubclass,
+                      reinterpret_cast<DWORD_PTR>(this));
+  SetWindowSubclass(GetDlgItem(m_hWnd, res::IDC_SONG), ShowingControlProc, kShowingSubclass,
+                    reinterpret_cast<DWORD_PTR>(this));
+}
+
+LRESULT CALLBACK COrvel_mfcDlg::ShowingControlProc(HWND control, UINT message, WPARAM wParam,
+                                                   LPARAM lParam, UINT_PTR /*id*/, DWORD_PTR self) {
+  if (message == WM_NCDESTROY) {
+    RemoveWindowSubclass(control, ShowingControlProc, kShowingSubclass);
+    return DefSubclassProc(control, message, wParam, lParam);
+  }
+  if (message != WM_PAINT) return DefSubclassProc(control, message, wParam, lParam);
+  const LRESULT result = DefSubclassProc(control, message, wParam, lParam);
+  const auto* dialog = reinterpret_cast<const COrvel_mfcDlg*>(self);
+  if (control == dialog->m_strip) {
+    dialog->PaintStripMarks(control);
+  } else {
+    dialog->PaintEditorNotes(control);
+  }
+  return result;
+}
+
+void COrvel_mfcDlg::StartedPlaying() {
+  const SongTimeline& timeline = m_core.Timeline();
+  m_stripBase = StripBaseNote(timeline.sounded, timeline.lowestNote, timeline.highestNote);
+  m_editedSincePlay = false;
+  RefreshPlayingNotes();
+}
+
+void COrvel_mfcDlg::RefreshPlayingNotes() {
+  PlayingNotesNow now = ReadPlayingNotes(m_core, m_stripBase);
+  if (now.notes == m_playingNotes) return;
+  // Only the controls whose part changed are drawn again.
+  const auto keys = [](const std::vector<PlayingNote>& notes) {
+    std::vector<std::pair<int, bool>> out;
+    for (const PlayingNote& note : notes)
+      out.emplace_back(note.key * 16 + note.channel, note.muted);
+    return out;
+  };
+  const bool keysChanged = keys(now.notes) != keys(m_playingNotes);
+  m_playingNotes = std::move(now.notes);
+  if (keysChanged && m_strip != nullptr) InvalidateRect(m_strip, nullptr, FALSE);
+  if (!m_editedSincePlay) InvalidateRect(GetDlgItem(m_hWnd, res::IDC_SONG), nullptr, FALSE);
+}
+
+void COrvel_mfcDlg::PaintStripMarks(HWND strip) const {
+  if (m_playingNotes.empty()) return;
+  HDC dc = GetDC(strip);
+  for (int key = 0; key < kStripKeyCount; ++key) {
+    std::vector<const PlayingNote*> onKey;
+    for (const PlayingNote& note : m_playingNotes) {
+      if (note.key == key) onKey.push_back(&note);
+    }
+    if (onKey.empty()) continue;
+    // Channels on one key share its mark side by side.
+    const StripRect area = StripMarkArea(key);
+    const int count = static_cast<int>(onKey.size());
+    for (int i = 0; i < count; ++i) {
+      const int left = area.x + area.width * i / count;
+      const int right = std::max(area.x + area.width * (i + 1) / count, left + 1);
+      const RECT r{left, area.y, right, area.y + area.height};
+      HBRUSH brush = CreateSolidBrush(ChannelColour(onKey[static_cast<std::size_t>(i)]->channel,
+                                                    onKey[static_cast<std::size_t>(i)]->muted));
+      FillRect(dc, &r, brush);
+      DeleteObject(brush);
+    }
+  }
+  ReleaseDC(strip, dc);
+}
+
+void COrvel_mfcDlg::PaintEditorNotes(HWND editor) const {
+  if (m_editedSincePlay || m_playingNotes.empty()) return;
+  HDC dc = GetDC(editor);
+  const HGDIOBJ oldFont =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(editor, WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, oldFont);
+  RECT client;
+  GetClientRect(editor, &client);
+  for (const PlayingNote& note : m_playingNotes) {
+    if (!note.spanned) continue;
+    const DWORD first = CharacterOfByte(m_core.m_song.view(), note.from);
+    const DWORD last = CharacterOfByte(m_core.m_song.view(), note.to) - 1;
+    const LRESULT from = SendMessageW(editor, EM_POSFROMCHAR, first, 0);
+    const LRESULT to = SendMessageW(editor, EM_POSFROMCHAR, last, 0);
+    if (from == -1 || to == -1) continue;
+    const int left = static_cast<short>(LOWORD(from));
+    const int top = static_cast<short>(HIWORD(from));
+    const int right = static_cast<short>(LOWORD(to)) + metrics.tmAveCharWidth;
+    if (top < 0 || top >= client.bottom || static_cast<short>(HIWORD(to)) != top) continue;
+    // A bar under the note's letters in its channel's colour, leaving the text readable.
+    const RECT bar{left, top + metrics.tmHeight - 2, std::max(right, left + 2),
+                   top + metrics.tmHeight};
+    HBRUSH brush = CreateSolidBrush(ChannelColour(note.channel, note.muted));
+    FillRect(dc, &bar, brush);
+    DeleteObject(brush);
+  }
+  ReleaseDC(editor, dc);
 }

@@ -4,9 +4,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/core/DialogCore.h"
 #include "app/core/DocumentCommands.h"
+#include "app/core/KeyboardStrip.h"
+#include "app/core/PlayingNotes.h"
 #include "app/win32/CommandKeys.h"
 #include "app/win32/WindowQuestions.h"
 #include "platform/win32/WinTypes.h"
@@ -36,6 +39,8 @@ class COrvel_mfcDlg : private DocumentWindow {
   BOOL UpdateData(BOOL saveAndValidate = TRUE);
 
   void OnPlay();
+  // The notes shown as playing now, in the editor and on the strip.
+  const std::vector<PlayingNote>& PlayingNotes() const { return m_playingNotes; }
   void OnStop();
   void OnClear();
   // The About command (16) opens the About box; false for every other command, which is the
@@ -90,6 +95,15 @@ class COrvel_mfcDlg : private DocumentWindow {
   // The one-line status area below the template's: made at start-up, the window that much taller.
   void AddStatusLine();
   void RefreshStatusLine();
+  // The playing notes: marks on the keyboard strip and bars under the notes in the editor,
+  // drawn over the two controls' own painting.
+  void SubclassShowingControls();
+  void StartedPlaying();
+  void RefreshPlayingNotes();
+  void PaintStripMarks(HWND strip) const;
+  void PaintEditorNotes(HWND editor) const;
+  static LRESULT CALLBACK ShowingControlProc(HWND control, UINT message, WPARAM wParam,
+                                             LPARAM lParam, UINT_PTR id, DWORD_PTR self);
   // The byte offset in the song the control's texts give of a character place in the editor.
   std::int32_t ByteOffsetInSong(const ControlTexts& texts, DWORD character) const;
 
@@ -131,4 +145,8 @@ class COrvel_mfcDlg : private DocumentWindow {
   std::wstring m_caption;  // the template's, before the document's prefix
   HWND m_statusLine = nullptr;
   std::wstring m_statusShown;
+  HWND m_strip = nullptr;  // the keyboard strip's bitmap
+  std::vector<PlayingNote> m_playingNotes;
+  std::int32_t m_stripBase = kStripDefaultBase;
+  bool m_editedSincePlay = false;  // the editor no longer shows the bytes that play
 };

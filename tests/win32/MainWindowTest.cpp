@@ -308,4 +308,56 @@ TEST_F(MainWindow, TheStatusLineAlongTheBottomShowsTheCursorsPlace) {
   EXPECT_EQ(WindowText(status), L"3:1");
 }
 
+// The colour of a pixel of a control as it is drawn now.
+COLORREF PixelOf(HWND control, int x, int y) {
+  UpdateWindow(control);
+  HDC dc = GetDC(control);
+  const COLORREF colour = GetPixel(dc, x, y);
+  ReleaseDC(control, dc);
+  return colour;
+}
+
+// A song that plays without a sound device still runs its clock: the note it is at lights its key
+// on the strip (the first channel's red) and is marked under its letter in the editor.
+TEST_F(MainWindow, APlayingNoteLightsItsKeyOnTheStripAndIsMarkedInTheEditor) {
+  RECT stripPlace{217, 7, 218, 8};  // inside the strip's place in template 102
+  MapDialogRect(m_hwnd, &stripPlace);
+  HWND strip =
+      ChildWindowFromPointEx(m_hwnd, POINT{stripPlace.left, stripPlace.top}, CWP_SKIPINVISIBLE);
+  ASSERT_NE(strip, nullptr);
+  ASSERT_NE(strip, m_hwnd);
+  // O4 C on the strip that starts at the A below it: the third white key, its mark's middle.
+  const POINT cMark{2 * 18 + 3 + 6, 28 + 2 + 8};
+  const COLORREF before = PixelOf(strip, cMark.x, cMark.y);
+  constexpr COLORREF kFirstChannel = RGB(230, 49, 49);
+  ASSERT_NE(before, kFirstChannel);
+
+  ShowText(m_editor, L"T60 L1 O4 C", false);
+  Press(VK_F5, false);
+  for (int i = 0; i < 200 && m_window->PlayingNotes().empty(); ++i) {
+    Sleep(20);
+    Pump();
+  }
+  ASSERT_EQ(m_window->PlayingNotes().size(), 1u);
+  EXPECT_EQ(m_window->PlayingNotes()[0].key, 3);
+  EXPECT_EQ(PixelOf(strip, cMark.x, cMark.y), kFirstChannel);
+
+  const LRESULT c = SendMessageW(m_editor, EM_POSFROMCHAR, 10, 0);
+  HDC dc = GetDC(m_editor);
+  SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(m_editor, WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  ReleaseDC(m_editor, dc);
+  const int underC = static_cast<short>(HIWORD(c)) + metrics.tmHeight - 1;
+  EXPECT_EQ(PixelOf(m_editor, static_cast<short>(LOWORD(c)) + 1, underC), kFirstChannel);
+
+  Press(VK_F5, true);  // Stop: the marks go
+  for (int i = 0; i < 200 && !m_window->PlayingNotes().empty(); ++i) {
+    Sleep(20);
+    Pump();
+  }
+  EXPECT_TRUE(m_window->PlayingNotes().empty());
+  EXPECT_EQ(PixelOf(strip, cMark.x, cMark.y), before);
+}
+
 }  // namespace
