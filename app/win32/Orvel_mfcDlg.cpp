@@ -102,6 +102,7 @@ INT_PTR COrvel_mfcDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return OnInitDialog();
     case WM_COMMAND:
       if (HIWORD(wParam) == EN_CHANGE && LOWORD(wParam) == res::IDC_SONG) {
+        if (m_marks) m_marks->TextChanged();
         UpdateCaption();  // the changed mark
         if (!m_editedSincePlay && !m_playingNotes.empty())
           InvalidateRect(GetDlgItem(m_hWnd, res::IDC_SONG), nullptr, TRUE);
@@ -117,7 +118,17 @@ INT_PTR COrvel_mfcDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DROPFILES:
       OnDropFiles(reinterpret_cast<HDROP>(wParam));
       return TRUE;
+    case WM_NOTIFY:
+      return m_marks && m_marks->OnNotify(lParam) ? TRUE : FALSE;
+    case SongMarks::kCheckedMessage:
+      if (m_marks) m_marks->TakeResult();
+      UpdateCaption();  // the warnings' count
+      return TRUE;
     case WM_TIMER:
+      if (wParam == SongMarks::kQuietTimer && m_marks) {
+        m_marks->CheckNow();
+        return TRUE;
+      }
       if (wParam != kUiTimerId) return FALSE;
       RefreshPlayingNotes();
       RefreshStatusLine();
@@ -208,6 +219,8 @@ BOOL COrvel_mfcDlg::OnInitDialog() {
   // could otherwise type.
   SendDlgItemMessageW(m_hWnd, res::IDC_SONG, EM_SETLIMITTEXT, 0, 0);
   AddStatusLine();
+  m_marks = std::make_unique<SongMarks>(m_hWnd, GetDlgItem(m_hWnd, res::IDC_SONG),
+                                        [this] { return m_core.m_sequencer.m_channelCount; });
   SubclassShowingControls();
   UpdateData(FALSE);
   BuildSystemMenu();
@@ -234,6 +247,7 @@ BOOL COrvel_mfcDlg::OnInitDialog() {
   m_files.Started();
   DragAcceptFiles(m_hWnd, TRUE);
   RefreshStatusLine();
+  m_marks->TextChanged();  // the song start-up put there is checked too
   return TRUE;
 }
 
@@ -256,6 +270,7 @@ bool COrvel_mfcDlg::DestroyWindow() {
   KillTimer(m_hWnd, m_uiTimerId);
   m_uiTimerId = 0;
   m_core.StopClock();
+  if (m_marks) m_marks->Stop();
   m_windowDestroyed = true;
   return ::DestroyWindow(m_hWnd) != FALSE;
 }
@@ -473,7 +488,11 @@ void COrvel_mfcDlg::OnDropFiles(HDROP drop) {
 
 void COrvel_mfcDlg::UpdateCaption() {
   if (!m_running || m_hWnd == nullptr) return;
-  const std::wstring caption = WideFileName(m_files.CaptionPrefix()) + m_caption;
+  const std::int32_t warnings = m_marks ? m_marks->Warnings() : 0;
+  const std::wstring caption =
+      WideFileName(m_files.CaptionPrefix()) + m_caption +
+      (warnings == 0 ? std::wstring()
+                     : WithArgument(Wide(res::kWarningsCaption), std::to_wstring(warnings)));
   if (WindowText(m_hWnd) != caption) SetWindowTextW(m_hWnd, caption.c_str());
 }
 
@@ -604,13 +623,16 @@ LRESULT CALLBACK COrvel_mfcDlg::ShowingControlProc(HWND control, UINT message, W
     RemoveWindowSubclass(control, ShowingControlProc, kShowingSubclass);
     return DefSubclassProc(control, message, wParam, lParam);
   }
+  auto* dialog = reinterpret_cast<COrvel_mfcDlg*>(self);
+  if (message == WM_MOUSEMOVE && control != dialog->m_strip && dialog->m_marks)
+    dialog->m_marks->MouseMoved(lParam);
   if (message != WM_PAINT) return DefSubclassProc(control, message, wParam, lParam);
   const LRESULT result = DefSubclassProc(control, message, wParam, lParam);
-  const auto* dialog = reinterpret_cast<const COrvel_mfcDlg*>(self);
   if (control == dialog->m_strip) {
     dialog->PaintStripMarks(control);
   } else {
     dialog->PaintEditorNotes(control);
+    if (dialog->m_marks) dialog->m_marks->Paint(control);
   }
   return result;
 }

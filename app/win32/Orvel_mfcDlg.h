@@ -11,6 +11,7 @@
 #include "app/core/KeyboardStrip.h"
 #include "app/core/PlayingNotes.h"
 #include "app/win32/CommandKeys.h"
+#include "app/win32/SongMarks.h"
 #include "app/win32/WindowQuestions.h"
 #include "platform/win32/WinTypes.h"
 
@@ -41,6 +42,8 @@ class COrvel_mfcDlg : private DocumentWindow {
   void OnPlay();
   // The notes shown as playing now, in the editor and on the strip.
   const std::vector<PlayingNote>& PlayingNotes() const { return m_playingNotes; }
+  // The checker's marks shown in the editor (none before start-up).
+  std::size_t MarkCount() const { return m_marks ? m_marks->MarkCount() : 0; }
   void OnStop();
   void OnClear();
   // The About command (16) opens the About box; false for every other command, which is the
@@ -149,4 +152,5 @@ class COrvel_mfcDlg : private DocumentWindow {
   std::vector<PlayingNote> m_playingNotes;
   std::int32_t m_stripBase = kStripDefaultBase;
   bool m_editedSincePlay = false;  // the editor no longer shows the bytes that play
+  std::unique_ptr<SongMarks> m_marks;
 };

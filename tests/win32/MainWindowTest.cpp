@@ -360,4 +360,46 @@ TEST_F(MainWindow, APlayingNoteLightsItsKeyOnTheStripAndIsMarkedInTheEditor) {
   EXPECT_EQ(PixelOf(strip, cMark.x, cMark.y), before);
 }
 
+// The checker's findings as a person sees them once they stop typing: the caption counts the
+// warnings and a red wave runs under the letter no command takes.
+TEST_F(MainWindow, ACheckedSongShowsItsWarningsUnderTheirPlaceAndInTheCaption) {
+  const std::wstring caption = Caption();
+  ShowText(m_editor, L"", true);
+  Type(L"CDE X");
+  for (int i = 0; i < 250 && m_window->MarkCount() == 0; ++i) {
+    Sleep(20);
+    Pump();
+  }
+  EXPECT_EQ(Caption(), L"* - " + caption + L" - \u8B66\u544A 1 \u4EF6");  // " - 警告 1 件"
+  EXPECT_GT(m_window->MarkCount(), 0u);
+  const LRESULT x = SendMessageW(m_editor, EM_POSFROMCHAR, 4, 0);
+  HDC dc = GetDC(m_editor);
+  SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(m_editor, WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  ReleaseDC(m_editor, dc);
+  const int left = static_cast<short>(LOWORD(x));
+  const int bottom = static_cast<short>(HIWORD(x)) + metrics.tmHeight - 1;
+  const auto redUnder = [&](int from, int to) {
+    int red = 0;
+    for (int px = from; px < to; ++px) {
+      for (int py = bottom - 2; py <= bottom; ++py) {
+        if (PixelOf(m_editor, px, py) == RGB(0xD0, 0x20, 0x20)) ++red;
+      }
+    }
+    return red;
+  };
+  EXPECT_GT(redUnder(left, left + metrics.tmAveCharWidth), 0);
+  EXPECT_EQ(redUnder(1, left - metrics.tmAveCharWidth), 0);  // nothing under "CDE"
+  // Mended, the mark and the count go.
+  SendMessageW(m_editor, EM_SETSEL, 4, 5);
+  Press(VK_DELETE, false);
+  for (int i = 0; i < 250 && m_window->MarkCount() != 0; ++i) {
+    Sleep(20);
+    Pump();
+  }
+  EXPECT_EQ(Caption(), L"* - " + caption);
+  EXPECT_EQ(m_window->MarkCount(), 0u);
+}
+
 }  // namespace
