@@ -66,16 +66,20 @@ echo "== Windows: orvel-render.exe on a song whose name is outside the ANSI code
 song_dir=$scratch/wide-name
 mkdir -p "$song_dir"
 printf 'T120 L4 O4 CDE X\r\n[GAB]\r\n' >"$song_dir/café한.mml"
+# Standard output byte for byte; the messages on standard error (CR LF lines there) as text.
 for mode in --trace --check; do
   (cd "$song_dir" && "$linux_build/tools/orvel-render/orvel-render" $mode "café한.mml") \
-    >"$scratch/linux$mode.out" 2>&1 || true
+    >"$scratch/linux$mode.out" 2>"$scratch/linux$mode.err" || true
   (cd "$song_dir" && LC_ALL=C.UTF-8 timeout 60 "$top/scripts/wine-run.sh" \
     "$win_build/tools/orvel-render/orvel-render.exe" $mode "café한.mml") \
-    >"$scratch/windows$mode.out" 2>&1 || true
+    >"$scratch/windows$mode.out" 2>"$scratch/windows$mode.err" || true
+  tr -d '\r' <"$scratch/windows$mode.err" >"$scratch/windows$mode.err.lf"
   if ! cmp -s "$scratch/linux$mode.out" "$scratch/windows$mode.out" || \
+     ! cmp -s "$scratch/linux$mode.err" "$scratch/windows$mode.err.lf" || \
      [ ! -s "$scratch/linux$mode.out" ]; then
     echo "orvel-render.exe $mode on café한.mml differs from the Linux build's:" >&2
     diff "$scratch/linux$mode.out" "$scratch/windows$mode.out" | head -20 >&2
+    diff "$scratch/linux$mode.err" "$scratch/windows$mode.err.lf" | head -20 >&2
     exit 1
   fi
 done
