@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/win32/ControlText.h"
+#include "app/win32/SaveFailureBox.h"
 
 namespace {
 
@@ -107,30 +108,12 @@ bool SystemWindowQuestions::DiscardChanges(HWND owner, bool forNew) {
 }
 
 SaveChangesAnswer SystemWindowQuestions::AskSaveChanges(HWND owner, const std::string& fileName) {
-  const std::wstring text =
-      WithArgument(ControlTextFromBytes(res::kSaveChangesText), WideFileName(fileName));
-  switch (MessageBoxW(owner, text.c_str(), Caption().c_str(), MB_YESNOCANCEL | MB_ICONQUESTION)) {
-    case IDYES:
-      return SaveChangesAnswer::Save;
-    case IDNO:
-      return SaveChangesAnswer::DontSave;
-    default:
-      return SaveChangesAnswer::Cancel;
-  }
+  return AskSaveChangesBox(owner, WideFileName(fileName));
 }
 
 OpenAnswer SystemWindowQuestions::AskConvert(HWND owner, Dialect dialect) {
-  const std::wstring name = dialect == Dialect::Chip ? ControlTextFromBytes(res::kChipDialectName)
-                                                     : WideFileName(DialectName(dialect));
-  const std::wstring text = WithArgument(ControlTextFromBytes(res::kConvertOnOpenText), name);
-  switch (MessageBoxW(owner, text.c_str(), Caption().c_str(), MB_YESNOCANCEL | MB_ICONQUESTION)) {
-    case IDYES:
-      return OpenAnswer::Convert;
-    case IDNO:
-      return OpenAnswer::AsIs;
-    default:
-      return OpenAnswer::Cancel;
-  }
+  return AskConvertBox(owner, dialect == Dialect::Chip ? ControlTextFromBytes(res::kChipDialectName)
+                                                       : WideFileName(DialectName(dialect)));
 }
 
 void SystemWindowQuestions::Failed(HWND owner, const std::wstring& message) {
