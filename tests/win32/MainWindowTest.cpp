@@ -2,6 +2,9 @@
 // right-click menu opened by a right click on a button and chosen with the arrow keys, files
 // dropped on the window. Its questions are answered by a script instead of boxes, and it makes no
 // sound (no device is opened), so it needs neither a person nor a sound server.
+// res/ first: under the Windows headers its style names would be macros.
+#include "res/DialogTemplates.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/win32/WinTypes.h"
@@ -233,6 +236,30 @@ TEST_F(MainWindow, CtrlASelectsAllOfTheEditor) {
   EXPECT_EQ(from, 0u);
   EXPECT_EQ(to, 7u);
   EXPECT_EQ(Editor(), L"L4\r\nCDE");  // no character typed
+}
+
+// The About box, seen as it comes up and closed with its OK button.
+std::wstring g_boxCaption;
+HHOOK g_boxHook = nullptr;
+LRESULT CALLBACK OnBoxActivate(int code, WPARAM wParam, LPARAM lParam) {
+  const auto box = reinterpret_cast<HWND>(wParam);
+  wchar_t className[16] = {};
+  GetClassNameW(box, className, 16);
+  if (code == HCBT_ACTIVATE && g_boxCaption.empty() && std::wstring(className) == L"#32770" &&
+      GetWindow(box, GW_OWNER) != nullptr) {
+    g_boxCaption = WindowText(box);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+  }
+  return CallNextHookEx(g_boxHook, code, wParam, lParam);
+}
+
+TEST_F(MainWindow, TheMenusLastItemOpensTheAboutBox) {
+  g_boxCaption.clear();
+  g_boxHook = SetWindowsHookExW(WH_CBT, OnBoxActivate, nullptr, GetCurrentThreadId());
+  ChooseFromMenu(6);
+  UnhookWindowsHookEx(g_boxHook);
+  EXPECT_EQ(g_boxCaption, ControlTextFromBytes(std::string_view(res::kAboutDialog.caption)));
+  EXPECT_NE(m_window->GetSafeHwnd(), nullptr);  // the window stays
 }
 
 // A drop as the shell makes one: the files' names after a DROPFILES header.
