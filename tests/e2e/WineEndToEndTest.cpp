@@ -57,9 +57,9 @@ int MulDiv(int value, int numerator, int denominator) {
 // Template 102 as the dialog manager laid it out on the screen. With Decorated=N Wine draws the
 // frame and the caption inside the window's X window, so xdotool's geometry is the whole window:
 // the frame is equally wide left, right and below, the caption adds to it above. The client area
-// is the template's size (with the status line below it) in dialog units turned into pixels by the dialog font's base units; the
-// width alone tells the horizontal unit (the frame is a few pixels wide), the height then the
-// vertical one (a caption is 12 to 32 pixels high).
+// is the template's size (with the status line below it) in dialog units turned into pixels by the
+// dialog font's base units; the width alone tells the horizontal unit (the frame is a few pixels
+// wide), the height then the vertical one (a caption is 12 to 32 pixels high).
 struct DialogOnScreen {
   QRect client;
   int baseX = 0, baseY = 0;
