@@ -72,8 +72,9 @@ bool COrvel_mfcDlg::Create() {
 
 bool COrvel_mfcDlg::PreTranslateMessage(MSG& msg) {
   if (m_hWnd == nullptr) return false;
+  // Keys and clicks may move the cursor; a mere movement of the mouse does not.
   const bool input = (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) ||
-                     (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST);
+                     (msg.message > WM_MOUSEMOVE && msg.message <= WM_MOUSELAST);
   if (input && msg.hwnd == GetDlgItem(m_hWnd, res::IDC_SONG))
     PostMessageW(m_hWnd, kRefreshMessage, 0, 0);
   return m_keys.Translate(m_hWnd, msg) || IsDialogMessageW(m_hWnd, &msg);
