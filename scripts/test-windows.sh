@@ -61,6 +61,35 @@ echo "== Windows: orvel-render.exe --trace against the Linux build's"
 "$top/scripts/compare-traces.sh" "$linux_build/tools/orvel-render/orvel-render" \
   "$win_build/tools/orvel-render/orvel-render.exe" "$scratch/traces"
 
+echo "== Windows: orvel-render.exe on a song whose name is outside the ANSI code page"
+# Wine reads the command line in the locale's encoding: UTF-8 here, so the name arrives whole.
+song_dir=$scratch/wide-name
+mkdir -p "$song_dir"
+printf 'T120 L4 O4 CDE X\r\n[GAB]\r\n' >"$song_dir/café한.mml"
+# Standard output byte for byte; the messages on standard error (CR LF lines there) as text.
+for mode in --trace --check; do
+  (cd "$song_dir" && "$linux_build/tools/orvel-render/orvel-render" $mode "café한.mml") \
+    >"$scratch/linux$mode.out" 2>"$scratch/linux$mode.err" || true
+  (cd "$song_dir" && LC_ALL=C.UTF-8 timeout 60 "$top/scripts/wine-run.sh" \
+    "$win_build/tools/orvel-render/orvel-render.exe" $mode "café한.mml") \
+    >"$scratch/windows$mode.out" 2>"$scratch/windows$mode.err" || true
+  tr -d '\r' <"$scratch/windows$mode.err" >"$scratch/windows$mode.err.lf"
+  if ! cmp -s "$scratch/linux$mode.out" "$scratch/windows$mode.out" || \
+     ! cmp -s "$scratch/linux$mode.err" "$scratch/windows$mode.err.lf" || \
+     [ ! -s "$scratch/linux$mode.out" ]; then
+    echo "orvel-render.exe $mode on café한.mml differs from the Linux build's:" >&2
+    diff "$scratch/linux$mode.out" "$scratch/windows$mode.out" | head -20 >&2
+    diff "$scratch/linux$mode.err" "$scratch/windows$mode.err.lf" | head -20 >&2
+    exit 1
+  fi
+done
+# Its help offers only what this build does: no audio files, so no --rate.
+if LC_ALL=C.UTF-8 "$top/scripts/wine-run.sh" "$win_build/tools/orvel-render/orvel-render.exe" --help |
+   grep -q -e '--rate'; then
+  echo "orvel-render.exe --help offers --rate, which this build refuses" >&2
+  exit 1
+fi
+
 echo "== Windows: orvel.exe as a person uses it, under Wine"
 # A GoogleTest of the Linux build that starts its own X server, sound server and Wine prefix;
 # without the program's path its cases skip, so here a skipped case fails the stage.

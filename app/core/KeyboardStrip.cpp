@@ -31,3 +31,32 @@ int StripKeyOfNote(std::int32_t note, std::int32_t base) {
   }
   return static_cast<int>(fromBase);
 }
+
+namespace {
+
+// The strip's geometry: white keys 18 pixels wide from its left edge, A to G twice; black keys
+// 12 wide, 6 short of the next white key's left edge, down to y 28.
+constexpr int kWhiteWidth = 18;
+constexpr int kBlackWidth = 12;
+constexpr int kBlackBottom = 28;
+constexpr int kStripHeight = 49;
+
+// Per semitone up from A: the white key it is, or the white key left of the black key it is.
+constexpr int kWhiteIndex[12] = {0, 0, 1, 2, 2, 3, 3, 4, 5, 5, 6, 6};
+constexpr bool kBlack[12] = {false, true,  false, false, true,  false,
+                             true,  false, false, true,  false, true};
+
+}  // namespace
+
+StripRect StripMarkArea(int key) {
+  const int octave = key / 12;
+  const int semitone = key % 12;
+  const int white = octave * 7 + kWhiteIndex[semitone];
+  if (kBlack[semitone]) {
+    const int left = (white + 1) * kWhiteWidth - kBlackWidth / 2;
+    return {left + 2, kBlackBottom - 7, kBlackWidth - 4, 6};
+  }
+  // Below the black keys, over the key's letter, which shows through the translucent mark.
+  return {white * kWhiteWidth + 3, kBlackBottom + 2, kWhiteWidth - 5,
+          kStripHeight - kBlackBottom - 5};
+}

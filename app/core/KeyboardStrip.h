@@ -16,3 +16,11 @@ std::int32_t StripBaseNote(bool sounded, std::int32_t lowest, std::int32_t highe
 
 // The key (0 .. kStripKeyCount - 1) of a note on a strip starting at base.
 int StripKeyOfNote(std::int32_t note, std::int32_t base);
+
+// Where a key's mark is drawn on the strip's 252 x 49 bitmap, in its pixels: on a black key near
+// its lower end, on a white key below the black keys, over its letter.
+struct StripRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const StripRect&) const = default;
+};
+StripRect StripMarkArea(int key);

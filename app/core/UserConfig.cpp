@@ -42,6 +42,11 @@ bool ParseInt(std::string_view text, int& value) {
 }  // namespace
 
 std::string UserConfigDir() {
+#if defined(_WIN32)
+  // Where Windows programs keep a user's settings.
+  const std::string appData = Environment("APPDATA");
+  if (!appData.empty()) return appData + "\\orvel";
+#endif
   // The base directory rules: a relative or empty value is ignored.
   std::string base = Environment("XDG_CONFIG_HOME");
   if (base.empty() || base.front() != '/') {

@@ -89,9 +89,9 @@ COrvel_mfcDlg::COrvel_mfcDlg(QWidget* parent) : QDialog(parent) {
   setAcceptDrops(true);
   m_songEdit->viewport()->installEventFilter(this);
   connect(m_diagnostics, &SongDiagnosticsView::Checked, this, &COrvel_mfcDlg::ShowWarningCount);
-  connect(m_files.get(), &SongFileCommands::DocumentChanged, this, &COrvel_mfcDlg::UpdateCaption);
+  connect(m_files.get(), &SongFileCommands::documentChanged, this, &COrvel_mfcDlg::UpdateCaption);
   // What a conversion on opening left out is listed with the checker's findings, shown then.
-  connect(m_files.get(), &SongFileCommands::Opened, this, [this] {
+  connect(m_files.get(), &SongFileCommands::opened, this, [this] {
     m_diagnosticsList->ShowConversionReport(m_files->SourceOfReport(), m_files->Report());
     if (!m_files->Report().empty()) SetDiagnosticsListShown(true);
   });

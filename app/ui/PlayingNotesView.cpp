@@ -6,30 +6,13 @@
 #include <QTextCursor>
 
 #include <algorithm>
-#include <mutex>
 
 #include "app/core/DialogCore.h"
 #include "app/core/KeyboardStrip.h"
+#include "app/core/PlayingNotes.h"
 #include "app/ui/EditorSelections.h"
 #include "app/ui/TextExchange.h"
 #include "sequencer/SongTimeline.h"
-#include "sequencer/TextCursor.h"
-
-namespace {
-
-// The strip's geometry: white keys 18 pixels wide from its left edge, A to G twice; black keys
-// 12 wide, 6 short of the next white key's left edge, down to y 28.
-constexpr int kWhiteWidth = 18;
-constexpr int kBlackWidth = 12;
-constexpr int kBlackBottom = 28;
-constexpr int kStripHeight = 49;
-
-// Per semitone up from A: the white key it is, or the white key left of the black key it is.
-constexpr std::array<int, 12> kWhiteIndex{0, 0, 1, 2, 2, 3, 3, 4, 5, 5, 6, 6};
-constexpr std::array<bool, 12> kBlack{false, true,  false, false, true,  false,
-                                      true,  false, false, true,  false, true};
-
-}  // namespace
 
 PlayingNotesView::PlayingNotesView(DialogCore& core, QPlainTextEdit& editor,
                                    EditorSelections& selections, QLabel& keyboard)
@@ -63,16 +46,8 @@ int PlayingNotesView::KeyOfNote(int32_t noteNumber) {
 }
 
 QRect PlayingNotesView::MarkArea(int key) {
-  const int octave = key / 12;
-  const int semitone = key % 12;
-  const int white = octave * 7 + kWhiteIndex[static_cast<std::size_t>(semitone)];
-  if (kBlack[static_cast<std::size_t>(semitone)]) {
-    const int left = (white + 1) * kWhiteWidth - kBlackWidth / 2;
-    return {left + 2, kBlackBottom - 7, kBlackWidth - 4, 6};
-  }
-  // Below the black keys, over the key's letter, which shows through the translucent mark.
-  return {white * kWhiteWidth + 3, kBlackBottom + 2, kWhiteWidth - 5,
-          kStripHeight - kBlackBottom - 5};
+  const StripRect area = StripMarkArea(key);
+  return {area.x, area.y, area.width, area.height};
 }
 
 void PlayingNotesView::Started() {
@@ -95,52 +70,19 @@ void PlayingNotesView::Stopped() {
 }
 
 void PlayingNotesView::Refresh() {
-  std::array<ChannelState, CMmlSequencer::kChannelCount> states;
-  int driven = 0;
-  bool playing = false;
-  {
-    const std::lock_guard guard(m_core.StateLock());
-    const CMmlSequencer& sequencer = m_core.m_sequencer;
-    const char* song = m_core.m_song.constData();
-    // A song whose every channel has ended plays nothing more until the next Play (which starts
-    // the refresh again): the window goes back to idle then, not at Stop.
-    playing =
-        sequencer.m_playing.load(std::memory_order_relaxed) && !sequencer.AllDrivenChannelsEnded();
-    driven = sequencer.DrivenChannelCount();
-    for (int c = 0; c < driven; ++c) {
-      const MmlChannel& channel = sequencer.m_channels[static_cast<std::size_t>(c)];
-      ChannelState& state = states[static_cast<std::size_t>(c)];
-      state.textOffset = static_cast<int32_t>(channel.text - song);
-      state.noteStart = channel.noteStart;
-      state.noteEnd = channel.noteEnd;
-      state.noteNumber = CMmlSequencer::NoteNumber(channel);
-      state.sounding = channel.silent == 0;
-    }
-  }
+  const PlayingNotesNow now = ReadPlayingNotes(m_core, m_stripBase);
   std::vector<Note> notes;
-  const char* song = m_core.m_song.constData();
-  const std::uint32_t audible = m_core.AudibleChannels();
-  if (playing) {
+  if (now.playing) {
     // Both bounds: the song bytes are replaced only on this thread, but not only at Play.
-    const auto bytes = std::min(static_cast<int64_t>(m_positions.size()) - 1,
-                                static_cast<int64_t>(m_core.m_song.size()));
-    for (int c = 0; c < driven; ++c) {
-      const ChannelState& state = states[static_cast<std::size_t>(c)];
-      if (!state.sounding || state.noteStart < 0) continue;
-      const int64_t from = int64_t{state.textOffset} + state.noteStart;
-      int64_t to = int64_t{state.textOffset} + state.noteEnd;
-      // The blanks read while looking for an accidental are not the note's.
-      if (to <= bytes) {
-        while (to > from + 1 && orvel::sequencer::IsBlank(static_cast<unsigned char>(song[to - 1])))
-          --to;
-      }
+    const auto positions = static_cast<std::int64_t>(m_positions.size());
+    for (const PlayingNote& playing : now.notes) {
       Note note;
-      note.channel = c;
-      note.key = StripKeyOfNote(state.noteNumber, m_stripBase);
-      note.muted = ((audible >> c) & 1u) == 0;
-      if (from >= 0 && to <= bytes && from < to) {
-        note.from = m_positions[static_cast<std::size_t>(from)];
-        note.to = std::max(m_positions[static_cast<std::size_t>(to)], note.from + 1);
+      note.channel = playing.channel;
+      note.key = playing.key;
+      note.muted = playing.muted;
+      if (playing.spanned && playing.to < positions) {
+        note.from = m_positions[static_cast<std::size_t>(playing.from)];
+        note.to = std::max(m_positions[static_cast<std::size_t>(playing.to)], note.from + 1);
       }
       notes.push_back(note);
     }

@@ -71,15 +71,6 @@ class PlayingNotesView : public QObject {
   static QRect MarkArea(int key);
 
  private:
-  // What one refresh copies of a channel under the lock.
-  struct ChannelState {
-    int32_t textOffset = 0;  // of the channel's text in the song bytes
-    int32_t noteStart = -1;
-    int32_t noteEnd = 0;
-    int32_t noteNumber = 0;
-    bool sounding = false;
-  };
-
   void Show(std::vector<Note> notes);
   void ShowSpans();
   void PaintKeyboard();

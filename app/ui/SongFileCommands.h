@@ -1,13 +1,13 @@
 #pragma once
-// The window's file commands on the song as a document: open, save to the open file, save as,
-// the recent files, and the question closing asks about unsaved changes. What is open and what
-// counts as changed is the core's SongDocument; this class only asks the user and moves texts.
+// The window's file commands on the song as a document: the core's DocumentCommands, with the
+// editor and the questions of this window; and the recent files' menu.
 #include <QObject>
 #include <QString>
 
 #include <memory>
 
 #include "app/core/ByteString.h"
+#include "app/core/DocumentCommands.h"
 #include "app/core/SongDocument.h"
 #include "app/core/UserConfig.h"
 #include "app/ui/SongFilePicker.h"
@@ -17,7 +17,7 @@ class QMenu;
 class QPlainTextEdit;
 class QWidget;
 
-class SongFileCommands : public QObject {
+class SongFileCommands : public QObject, private DocumentWindow {
   Q_OBJECT
 
  public:
@@ -45,31 +45,35 @@ class SongFileCommands : public QObject {
 
   // Before the window's own caption: the open file's name and the changed mark.
   QString CaptionPrefix() const;
-  const SongDocument& Document() const { return m_document; }
-  const RecentFiles& Recent() const { return m_recent; }
+  const SongDocument& Document() const { return m_commands.Document(); }
+  const RecentFiles& Recent() const { return m_commands.Recent(); }
   // What the last conversion on opening could not carry over, at its places in SourceOfReport;
   // empty when the file opened was ours.
-  const ConversionReport& Report() const { return m_report; }
-  const QString& SourceOfReport() const { return m_reportSource; }
+  const ConversionReport& Report() const { return m_commands.Report(); }
+  QString SourceOfReport() const;
   // The recent files' submenu, one entry a file, most recent first.
   void FillRecentMenu(QMenu& menu);
 
  signals:
   // The open file or the unchanged text changed: the caption may have to.
-  void DocumentChanged();
+  void documentChanged();
   // A file was opened: Report() is what its conversion left out (empty for our own songs).
-  void Opened();
+  void opened();
 
  private:
-  ByteString EditorBytes() const;
-  bool WriteTo(const QString& path);
-  void Remember(const QString& path);
+  ByteString EditorText() const override;
+  void ReplaceEditorText(const ByteString& text) override;
+  std::optional<std::string> AskOpenName() override;
+  std::optional<ChosenSaveName> AskSaveName() override;
+  bool AskDiscardChanges(bool forNew) override;
+  SaveChangesAnswer AskSaveChanges(const std::string& fileName) override;
+  OpenAnswer AskConvert(Dialect dialect) override;
+  void Failed(FileFailure what, const std::string& path) override;
+  void DocumentChanged() override { emit documentChanged(); }
+  void Opened() override { emit opened(); }
 
   QWidget& m_window;
   QPlainTextEdit& m_editor;
   std::unique_ptr<SongFilePicker> m_picker;
-  SongDocument m_document;
-  RecentFiles m_recent;
-  ConversionReport m_report;
-  QString m_reportSource;
+  DocumentCommands m_commands{*this};
 };

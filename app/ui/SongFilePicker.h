@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "app/core/DocumentCommands.h"
 #include "app/core/ExportChoice.h"
 
 class QWidget;
@@ -15,9 +16,6 @@ struct PickedSaveName {
   QString path;
   bool songFilter = true;  // the song file filter ("*.mml") rather than every file
 };
-
-// The answers to closing with unsaved changes to an open file.
-enum class SaveChangesAnswer { Save, DontSave, Cancel };
 
 // The audio file an export goes to, and the file type the user chose in the dialog (an index
 // into kExportSuffixes), which gives a name without a suffix its suffix.

@@ -1,4 +1,16 @@
+// The layout's templates first: under the Windows headers their style names would be macros.
+#include "app/core/WindowLayout.h"
+
 #include "app/win32/Orvel_mfcDlg.h"
+
+#include "app/core/StatusText.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "app/win32/AboutDlg.h"
 #include "app/win32/CommandKeys.h"
@@ -16,6 +28,14 @@ std::wstring Wide(std::string_view cp932) {
   return std::wstring(text.begin(), text.end());
 }
 
+void AddItem(HMENU menu, int id, std::string_view text, UINT flags = 0) {
+  AppendMenuW(menu, MF_STRING | flags, static_cast<UINT_PTR>(id), Wide(text).c_str());
+}
+
+void AddSubmenu(HMENU menu, HMENU submenu, std::string_view text) {
+  AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(submenu), Wide(text).c_str());
+}
+
 }  // namespace
 
 COrvel_mfcDlg::COrvel_mfcDlg(HINSTANCE instance)
@@ -28,12 +48,7 @@ COrvel_mfcDlg::~COrvel_mfcDlg() = default;
 // dialog manager's own modal loop has no place for an accelerator table. With no owner window
 // there is nothing else for a modal loop to do.
 INT_PTR COrvel_mfcDlg::DoModal() {
-  const CommandKeys keys;
-  if (CreateDialogParamW(m_instance, MAKEINTRESOURCEW(res::IDD_ORVEL_MFC_DIALOG), nullptr,
-                         DialogProc, reinterpret_cast<LPARAM>(this)) == nullptr &&
-      !m_windowDestroyed) {
-    return -1;
-  }
+  if (!Create() && !m_windowDestroyed) return -1;
   MSG msg;
   while (m_hWnd != nullptr) {
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
@@ -42,12 +57,27 @@ INT_PTR COrvel_mfcDlg::DoModal() {
       break;
     }
     if (got < 0) break;
-    if (keys.Translate(m_hWnd, msg)) continue;
-    if (IsDialogMessageW(m_hWnd, &msg)) continue;
+    if (PreTranslateMessage(msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
   return IDCANCEL;
+}
+
+bool COrvel_mfcDlg::Create() {
+  return CreateDialogParamW(m_instance, MAKEINTRESOURCEW(res::IDD_ORVEL_MFC_DIALOG), nullptr,
+                            DialogProc, reinterpret_cast<LPARAM>(this)) != nullptr &&
+         m_hWnd != nullptr;
+}
+
+bool COrvel_mfcDlg::PreTranslateMessage(MSG& msg) {
+  if (m_hWnd == nullptr) return false;
+  // Keys and clicks may move the cursor; a mere movement of the mouse does not.
+  const bool input = (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) ||
+                     (msg.message > WM_MOUSEMOVE && msg.message <= WM_MOUSELAST);
+  if (input && msg.hwnd == GetDlgItem(m_hWnd, res::IDC_SONG))
+    PostMessageW(m_hWnd, kRefreshMessage, 0, 0);
+  return m_keys.Translate(m_hWnd, msg) || IsDialogMessageW(m_hWnd, &msg);
 }
 
 INT_PTR CALLBACK COrvel_mfcDlg::DialogProc(HWND window, UINT message, WPARAM wParam,
@@ -67,14 +97,46 @@ INT_PTR CALLBACK COrvel_mfcDlg::DialogProc(HWND window, UINT message, WPARAM wPa
   return result;
 }
 
-INT_PTR COrvel_mfcDlg::OnMessage(UINT message, WPARAM wParam, LPARAM /*lParam*/) {
+INT_PTR COrvel_mfcDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG:
       return OnInitDialog();
     case WM_COMMAND:
+      if (HIWORD(wParam) == EN_CHANGE && LOWORD(wParam) == res::IDC_SONG) {
+        if (m_marks) m_marks->TextChanged();
+        UpdateCaption();  // the changed mark
+        if (!m_editedSincePlay && !m_playingNotes.empty())
+          InvalidateRect(GetDlgItem(m_hWnd, res::IDC_SONG), nullptr, TRUE);
+        m_editedSincePlay = true;
+        return TRUE;
+      }
       // A button's click and an accelerator key (notification 1) alike.
       if (HIWORD(wParam) > 1) return FALSE;
       return OnCommand(LOWORD(wParam)) ? TRUE : FALSE;
+    case WM_CONTEXTMENU:
+      OnContextMenu(reinterpret_cast<HWND>(wParam), lParam);
+      return TRUE;
+    case WM_DROPFILES:
+      OnDropFiles(reinterpret_cast<HDROP>(wParam));
+      return TRUE;
+    case WM_NOTIFY:
+      return m_marks && m_marks->OnNotify(lParam) ? TRUE : FALSE;
+    case SongMarks::kCheckedMessage:
+      if (m_marks) m_marks->TakeResult();
+      UpdateCaption();  // the warnings' count
+      return TRUE;
+    case WM_TIMER:
+      if (wParam == SongMarks::kQuietTimer && m_marks) {
+        m_marks->CheckNow();
+        return TRUE;
+      }
+      if (wParam != kUiTimerId) return FALSE;
+      RefreshPlayingNotes();
+      RefreshStatusLine();
+      return TRUE;
+    case kRefreshMessage:
+      RefreshStatusLine();
+      return TRUE;
     case WM_SYSCOMMAND:
       return OnSysCommand(static_cast<UINT>(wParam)) ? TRUE : FALSE;
     case WM_PAINT:
@@ -84,7 +146,6 @@ INT_PTR COrvel_mfcDlg::OnMessage(UINT message, WPARAM wParam, LPARAM /*lParam*/)
     case WM_QUERYDRAGICON:
       return reinterpret_cast<INT_PTR>(m_appIcon);
     default:
-      // The window timer's WM_TIMER among them: the default handling only.
       return FALSE;
   }
 }
@@ -106,15 +167,62 @@ bool COrvel_mfcDlg::OnCommand(UINT id) {
     case IDCANCEL:  // Escape, the close box, Alt+F4
       DestroyWindow();
       return true;
+    case command::kOpen:
+      OnOpen();
+      return true;
+    case command::kSave:
+      OnSave();
+      return true;
+    case command::kSaveAs:
+      OnSaveAs();
+      return true;
+    case command::kNew:
+      OnNew();
+      return true;
+    case command::kPlayFromLine:
+      PlayFromLine();
+      return true;
+    case command::kPlayFromCursor:
+      PlayFromCursor();
+      return true;
+    case command::kStop:
+      OnStop();
+      return true;
+    case command::kSelectAll:
+      SelectAll();
+      return true;
     default:
-      return false;
+      break;
   }
+  const int channelCommand = static_cast<int>(id);
+  if (channelCommand >= command::kMuteFirst &&
+      channelCommand < command::kMuteFirst + command::kChannels) {
+    m_core.ToggleMute(channelCommand - command::kMuteFirst);
+    return true;
+  }
+  if (channelCommand >= command::kSoloFirst &&
+      channelCommand < command::kSoloFirst + command::kChannels) {
+    m_core.ToggleSolo(channelCommand - command::kSoloFirst);
+    return true;
+  }
+  const std::size_t recent = static_cast<std::size_t>(channelCommand - command::kRecentFirst);
+  if (channelCommand >= command::kRecentFirst && recent < m_files.Recent().Paths().size()) {
+    // A copy: opening the file reorders the list.
+    const std::string path = m_files.Recent().Paths()[recent];
+    OpenSongFile(path);
+    return true;
+  }
+  return false;
 }
 
 BOOL COrvel_mfcDlg::OnInitDialog() {
   // The editor takes as much text as a song file may hold, not the 30000 characters a user
   // could otherwise type.
   SendDlgItemMessageW(m_hWnd, res::IDC_SONG, EM_SETLIMITTEXT, 0, 0);
+  AddStatusLine();
+  m_marks = std::make_unique<SongMarks>(m_hWnd, GetDlgItem(m_hWnd, res::IDC_SONG),
+                                        [this] { return m_core.m_sequencer.m_channelCount; });
+  SubclassShowingControls();
   UpdateData(FALSE);
   BuildSystemMenu();
   SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_appIcon));
@@ -124,7 +232,7 @@ BOOL COrvel_mfcDlg::OnInitDialog() {
   m_core.StartClock();
   m_uiTimerId = SetTimer(m_hWnd, kUiTimerId, kUiTimerInterval, nullptr);
 
-  if (!m_core.InitSoundDevice(m_hWnd)) {
+  if (!OpenSoundDevice()) {
     // The texts as they stand: the two lines joined by a single line feed.
     const std::wstring caption = Wide(res::kDeviceFailureCaption);
     const std::wstring text = Wide(res::kDeviceFailureText);
@@ -136,11 +244,18 @@ BOOL COrvel_mfcDlg::OnInitDialog() {
   m_core.m_settingsLoaded = true;
   UpdateData(FALSE);
   m_running = true;
+  m_caption = WindowText(m_hWnd);
+  m_files.Started();
+  DragAcceptFiles(m_hWnd, TRUE);
+  RefreshStatusLine();
+  m_marks->TextChanged();  // the song start-up put there is checked too
   return TRUE;
 }
 
 bool COrvel_mfcDlg::DestroyWindow() {
   if (m_windowDestroyed || m_hWnd == nullptr) return false;
+  // Unsaved changes to an open file first: cancelling leaves everything as it was.
+  if (m_running && !m_files.AskAtClose()) return false;
   // Asked before anything stops, so that going back finds the window as it was, still playing.
   if (m_core.m_settingsLoaded && !AskBeforeReplacingChangedSong(m_hWnd, m_core)) return false;
   // The editor's text in and the sequencer idle in one hold: no tick may read a song buffer
@@ -156,6 +271,7 @@ bool COrvel_mfcDlg::DestroyWindow() {
   KillTimer(m_hWnd, m_uiTimerId);
   m_uiTimerId = 0;
   m_core.StopClock();
+  if (m_marks) m_marks->Stop();
   m_windowDestroyed = true;
   return ::DestroyWindow(m_hWnd) != FALSE;
 }
@@ -188,7 +304,10 @@ ControlTexts COrvel_mfcDlg::TakeControlTexts() const {
           ChangedBytes(res::IDC_REFERENCE, m_referenceShown)};
 }
 
-void COrvel_mfcDlg::OnPlay() { m_core.Play(TakeControlTexts()); }
+void COrvel_mfcDlg::OnPlay() {
+  m_core.Play(TakeControlTexts());
+  StartedPlaying();
+}
 
 void COrvel_mfcDlg::OnStop() { m_core.Stop(); }
 
@@ -229,4 +348,371 @@ void COrvel_mfcDlg::OnPaint() {
   const int y = (client.bottom - client.top - iconHeight + 1) / 2;
   DrawIcon(dc, x, y, m_appIcon);
   EndPaint(m_hWnd, &paint);
+}
+
+void COrvel_mfcDlg::OnNew() {
+  if (!m_files.MayStartNew()) return;
+  OnClear();
+  m_files.Emptied();
+}
+
+std::int32_t COrvel_mfcDlg::ByteOffsetInSong(const ControlTexts& texts, DWORD character) const {
+  const std::string_view bytes = texts.song ? texts.song->view() : m_core.m_song.view();
+  // As ControlTextFromBytes shows the bytes: a character of the code page is one place, a line
+  // break in any form two (CR LF).
+  DWORD place = 0;
+  std::size_t at = 0;
+  while (at < bytes.size() && place < character) {
+    if (bytes[at] == '\r' || bytes[at] == '\n') {
+      at += bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n' ? 2 : 1;
+      place += 2;
+    } else {
+      at += Cp932CharacterLength(bytes, at);
+      ++place;
+    }
+  }
+  return static_cast<std::int32_t>(at);
+}
+
+void COrvel_mfcDlg::PlayFromLine() {
+  ControlTexts texts = TakeControlTexts();
+  DWORD from = 0;
+  SendDlgItemMessageW(m_hWnd, res::IDC_SONG, EM_GETSEL, reinterpret_cast<WPARAM>(&from), 0);
+  const std::int32_t offset = ByteOffsetInSong(texts, from);
+  m_core.PlayFromLine(std::move(texts), offset);
+  StartedPlaying();
+}
+
+void COrvel_mfcDlg::PlayFromCursor() {
+  ControlTexts texts = TakeControlTexts();
+  DWORD from = 0;
+  DWORD to = 0;
+  SendDlgItemMessageW(m_hWnd, res::IDC_SONG, EM_GETSEL, reinterpret_cast<WPARAM>(&from),
+                      reinterpret_cast<LPARAM>(&to));
+  const std::int32_t start = ByteOffsetInSong(texts, from);
+  const std::int32_t end = ByteOffsetInSong(texts, to);
+  if (end > start) {
+    m_core.PlaySelection(std::move(texts), start, end);
+  } else {
+    m_core.PlayFromCursor(std::move(texts), start);
+  }
+  StartedPlaying();
+}
+
+void COrvel_mfcDlg::SelectAll() {
+  HWND reference = GetDlgItem(m_hWnd, res::IDC_REFERENCE);
+  HWND target = GetFocus() == reference ? reference : GetDlgItem(m_hWnd, res::IDC_SONG);
+  SetFocus(target);
+  SendMessageW(target, EM_SETSEL, 0, -1);
+}
+
+HMENU COrvel_mfcDlg::BuildMenu() const {
+  HMENU menu = CreatePopupMenu();
+  AddItem(menu, command::kOpen, res::kOpenCommand);
+  AddItem(menu, command::kSaveAs, res::kSaveAsCommand);
+  AddItem(menu, command::kNew, res::kNewCommand);
+  AddItem(menu, command::kSave, res::kSaveCommand);
+  HMENU recent = CreatePopupMenu();
+  const std::vector<std::string>& paths = m_files.Recent().Paths();
+  if (paths.empty()) AddItem(recent, 0, res::kNoRecentFiles, MF_GRAYED);
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    AppendMenuW(recent, MF_STRING, static_cast<UINT_PTR>(command::kRecentFirst + i),
+                WideFileName(paths[i]).c_str());
+  }
+  AddSubmenu(menu, recent, res::kRecentFilesMenu);
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  HMENU channels = CreatePopupMenu();
+  const int driven = m_core.m_sequencer.DrivenChannelCount();
+  for (int channel = 0; channel < driven && channel < command::kChannels; ++channel) {
+    if (channel > 0) AppendMenuW(channels, MF_SEPARATOR, 0, nullptr);
+    const std::wstring number = std::to_wstring(channel + 1);
+    // The keys beside the items; the accelerator table does the work while the menu is closed.
+    std::wstring muteKey;
+    std::wstring soloKey;
+    if (channel < command::kKeyedChannels) {
+      const std::wstring digit = std::to_wstring((channel + 1) % command::kKeyedChannels);
+      muteKey = L"\tCtrl+" + digit;
+      soloKey = L"\tCtrl+Shift+" + digit;
+    }
+    AppendMenuW(channels, MF_STRING | (m_core.Muted(channel) ? MF_CHECKED : 0),
+                static_cast<UINT_PTR>(command::kMuteFirst + channel),
+                (WithArgument(Wide(res::kMuteItem), number) + muteKey).c_str());
+    AppendMenuW(channels, MF_STRING | (m_core.Soloed(channel) ? MF_CHECKED : 0),
+                static_cast<UINT_PTR>(command::kSoloFirst + channel),
+                (WithArgument(Wide(res::kSoloItem), number) + soloKey).c_str());
+  }
+  AddSubmenu(menu, channels, res::kChannelMenu);
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  const std::string_view about = res::LoadResourceString(res::IDS_ABOUTBOX);
+  AddItem(menu, static_cast<int>(res::IDM_ABOUTBOX), about);
+  return menu;
+}
+
+void COrvel_mfcDlg::OnContextMenu(HWND clicked, LPARAM place) {
+  // The two text boxes have menus of their own.
+  if (clicked == GetDlgItem(m_hWnd, res::IDC_SONG) ||
+      clicked == GetDlgItem(m_hWnd, res::IDC_REFERENCE)) {
+    return;
+  }
+  POINT at{static_cast<short>(LOWORD(place)), static_cast<short>(HIWORD(place))};
+  if (place == -1) {  // Shift+F10 or the menu key: at the window's top left corner
+    at = POINT{0, 0};
+    ClientToScreen(m_hWnd, &at);
+  }
+  HMENU menu = BuildMenu();
+  const UINT id = static_cast<UINT>(TrackPopupMenu(
+      menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, m_hWnd, nullptr));
+  DestroyMenu(menu);
+  if (id == res::IDM_ABOUTBOX) {
+    OnSysCommand(id);
+  } else if (id != 0) {
+    OnCommand(id);
+  }
+}
+
+void COrvel_mfcDlg::OnDropFiles(HDROP drop) {
+  // The first song file among those dropped.
+  std::optional<std::string> song;
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count && !song; ++i) {
+    std::wstring name(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+    name.resize(DragQueryFileW(drop, i, name.data(), static_cast<UINT>(name.size())));
+    std::string narrow(name.size() * 2 + 1, '\0');
+    const int length = WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, narrow.data(),
+                                           static_cast<int>(narrow.size()), nullptr, nullptr);
+    narrow.resize(length > 0 ? static_cast<std::size_t>(length - 1) : 0);
+    if (IsSongFileName(narrow)) song = narrow;
+  }
+  DragFinish(drop);
+  if (song) OpenSongFile(*song);
+}
+
+void COrvel_mfcDlg::UpdateCaption() {
+  if (!m_running || m_hWnd == nullptr) return;
+  const std::int32_t warnings = m_marks ? m_marks->Warnings() : 0;
+  const std::wstring caption =
+      WideFileName(m_files.CaptionPrefix()) + m_caption +
+      (warnings == 0 ? std::wstring()
+                     : WithArgument(Wide(res::kWarningsCaption), std::to_wstring(warnings)));
+  if (WindowText(m_hWnd) != caption) SetWindowTextW(m_hWnd, caption.c_str());
+}
+
+ByteString COrvel_mfcDlg::EditorText() const {
+  return BytesFromControlText(WindowText(GetDlgItem(m_hWnd, res::IDC_SONG)));
+}
+
+void COrvel_mfcDlg::ReplaceEditorText(const ByteString& text) {
+  ShowText(GetDlgItem(m_hWnd, res::IDC_SONG), ControlTextFromBytes(text), true);
+}
+
+void COrvel_mfcDlg::Failed(FileFailure what, const std::string& path) {
+  const std::string_view text =
+      what == FileFailure::open ? res::kOpenFailedText : res::kSaveFailedText;
+  m_questions->Failed(m_hWnd, WithArgument(Wide(text), WideFileName(path)));
+}
+
+void COrvel_mfcDlg::AddStatusLine() {
+  const LayoutRect units = StatusLineUnits(res::kMainDialog);
+  RECT area{units.x, units.y, units.x + units.width, units.y + units.height};
+  MapDialogRect(m_hWnd, &area);
+  RECT client;
+  GetClientRect(m_hWnd, &client);
+  RECT window;
+  GetWindowRect(m_hWnd, &window);
+  SetWindowPos(m_hWnd, nullptr, 0, 0, window.right - window.left,
+               window.bottom - window.top + (area.bottom - client.bottom),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  m_statusLine =
+      CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX,
+                      area.left, area.top, area.right - area.left, area.bottom - area.top, m_hWnd,
+                      nullptr, m_instance, nullptr);
+  SendMessageW(m_statusLine, WM_SETFONT, SendMessageW(m_hWnd, WM_GETFONT, 0, 0), FALSE);
+}
+
+void COrvel_mfcDlg::RefreshStatusLine() {
+  if (m_statusLine == nullptr || !m_running) return;
+  HWND editor = GetDlgItem(m_hWnd, res::IDC_SONG);
+  DWORD from = 0;
+  DWORD caret = 0;
+  SendMessageW(editor, EM_GETSEL, reinterpret_cast<WPARAM>(&from),
+               reinterpret_cast<LPARAM>(&caret));
+  const auto line = static_cast<std::int32_t>(SendMessageW(editor, EM_LINEFROMCHAR, caret, 0));
+  const auto lineStart = static_cast<DWORD>(SendMessageW(editor, EM_LINEINDEX, line, 0));
+  const DialogCore::PlaybackPosition position = m_core.ReadPlaybackPosition();
+  StatusFields fields;
+  fields.playing = position.playing;
+  fields.positionCall = position.positionCall;
+  fields.timeline = &m_core.Timeline();
+  fields.tempo = position.tempo;
+  fields.line = line + 1;
+  fields.column = static_cast<std::int32_t>(caret - lineStart) + 1;
+  const std::wstring text = ControlTextFromBytes(FormatStatusText(fields));
+  // Only a changed line is drawn again.
+  if (text == m_statusShown) return;
+  m_statusShown = text;
+  SetWindowTextW(m_statusLine, text.c_str());
+}
+
+namespace {
+
+// Hues far apart for neighbouring channels, which are the ones a song uses together; as the
+// Linux window colours them (saturation 200, value 230 of 255).
+COLORREF ChannelColour(int channel, bool muted) {
+  if (muted) return RGB(150, 150, 150);
+  static constexpr int kHues[16] = {0,  210, 120, 40, 280, 170, 330, 80,
+                                    20, 240, 150, 60, 300, 190, 350, 100};
+  const int hue = kHues[channel % 16];
+  const int v = 230;
+  const int low = v * (255 - 200) / 255;
+  const int rising = low + (v - low) * (hue % 60) / 60;
+  const int falling = v - (v - low) * (hue % 60) / 60;
+  switch (hue / 60) {
+    case 0:
+      return RGB(v, rising, low);
+    case 1:
+      return RGB(falling, v, low);
+    case 2:
+      return RGB(low, v, rising);
+    case 3:
+      return RGB(low, falling, v);
+    case 4:
+      return RGB(rising, low, v);
+    default:
+      return RGB(v, low, falling);
+  }
+}
+
+// The editor's character place of a byte of the song, as ControlTextFromBytes shows the bytes.
+DWORD CharacterOfByte(std::string_view bytes, std::int32_t offset) {
+  DWORD place = 0;
+  std::size_t at = 0;
+  while (at < bytes.size() && at < static_cast<std::size_t>(offset)) {
+    if (bytes[at] == '\r' || bytes[at] == '\n') {
+      at += bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n' ? 2 : 1;
+      place += 2;
+    } else {
+      at += Cp932CharacterLength(bytes, at);
+      ++place;
+    }
+  }
+  return place;
+}
+
+constexpr UINT_PTR kShowingSubclass = 1;
+
+}  // namespace
+
+void COrvel_mfcDlg::SubclassShowingControls() {
+  for (HWND child = GetWindow(m_hWnd, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP) {
+      wchar_t className[16] = {};
+      GetClassNameW(child, className, 16);
+      if (lstrcmpiW(className, L"Static") == 0) m_strip = child;
+    }
+  }
+  if (m_strip != nullptr)
+    SetWindowSubclass(m_strip, ShowingControlProc, kShowingSubclass,
+                      reinterpret_cast<DWORD_PTR>(this));
+  SetWindowSubclass(GetDlgItem(m_hWnd, res::IDC_SONG), ShowingControlProc, kShowingSubclass,
+                    reinterpret_cast<DWORD_PTR>(this));
+}
+
+LRESULT CALLBACK COrvel_mfcDlg::ShowingControlProc(HWND control, UINT message, WPARAM wParam,
+                                                   LPARAM lParam, UINT_PTR /*id*/, DWORD_PTR self) {
+  if (message == WM_NCDESTROY) {
+    RemoveWindowSubclass(control, ShowingControlProc, kShowingSubclass);
+    return DefSubclassProc(control, message, wParam, lParam);
+  }
+  auto* dialog = reinterpret_cast<COrvel_mfcDlg*>(self);
+  if (message == WM_MOUSEMOVE && control != dialog->m_strip && dialog->m_marks)
+    dialog->m_marks->MouseMoved(lParam);
+  if (message != WM_PAINT) return DefSubclassProc(control, message, wParam, lParam);
+  const LRESULT result = DefSubclassProc(control, message, wParam, lParam);
+  if (control == dialog->m_strip) {
+    dialog->PaintStripMarks(control);
+  } else {
+    dialog->PaintEditorNotes(control);
+    if (dialog->m_marks) dialog->m_marks->Paint(control);
+  }
+  return result;
+}
+
+void COrvel_mfcDlg::StartedPlaying() {
+  const SongTimeline& timeline = m_core.Timeline();
+  m_stripBase = StripBaseNote(timeline.sounded, timeline.lowestNote, timeline.highestNote);
+  m_editedSincePlay = false;
+  RefreshPlayingNotes();
+}
+
+void COrvel_mfcDlg::RefreshPlayingNotes() {
+  PlayingNotesNow now = ReadPlayingNotes(m_core, m_stripBase);
+  if (now.notes == m_playingNotes) return;
+  // Only the controls whose part changed are drawn again.
+  const auto keys = [](const std::vector<PlayingNote>& notes) {
+    std::vector<std::pair<int, bool>> out;
+    for (const PlayingNote& note : notes)
+      out.emplace_back(note.key * 16 + note.channel, note.muted);
+    return out;
+  };
+  const bool keysChanged = keys(now.notes) != keys(m_playingNotes);
+  m_playingNotes = std::move(now.notes);
+  if (keysChanged && m_strip != nullptr) InvalidateRect(m_strip, nullptr, FALSE);
+  if (!m_editedSincePlay) InvalidateRect(GetDlgItem(m_hWnd, res::IDC_SONG), nullptr, FALSE);
+}
+
+void COrvel_mfcDlg::PaintStripMarks(HWND strip) const {
+  if (m_playingNotes.empty()) return;
+  HDC dc = GetDC(strip);
+  for (int key = 0; key < kStripKeyCount; ++key) {
+    std::vector<const PlayingNote*> onKey;
+    for (const PlayingNote& note : m_playingNotes) {
+      if (note.key == key) onKey.push_back(&note);
+    }
+    if (onKey.empty()) continue;
+    // Channels on one key share its mark side by side.
+    const StripRect area = StripMarkArea(key);
+    const int count = static_cast<int>(onKey.size());
+    for (int i = 0; i < count; ++i) {
+      const int left = area.x + area.width * i / count;
+      const int right = std::max(area.x + area.width * (i + 1) / count, left + 1);
+      const RECT r{left, area.y, right, area.y + area.height};
+      HBRUSH brush = CreateSolidBrush(ChannelColour(onKey[static_cast<std::size_t>(i)]->channel,
+                                                    onKey[static_cast<std::size_t>(i)]->muted));
+      FillRect(dc, &r, brush);
+      DeleteObject(brush);
+    }
+  }
+  ReleaseDC(strip, dc);
+}
+
+void COrvel_mfcDlg::PaintEditorNotes(HWND editor) const {
+  if (m_editedSincePlay || m_playingNotes.empty()) return;
+  HDC dc = GetDC(editor);
+  const HGDIOBJ oldFont =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(editor, WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, oldFont);
+  RECT client;
+  GetClientRect(editor, &client);
+  for (const PlayingNote& note : m_playingNotes) {
+    if (!note.spanned) continue;
+    const DWORD first = CharacterOfByte(m_core.m_song.view(), note.from);
+    const DWORD last = CharacterOfByte(m_core.m_song.view(), note.to) - 1;
+    const LRESULT from = SendMessageW(editor, EM_POSFROMCHAR, first, 0);
+    const LRESULT to = SendMessageW(editor, EM_POSFROMCHAR, last, 0);
+    if (from == -1 || to == -1) continue;
+    const int left = static_cast<short>(LOWORD(from));
+    const int top = static_cast<short>(HIWORD(from));
+    const int right = static_cast<short>(LOWORD(to)) + metrics.tmAveCharWidth;
+    if (top < 0 || top >= client.bottom || static_cast<short>(HIWORD(to)) != top) continue;
+    // A bar under the note's letters in its channel's colour, leaving the text readable.
+    const RECT bar{left, top + metrics.tmHeight - 2, std::max(right, left + 2),
+                   top + metrics.tmHeight};
+    HBRUSH brush = CreateSolidBrush(ChannelColour(note.channel, note.muted));
+    FillRect(dc, &bar, brush);
+    DeleteObject(brush);
+  }
+  ReleaseDC(editor, dc);
 }

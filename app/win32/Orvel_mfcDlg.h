@@ -1,16 +1,26 @@
 #pragma once
 // The main window: dialog template 102 from the program's resources over the dialog's windowless
 // state and logic.
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/core/DialogCore.h"
+#include "app/core/DocumentCommands.h"
+#include "app/core/KeyboardStrip.h"
+#include "app/core/PlayingNotes.h"
+#include "app/win32/CommandKeys.h"
+#include "app/win32/SongMarks.h"
+#include "app/win32/WindowQuestions.h"
 #include "platform/win32/WinTypes.h"
 
-class COrvel_mfcDlg {
+class COrvel_mfcDlg : private DocumentWindow {
  public:
   static constexpr UINT_PTR kUiTimerId = 17993;
   static constexpr UINT kUiTimerInterval = 100;  // ms
+  // Posted after the user's keys and clicks in the editor: the cursor may have moved.
+  static constexpr UINT kRefreshMessage = WM_APP + 1;
 
   explicit COrvel_mfcDlg(HINSTANCE instance);
   virtual ~COrvel_mfcDlg();
@@ -20,11 +30,20 @@ class COrvel_mfcDlg {
   // Creates the window, which runs OnInitDialog, and handles its messages until it is gone.
   // Returns IDCANCEL once the window is gone, -1 when it could not be made at all.
   INT_PTR DoModal();
+  // The window made and started, without the loop: false when it could not be made or start-up
+  // ended it. DoModal's loop, and a test's, then hand every message to PreTranslateMessage first.
+  bool Create();
+  // The window's keys and the dialog manager's; true when msg was theirs.
+  bool PreTranslateMessage(MSG& msg);
 
   // TRUE: the controls' texts into m_song and m_reference; FALSE: the strings into the controls.
   BOOL UpdateData(BOOL saveAndValidate = TRUE);
 
   void OnPlay();
+  // The notes shown as playing now, in the editor and on the strip.
+  const std::vector<PlayingNote>& PlayingNotes() const { return m_playingNotes; }
+  // The checker's marks shown in the editor (none before start-up).
+  std::size_t MarkCount() const { return m_marks ? m_marks->MarkCount() : 0; }
   void OnStop();
   void OnClear();
   // The About command (16) opens the About box; false for every other command, which is the
@@ -39,17 +58,74 @@ class COrvel_mfcDlg {
   // with the window, its timer and the clock left running, when the user goes back to it.
   bool DestroyWindow();
 
+  // The file commands; the right-click menu and the keys reach them too.
+  void OnOpen() { m_files.Open(); }
+  bool OpenSongFile(const std::string& path) { return m_files.OpenFile(path); }
+  void OnSave() { m_files.Save(); }
+  void OnSaveAs() { m_files.SaveAs(); }
+  void OnNew();
+  // F6, F7: from the editor's cursor, or its selection in a loop.
+  void PlayFromLine();
+  void PlayFromCursor();
+  void SelectAll();
+
+  // Tests answer the file commands' questions without a box.
+  void SetQuestions(std::unique_ptr<WindowQuestions> questions) {
+    m_questions = std::move(questions);
+  }
+  const DocumentCommands& Files() const { return m_files; }
+
   DialogCore& Core() { return m_core; }
   const DialogCore& Core() const { return m_core; }
   HWND GetSafeHwnd() const { return m_hWnd; }
 
   UINT_PTR m_uiTimerId = 0;
 
+ protected:
+  // Start-up's sound device; tests that use no sound replace it.
+  virtual bool OpenSoundDevice() { return m_core.InitSoundDevice(m_hWnd); }
+
  private:
   static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   bool OnCommand(UINT id);
   void OnPaint();
+  // The right-click menu at a place on the screen (-1, -1: from the keyboard), and its command.
+  void OnContextMenu(HWND clicked, LPARAM place);
+  HMENU BuildMenu() const;
+  void OnDropFiles(HDROP drop);
+  void UpdateCaption();
+  // The one-line status area below the template's: made at start-up, the window that much taller.
+  void AddStatusLine();
+  void RefreshStatusLine();
+  // The playing notes: marks on the keyboard strip and bars under the notes in the editor,
+  // drawn over the two controls' own painting.
+  void SubclassShowingControls();
+  void StartedPlaying();
+  void RefreshPlayingNotes();
+  void PaintStripMarks(HWND strip) const;
+  void PaintEditorNotes(HWND editor) const;
+  static LRESULT CALLBACK ShowingControlProc(HWND control, UINT message, WPARAM wParam,
+                                             LPARAM lParam, UINT_PTR id, DWORD_PTR self);
+  // The byte offset in the song the control's texts give of a character place in the editor.
+  std::int32_t ByteOffsetInSong(const ControlTexts& texts, DWORD character) const;
+
+  // DocumentWindow: the editor and this window's questions.
+  ByteString EditorText() const override;
+  void ReplaceEditorText(const ByteString& text) override;
+  std::optional<std::string> AskOpenName() override { return m_questions->OpenName(m_hWnd); }
+  std::optional<ChosenSaveName> AskSaveName() override { return m_questions->SaveName(m_hWnd); }
+  bool AskDiscardChanges(bool forNew) override {
+    return m_questions->DiscardChanges(m_hWnd, forNew);
+  }
+  SaveChangesAnswer AskSaveChanges(const std::string& fileName) override {
+    return m_questions->AskSaveChanges(m_hWnd, fileName);
+  }
+  OpenAnswer AskConvert(Dialect dialect) override {
+    return m_questions->AskConvert(m_hWnd, dialect);
+  }
+  void Failed(FileFailure what, const std::string& path) override;
+  void DocumentChanged() override { UpdateCaption(); }
 
   // A control's text converted to bytes when the user changed it since UpdateData(FALSE) filled
   // it; nothing when unchanged, so the string keeps exactly the bytes (and buffer) it has.
@@ -62,8 +138,19 @@ class COrvel_mfcDlg {
   HWND m_hWnd = nullptr;
   DialogCore m_core;
   HICON m_appIcon = nullptr;
+  CommandKeys m_keys;
   std::wstring m_songShown;       // the editor's text as UpdateData(FALSE) left it
   std::wstring m_referenceShown;  // the panel's text as UpdateData(FALSE) left it
   bool m_running = false;         // start-up completed: the editor holds the user's text
   bool m_windowDestroyed = false;
+  std::unique_ptr<WindowQuestions> m_questions = std::make_unique<SystemWindowQuestions>();
+  DocumentCommands m_files{*this};
+  std::wstring m_caption;  // the template's, before the document's prefix
+  HWND m_statusLine = nullptr;
+  std::wstring m_statusShown;
+  HWND m_strip = nullptr;  // the keyboard strip's bitmap
+  std::vector<PlayingNote> m_playingNotes;
+  std::int32_t m_stripBase = kStripDefaultBase;
+  bool m_editedSincePlay = false;  // the editor no longer shows the bytes that play
+  std::unique_ptr<SongMarks> m_marks;
 };

@@ -25,6 +25,9 @@ constexpr int kAdvice = 102;
 constexpr int kCloseAnyway = 103;  // "go back" is IDCANCEL: Escape and the close box
 constexpr int kOverwrite = 104;
 constexpr int kDontSave = 105;
+constexpr int kSave = 106;
+constexpr int kConvert = 107;
+constexpr int kAsIs = 108;
 
 std::wstring FromUtf8(const std::string& text) {
   if (text.empty()) return {};
@@ -204,4 +207,34 @@ bool AskBeforeReplacingChangedSong(HWND owner, DialogCore& core) {
   return core.AnswerChangedSongFile(answer == kOverwrite  ? Answer::overwrite
                                     : answer == kDontSave ? Answer::leaveTheirs
                                                           : Answer::goBack);
+}
+
+SaveChangesAnswer AskSaveChangesBox(HWND owner, const std::wstring& fileName) {
+  BoxTexts texts;
+  texts.message = ControlTextFromBytes(res::kSaveChangesText);
+  if (const std::size_t at = texts.message.find(L"%1"); at != std::wstring::npos)
+    texts.message.replace(at, 2, fileName);
+  texts.buttons = {{kSave, ControlTextFromBytes(res::kSaveButton)},
+                   {kDontSave, ControlTextFromBytes(res::kDontSaveButton)},
+                   {IDCANCEL, ControlTextFromBytes(res::kCancelButton)}};
+  const INT_PTR answer =
+      ShowBox(owner, ControlTextFromBytes(std::string_view(res::kMainDialog.caption)), texts);
+  return answer == kSave       ? SaveChangesAnswer::Save
+         : answer == kDontSave ? SaveChangesAnswer::DontSave
+                               : SaveChangesAnswer::Cancel;
+}
+
+OpenAnswer AskConvertBox(HWND owner, const std::wstring& dialectName) {
+  BoxTexts texts;
+  texts.message = ControlTextFromBytes(res::kConvertOnOpenText);
+  if (const std::size_t at = texts.message.find(L"%1"); at != std::wstring::npos)
+    texts.message.replace(at, 2, dialectName);
+  texts.buttons = {{kConvert, ControlTextFromBytes(res::kConvertOnOpenConvert)},
+                   {kAsIs, ControlTextFromBytes(res::kConvertOnOpenAsIs)},
+                   {IDCANCEL, ControlTextFromBytes(res::kCancelButton)}};
+  const INT_PTR answer =
+      ShowBox(owner, ControlTextFromBytes(std::string_view(res::kMainDialog.caption)), texts);
+  return answer == kConvert ? OpenAnswer::Convert
+         : answer == kAsIs  ? OpenAnswer::AsIs
+                            : OpenAnswer::Cancel;
 }

@@ -4,7 +4,10 @@
 // that someone else changed since the window read or wrote it.
 #include <vector>
 
+#include <string>
+
 #include "app/core/DialogCore.h"
+#include "app/core/DocumentCommands.h"
 
 // Shows the files, each with the system's reason, and waits for the answer. True: close anyway.
 // "Go back" is the default and Escape's answer, so a stray key never throws the song away.
@@ -13,3 +16,9 @@ bool AskCloseWithoutSaving(HWND owner, const std::vector<SaveFailure>& failures)
 // Asks only when the core finds the song file changed, and hands the answer to the core. True
 // when closing goes on (上書き, 保存しない); false for 戻る, the default and Escape's answer.
 bool AskBeforeReplacingChangedSong(HWND owner, DialogCore& core);
+
+// Closing with unsaved changes to the open file fileName: 保存 / 保存しない / キャンセル, the last
+// the default and Escape's answer.
+SaveChangesAnswer AskSaveChangesBox(HWND owner, const std::wstring& fileName);
+// Opening a song written for another player: 変換する / そのまま開く / キャンセル.
+OpenAnswer AskConvertBox(HWND owner, const std::wstring& dialectName);

@@ -26,6 +26,7 @@
 #include <string>
 #include <utility>
 
+#include "app/core/WindowLayout.h"
 #include "platform/codepage/CodePage932.h"
 #include "res/DialogTemplates.h"
 #include "res/Resource.h"
@@ -87,9 +88,9 @@ int MulDiv(int value, int numerator, int denominator) {
 // Template 102 as the dialog manager laid it out on the screen. With Decorated=N Wine draws the
 // frame and the caption inside the window's X window, so xdotool's geometry is the whole window:
 // the frame is equally wide left, right and below, the caption adds to it above. The client area
-// is the template's size in dialog units turned into pixels by the dialog font's base units; the
-// width alone tells the horizontal unit (the frame is a few pixels wide), the height then the
-// vertical one (a caption is 12 to 32 pixels high).
+// is the template's size (with the status line below it) in dialog units turned into pixels by the
+// dialog font's base units; the width alone tells the horizontal unit (the frame is a few pixels
+// wide), the height then the vertical one (a caption is 12 to 32 pixels high).
 struct DialogOnScreen {
   QRect client;
   int baseX = 0, baseY = 0;
@@ -110,7 +111,8 @@ std::optional<DialogOnScreen> FindDialogOnScreen(const QRect& window) {
     if (twiceFrame < 0 || twiceFrame > 16 || twiceFrame % 2 != 0) continue;
     const int frame = twiceFrame / 2;
     for (int baseY = 4; baseY <= 80; ++baseY) {
-      const int height = MulDiv(res::kMainDialog.cy, baseY, 8);
+      // The status line below the template's area makes the client area taller.
+      const int height = MulDiv(res::kMainDialog.cy + kStatusLineHeight, baseY, 8);
       const int caption = window.height() - 2 * frame - height;
       if (caption < 12 || caption > 32) continue;
       if (found) return std::nullopt;  // two readings: the window is not what it should be

@@ -179,7 +179,7 @@ TEST_F(MainTemplate, TheSameTextAgainKeepsTheUndoStep) {
 TEST_F(MainTemplate, F5PressesPlayAndShiftF5StopFromTheEditor) {
   EXPECT_TRUE(PressKey(VK_F5, false));
   EXPECT_TRUE(PressKey(VK_F5, true));
-  EXPECT_FALSE(PressKey(VK_F6, false));
+  EXPECT_FALSE(PressKey(VK_F9, false));  // no command of the window
   EXPECT_EQ(m_commands, (std::vector<int>{res::IDC_PLAY, res::IDC_STOP}));
 }
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-enum class Answer { Escape, Enter, CloseAnyway, Overwrite, DontSave };
+enum class Answer { Escape, Enter, CloseAnyway, Overwrite, DontSave, Button };
 
 struct Seen {
   bool shown = false;
@@ -27,6 +27,7 @@ struct Seen {
 
 // What the person does once the box is up, and what they saw.
 Answer g_answer = Answer::Escape;
+std::wstring g_button;  // Answer::Button: the text of the button pressed
 Seen g_seen;
 HHOOK g_hook = nullptr;
 
@@ -53,12 +54,16 @@ LRESULT CALLBACK OnActivate(int code, WPARAM wParam, LPARAM lParam) {
         break;
       case Answer::CloseAnyway:
       case Answer::Overwrite:
-      case Answer::DontSave: {
+      case Answer::DontSave:
+      case Answer::Button: {
         // The button whose text is that answer.
         const std::wstring text =
-            ControlTextFromBytes(g_answer == Answer::CloseAnyway ? res::kSaveFailureCloseAnyway
-                                 : g_answer == Answer::Overwrite ? res::kSongChangedOverwrite
-                                                                 : res::kSongChangedDontSave);
+            g_answer == Answer::Button
+                ? g_button
+                : ControlTextFromBytes(g_answer == Answer::CloseAnyway
+                                           ? res::kSaveFailureCloseAnyway
+                                       : g_answer == Answer::Overwrite ? res::kSongChangedOverwrite
+                                                                       : res::kSongChangedDontSave);
         for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
              child = GetWindow(child, GW_HWNDNEXT)) {
           if (WindowText(child) == text) PostMessageW(child, BM_CLICK, 0, 0);
@@ -153,6 +158,33 @@ TEST(ChangedSongBox, AsksAndEachAnswerReachesTheCore) {
     std::ifstream file("Orvel.mml", std::ios::binary);
     const std::string content((std::istreambuf_iterator<char>(file)), {});
     EXPECT_EQ(content, c.songWritten ? "mine" : "theirs");
+  }
+}
+
+// Closing with changes to the open file asks with the window's own three buttons.
+TEST(SaveChangesBox, EachButtonIsItsAnswerAndEscapeStays) {
+  const struct {
+    Answer answer;
+    std::string_view button;
+    SaveChangesAnswer expected;
+  } cases[] = {{Answer::Button, res::kSaveButton, SaveChangesAnswer::Save},
+               {Answer::Button, res::kDontSaveButton, SaveChangesAnswer::DontSave},
+               {Answer::Escape, {}, SaveChangesAnswer::Cancel}};
+  for (const auto& c : cases) {
+    g_button = ControlTextFromBytes(c.button);
+    SaveChangesAnswer got = SaveChangesAnswer::Cancel;
+    AskWith(c.answer, [&] {
+      got = AskSaveChangesBox(nullptr, L"tune.mml");
+      return true;
+    });
+    EXPECT_EQ(got, c.expected) << static_cast<int>(c.answer);
+    ASSERT_TRUE(g_seen.shown);
+    std::wstring all;
+    for (const std::wstring& text : g_seen.texts) all += text + L"\n";
+    EXPECT_NE(all.find(L"tune.mml"), std::wstring::npos);
+    for (const std::string_view button :
+         {res::kSaveButton, res::kDontSaveButton, res::kCancelButton})
+      EXPECT_NE(all.find(ControlTextFromBytes(button)), std::wstring::npos);
   }
 }
 

@@ -1,15 +1,27 @@
 // Opening the files orvel-render reads, on the C runtime's descriptors of the system's files:
-// in binary mode, so a song's CR LF line ends come through as they are.
+// in binary mode, so a song's CR LF line ends come through as they are. Names arrive in UTF-8
+// (from the wide command line) and are opened by their wide names.
 #include "tools/orvel-render/InputFile.h"
 
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
 
+#include <windows.h>
+
 #include <cerrno>
 #include <cstring>
 
 namespace {
+
+std::wstring WideName(const std::string& path) {
+  const int length = MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, nullptr, 0);
+  if (length <= 0) return std::wstring(path.begin(), path.end());
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, wide.data(), length);
+  wide.resize(wide.size() - 1);
+  return wide;
+}
 
 const char* WhatItIs(unsigned short mode) {
   if ((mode & _S_IFMT) == _S_IFDIR) return "is a directory, not a regular file";
@@ -21,7 +33,8 @@ const char* WhatItIs(unsigned short mode) {
 
 std::optional<UniqueFd> OpenInputFile(const std::string& path, std::string& error) {
   struct _stat64 info {};
-  if (::_stat64(path.c_str(), &info) != 0) {
+  const std::wstring name = WideName(path);
+  if (::_wstat64(name.c_str(), &info) != 0) {
     error = std::strerror(errno);
     return std::nullopt;
   }
@@ -29,7 +42,7 @@ std::optional<UniqueFd> OpenInputFile(const std::string& path, std::string& erro
     error = WhatItIs(info.st_mode);
     return std::nullopt;
   }
-  UniqueFd fd(::_open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT));
+  UniqueFd fd(::_wopen(name.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT));
   if (!fd) {
     error = std::strerror(errno);
     return std::nullopt;
@@ -39,7 +52,7 @@ std::optional<UniqueFd> OpenInputFile(const std::string& path, std::string& erro
 
 std::optional<std::string> OutputFileProblem(const std::string& path) {
   struct _stat64 info {};
-  if (::_stat64(path.c_str(), &info) != 0 || (info.st_mode & _S_IFMT) == _S_IFREG)
+  if (::_wstat64(WideName(path).c_str(), &info) != 0 || (info.st_mode & _S_IFMT) == _S_IFREG)
     return std::nullopt;
   return WhatItIs(info.st_mode);
 }

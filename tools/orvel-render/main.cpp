@@ -16,8 +16,9 @@
 #include "tools/orvel-render/StdioMode.h"
 #include "tools/orvel-render/Trace.h"
 
-int main(int argc, char** argv) {
-  UseBinaryStdio();
+namespace {
+
+int Run(int argc, const char* const* argv) {
   const std::span<const char* const> args(argv + 1,
                                           static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
   const ParsedCommandLine parsed = ParseRenderOptions(args);
@@ -74,3 +75,34 @@ int main(int argc, char** argv) {
   if (options.trace) return RunTrace(options, *song, stdout, stderr);
   return RenderAudio(options, *song, stderr);
 }
+
+}  // namespace
+
+#if defined(_WIN32)
+#include <windows.h>
+
+#include <vector>
+
+// The wide command line, so that any file name reaches the program: each argument in UTF-8,
+// which the file functions here turn back into the system's wide names.
+int wmain(int argc, wchar_t** wargv) {
+  UseBinaryStdio();
+  std::vector<std::string> args;
+  for (int i = 0; i < argc; ++i) {
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wargv[i], -1, nullptr, 0, nullptr, nullptr);
+    std::string arg(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wargv[i], -1, arg.data(), length, nullptr, nullptr);
+    arg.resize(arg.size() - 1);  // the NUL
+    args.push_back(std::move(arg));
+  }
+  std::vector<const char*> argv;
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  argv.push_back(nullptr);
+  return Run(argc, argv.data());
+}
+#else
+int main(int argc, char** argv) {
+  UseBinaryStdio();
+  return Run(argc, argv);
+}
+#endif

@@ -1,0 +1,68 @@
+#pragma once
+// The song checker's findings in the native editor: the song is checked on a thread of its own a
+// moment after the user stops typing (BackgroundCheck), each finding is a wavy underline drawn over
+// the edit control's own painting at the places EM_POSFROMCHAR gives, its message the tooltip
+// over it, and the window's caption counts the warnings.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/check/BackgroundCheck.h"
+#include "app/check/MarkIndex.h"
+#include "platform/win32/WinTypes.h"
+
+class SongMarks {
+ public:
+  static constexpr UINT kCheckedMessage = WM_APP + 2;  // posted to the window: a check is done
+  static constexpr UINT_PTR kQuietTimer = 17994;       // the window's timer that starts a check
+  static constexpr UINT kQuietMs = 300;
+
+  SongMarks(HWND window, HWND editor, std::function<std::int32_t()> channelCount);
+  ~SongMarks();
+  SongMarks(const SongMarks&) = delete;
+  SongMarks& operator=(const SongMarks&) = delete;
+
+  // The editor's text changed: the marks are of an older text, and a check follows shortly.
+  void TextChanged();
+  // The quiet timer: the editor's text to the checker.
+  void CheckNow();
+  // kCheckedMessage: the finished check's marks shown, when they are of the text shown.
+  void TakeResult();
+  // After the editor has painted itself.
+  void Paint(HWND editor) const;
+  void MouseMoved(LPARAM place);
+  // WM_NOTIFY for the window: the tooltip asks for its text. True when it was the tooltip's.
+  bool OnNotify(LPARAM header);
+  void Stop();
+
+  std::int32_t Warnings() const { return m_warnings; }
+  std::size_t MarkCount() const { return m_index.size(); }
+
+ private:
+  struct Result {
+    std::uint64_t generation = 0;
+    std::string bytes;
+    std::vector<SongDiagnostic> diagnostics;
+  };
+  std::wstring MessagesAt(int character) const;
+
+  HWND m_window;
+  HWND m_editor;
+  HWND m_tooltip = nullptr;
+  std::function<std::int32_t()> m_channelCount;
+  std::uint64_t m_generation = 1;
+  std::uint64_t m_shownGeneration = 0;
+  std::vector<SongDiagnostic> m_diagnostics;
+  std::vector<std::wstring> m_messages;
+  MarkIndex m_index;
+  std::int32_t m_warnings = 0;
+  std::wstring m_tipText;
+  int m_tipCharacter = -1;
+  std::mutex m_resultMutex;
+  std::optional<Result> m_result;  // guarded by m_resultMutex
+  std::unique_ptr<BackgroundCheck> m_checker;
+};
