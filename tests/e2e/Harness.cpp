@@ -149,6 +149,11 @@ bool VirtualDisplay::Start() {
   return false;
 }
 
+bool VirtualDisplay::TakesClients() const {
+  return !m_display.isEmpty() &&
+         Run(FindTool("xdotool"), {"getdisplaygeometry"}, WithDisplay(m_display)).has_value();
+}
+
 bool VirtualDisplay::StartOn(const QString& display) {
   m_server.Stop();
   QProcess& server = m_server.Process();

@@ -64,6 +64,8 @@ class VirtualDisplay {
   // names one: on a shared machine each person keeps to display numbers of their own.
   bool Start();
   const QString& Display() const { return m_display; }
+  // Whether a client can connect now.
+  bool TakesClients() const;
 
  private:
   bool StartOn(const QString& display);

@@ -47,7 +47,16 @@ class PersonAtTheWindow : public ::testing::Test {
 
   void Launch() {
     ASSERT_TRUE(m_orvel.Start(m_display, m_sound, m_work.path()));
-    ASSERT_TRUE(m_orvel.WaitForMainWindow(*m_xdo)) << "the main window did not appear";
+    if (!m_orvel.WaitForMainWindow(*m_xdo) && !m_display.TakesClients()) {
+      // The display lost its socket after it was checked (another test's server, ending, can
+      // take a recently used number's socket with it when many run side by side): the program
+      // once more on a new one.
+      ASSERT_TRUE(m_display.Start()) << "Xvfb did not start again";
+      m_xdo.emplace(m_display.Display());
+      ASSERT_TRUE(m_orvel.Start(m_display, m_sound, m_work.path()));
+      ASSERT_TRUE(m_orvel.WaitForMainWindow(*m_xdo)) << "the main window did not appear";
+    }
+    ASSERT_FALSE(m_orvel.Window().isEmpty()) << "the main window did not appear";
     RecordProperty("window_shown_ms", static_cast<int>(m_orvel.SinceStartMs()));
     // The click positions come from the layout computed in this process: it holds on screen
     // only if the window there has the very same size.
