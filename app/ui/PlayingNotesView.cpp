@@ -3,7 +3,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <mutex>
@@ -79,6 +82,13 @@ void PlayingNotesView::Started() {
   // The core's song bytes are only written on this thread, so reading them needs no lock.
   Show({});  // whatever the last song left
   m_positions = DocumentPositionsOfBytes(m_core.m_song.view());
+  // The highlight's cursors, its repaint and Qt's rectangles for it each measure the lines it
+  // lies on; a block's layout otherwise shapes its text anew for every one of them, many times a
+  // second while a song plays. Kept shaped instead (a song's text is small); an edit lays the
+  // block out again, which drops what was kept.
+  for (QTextBlock block = m_editor.document()->begin(); block.isValid(); block = block.next()) {
+    if (QTextLayout* layout = block.layout()) layout->setCacheEnabled(true);
+  }
   // The song's range of notes, from the core's private run of it at Play.
   const SongTimeline& timeline = m_core.Timeline();
   m_stripBase = StripBaseNote(timeline.sounded, timeline.lowestNote, timeline.highestNote);
