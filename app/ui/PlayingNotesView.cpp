@@ -127,7 +127,9 @@ void PlayingNotesView::Refresh() {
       state.sounding = channel.silent == 0;
     }
   }
-  std::vector<Note> notes;
+  // Filled anew each refresh into the same storage: most refreshes find the notes unchanged.
+  std::vector<Note>& notes = m_refreshed;
+  notes.clear();
   const char* song = m_core.m_song.constData();
   const std::uint32_t audible = m_core.AudibleChannels();
   if (playing) {
@@ -158,7 +160,7 @@ void PlayingNotesView::Refresh() {
     m_timer.stop();  // the song has ended or stopped: nothing more to follow
     emit PlayingChanged(false);
   }
-  if (notes != m_notes) Show(std::move(notes));
+  if (notes != m_notes) Show(notes);
 }
 
 namespace {
