@@ -3,7 +3,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -54,6 +57,13 @@ void PlayingNotesView::Started() {
   // The core's song bytes are only written on this thread, so reading them needs no lock.
   Show({});  // whatever the last song left
   m_positions = DocumentPositionsOfBytes(m_core.m_song.view());
+  // The highlight's cursors, its repaint and Qt's rectangles for it each measure the lines it
+  // lies on; a block's layout otherwise shapes its text anew for every one of them, many times a
+  // second while a song plays. Kept shaped instead (a song's text is small); an edit lays the
+  // block out again, which drops what was kept.
+  for (QTextBlock block = m_editor.document()->begin(); block.isValid(); block = block.next()) {
+    if (QTextLayout* layout = block.layout()) layout->setCacheEnabled(true);
+  }
   // The song's range of notes, from the core's private run of it at Play.
   const SongTimeline& timeline = m_core.Timeline();
   m_stripBase = StripBaseNote(timeline.sounded, timeline.lowestNote, timeline.highestNote);
@@ -71,7 +81,9 @@ void PlayingNotesView::Stopped() {
 
 void PlayingNotesView::Refresh() {
   const PlayingNotesNow now = ReadPlayingNotes(m_core, m_stripBase);
-  std::vector<Note> notes;
+  // Filled anew each refresh into the same storage: most refreshes find the notes unchanged.
+  std::vector<Note>& notes = m_refreshed;
+  notes.clear();
   if (now.playing) {
     // Both bounds: the song bytes are replaced only on this thread, but not only at Play.
     const auto positions = static_cast<std::int64_t>(m_positions.size());
@@ -90,7 +102,7 @@ void PlayingNotesView::Refresh() {
     m_timer.stop();  // the song has ended or stopped: nothing more to follow
     emit PlayingChanged(false);
   }
-  if (notes != m_notes) Show(std::move(notes));
+  if (notes != m_notes) Show(notes);
 }
 
 namespace {

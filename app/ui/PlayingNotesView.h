@@ -83,6 +83,7 @@ class PlayingNotesView : public QObject {
   QTimer m_timer;
   std::vector<int> m_positions;  // editor position of each byte of the song that plays
   std::vector<Note> m_notes;
+  std::vector<Note> m_refreshed;  // what the last refresh found
   int32_t m_stripBase;
   bool m_edited = false;  // the editor's text has changed since Play
   bool m_editorShown = false;

@@ -27,8 +27,12 @@ SongDiagnosticsView::SongDiagnosticsView(QPlainTextEdit& editor, EditorSelection
     ++m_textGeneration;  // whatever is being checked now is of an older text
     m_quiet.start();
   });
-  // Scrolled or laid out anew: the marks on screen may be others now.
-  connect(&m_editor, &QPlainTextEdit::updateRequest, &m_redraw, qOverload<>(&QTimer::start));
+  // Scrolled (which asks for the whole viewport) or laid out anew: the marks on screen may be
+  // others now. A smaller rectangle is a few lines drawn again (the playing notes' highlight,
+  // many times a second), which shows no other text.
+  connect(&m_editor, &QPlainTextEdit::updateRequest, this, [this](const QRect& rect, int dy) {
+    if (dy != 0 || rect.contains(m_viewport->rect())) m_redraw.start();
+  });
   m_viewport->installEventFilter(this);
   m_checker = std::make_unique<BackgroundCheck>(
       CheckLanguage::Japanese,
