@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/dsound/SdlDirectSound.h"
 #include "tests/dsound/OfflineFixture.h"
 #include "tests/dsound/ScopedEnv.h"
+#include "tests/dsound/SdlDirectSound.h"
 
 namespace {
 
