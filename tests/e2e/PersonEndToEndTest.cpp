@@ -56,7 +56,12 @@ class PersonAtTheWindow : public ::testing::Test {
       ASSERT_TRUE(m_orvel.Start(m_display, m_sound, m_work.path()));
       ASSERT_TRUE(m_orvel.WaitForMainWindow(*m_xdo)) << "the main window did not appear";
     }
-    ASSERT_FALSE(m_orvel.Window().isEmpty()) << "the main window did not appear";
+    ASSERT_FALSE(m_orvel.Window().isEmpty())
+        << "the main window did not appear"
+        << (m_orvel.Running()
+                ? std::string(" (the program still runs)")
+                : " (the program ended: status " + std::to_string(m_orvel.Process().exitStatus()) +
+                      ", code " + std::to_string(m_orvel.Process().exitCode()) + ")");
     RecordProperty("window_shown_ms", static_cast<int>(m_orvel.SinceStartMs()));
     // The click positions come from the layout computed in this process: it holds on screen
     // only if the window there has the very same size.
