@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "app/core/DialogCore.h"
+#include "app/ui/MessageBoxButtons.h"
 #include "app/ui/TextExchange.h"
 #include "platform/files/Win32File.h"
 #include "res/StringTable.h"
@@ -19,14 +20,11 @@ bool AskBeforeReplacingChangedSong(QWidget* parent, DialogCore& core) {
                   parent);
   box.setInformativeText(ControlTextFromBytes(res::kSongChangedAdvice));
   QPushButton* overwrite =
-      box.addButton(ControlTextFromBytes(res::kSongChangedOverwrite), QMessageBox::AcceptRole);
-  overwrite->setObjectName(QStringLiteral("overwrite"));
+      AddNamedButton(box, res::kSongChangedOverwrite, QMessageBox::AcceptRole, "overwrite");
   QPushButton* dontSave =
-      box.addButton(ControlTextFromBytes(res::kSongChangedDontSave), QMessageBox::DestructiveRole);
-  dontSave->setObjectName(QStringLiteral("dontSave"));
+      AddNamedButton(box, res::kSongChangedDontSave, QMessageBox::DestructiveRole, "dontSave");
   QPushButton* goBack =
-      box.addButton(ControlTextFromBytes(res::kSaveFailureGoBack), QMessageBox::RejectRole);
-  goBack->setObjectName(QStringLiteral("goBack"));
+      AddNamedButton(box, res::kSaveFailureGoBack, QMessageBox::RejectRole, "goBack");
   box.setDefaultButton(goBack);
   box.setEscapeButton(goBack);
   box.exec();

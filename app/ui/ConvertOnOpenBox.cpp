@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "app/ui/MessageBoxButtons.h"
 #include "app/ui/TextExchange.h"
 #include "res/StringTable.h"
 
@@ -23,14 +24,9 @@ OpenAnswer AskConvertOnOpen(QWidget* parent, Dialect dialect) {
                   QMessageBox::NoButton, parent);
   box.setObjectName(QStringLiteral("convertOnOpen"));
   QPushButton* convert =
-      box.addButton(ControlTextFromBytes(res::kConvertOnOpenConvert), QMessageBox::ActionRole);
-  convert->setObjectName(QStringLiteral("convert"));
-  QPushButton* asIs =
-      box.addButton(ControlTextFromBytes(res::kConvertOnOpenAsIs), QMessageBox::ActionRole);
-  asIs->setObjectName(QStringLiteral("asIs"));
-  QPushButton* cancel =
-      box.addButton(ControlTextFromBytes(res::kCancelButton), QMessageBox::ActionRole);
-  cancel->setObjectName(QStringLiteral("cancel"));
+      AddNamedButton(box, res::kConvertOnOpenConvert, QMessageBox::ActionRole, "convert");
+  QPushButton* asIs = AddNamedButton(box, res::kConvertOnOpenAsIs, QMessageBox::ActionRole, "asIs");
+  QPushButton* cancel = AddNamedButton(box, res::kCancelButton, QMessageBox::ActionRole, "cancel");
   box.setDefaultButton(convert);
   box.setEscapeButton(cancel);
   box.exec();

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include "app/ui/MessageBoxButtons.h"
 #include "app/ui/TextExchange.h"
 #include "platform/files/Win32File.h"
 #include "platform/win32/LastError.h"
@@ -32,12 +33,10 @@ bool AskCloseWithoutSaving(QWidget* parent, const std::vector<SaveFailure>& fail
   QMessageBox box(QMessageBox::Warning, ControlTextFromBytes(res::kSaveFailureCaption),
                   lines.join(QChar('\n')), QMessageBox::NoButton, parent);
   box.setInformativeText(ControlTextFromBytes(res::kSaveFailureAdvice));
-  QPushButton* closeAnyway = box.addButton(ControlTextFromBytes(res::kSaveFailureCloseAnyway),
-                                           QMessageBox::DestructiveRole);
-  closeAnyway->setObjectName(QStringLiteral("closeAnyway"));
+  QPushButton* closeAnyway = AddNamedButton(box, res::kSaveFailureCloseAnyway,
+                                            QMessageBox::DestructiveRole, "closeAnyway");
   QPushButton* goBack =
-      box.addButton(ControlTextFromBytes(res::kSaveFailureGoBack), QMessageBox::RejectRole);
-  goBack->setObjectName(QStringLiteral("goBack"));
+      AddNamedButton(box, res::kSaveFailureGoBack, QMessageBox::RejectRole, "goBack");
   box.setDefaultButton(goBack);
   box.setEscapeButton(goBack);
   box.exec();
