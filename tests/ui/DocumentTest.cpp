@@ -409,7 +409,9 @@ TEST_F(DocumentDialog, TheFollowToggleIsKeptForTheNextRun) {
   ASSERT_TRUE(next.OnInitDialog());
   EXPECT_TRUE(next.Playback().Following());
   for (QAction* action : next.SystemMenu().actions()) {
-    if (action->text() == QStringLiteral("追従")) EXPECT_TRUE(action->isChecked());
+    if (action->text() == QStringLiteral("追従")) {
+      EXPECT_TRUE(action->isChecked());
+    }
   }
   next.DestroyWindow();
 }
