@@ -159,11 +159,13 @@ bool VirtualDisplay::StartOn(const QString& display) {
   QProcess& server = m_server.Process();
   server.setStandardErrorFile(QProcess::nullDevice());
   // -displayfd 1: the server prints its display's number once it accepts clients; it ends at
-  // once when the display is taken.
-  if (!m_server.Start(
-          FindTool("Xvfb"),
-          {display, "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-          QProcessEnvironment::systemEnvironment())) {
+  // once when the display is taken. -noreset: the server does not start over each time its
+  // last client leaves (the checks below and every xdotool call do), which is when a client
+  // connecting at that moment can be turned away.
+  if (!m_server.Start(FindTool("Xvfb"),
+                      {display, "-displayfd", "1", "-noreset", "-screen", "0", "1024x768x24",
+                       "-nolisten", "tcp"},
+                      QProcessEnvironment::systemEnvironment())) {
     return false;
   }
   QElapsedTimer waited;

@@ -47,14 +47,18 @@ class PersonAtTheWindow : public ::testing::Test {
 
   void Launch() {
     ASSERT_TRUE(m_orvel.Start(m_display, m_sound, m_work.path()));
-    if (!m_orvel.WaitForMainWindow(*m_xdo) && !m_display.TakesClients()) {
-      // The display lost its socket after it was checked (another test's server, ending, can
-      // take a recently used number's socket with it when many run side by side): the program
-      // once more on a new one.
+    if (!m_orvel.WaitForMainWindow(*m_xdo) && (!m_orvel.Running() || !m_display.TakesClients())) {
+      // The program could not reach the display, or the display lost its socket after it was
+      // checked (another test's server, ending, can take a recently used number's socket with
+      // it when many run side by side; a connection can be refused while the server resets):
+      // the program once more, on a new display. A program that cannot start at all fails
+      // there as well.
+      m_orvel.Process().kill();
+      m_orvel.WaitForExit();
       ASSERT_TRUE(m_display.Start()) << "Xvfb did not start again";
       m_xdo.emplace(m_display.Display());
       ASSERT_TRUE(m_orvel.Start(m_display, m_sound, m_work.path()));
-      ASSERT_TRUE(m_orvel.WaitForMainWindow(*m_xdo)) << "the main window did not appear";
+      m_orvel.WaitForMainWindow(*m_xdo);
     }
     ASSERT_FALSE(m_orvel.Window().isEmpty())
         << "the main window did not appear"
