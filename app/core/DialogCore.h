@@ -131,6 +131,21 @@ class DialogCore {
   // StartSong, every change of m_song's bytes while a song may play, and LoadSettings.
   TicketLock& StateLock() { return m_lock; }
 
+  // What the windows read of the state; they change it only through the members above.
+  bool SettingsLoaded() const { return m_settingsLoaded; }
+  void SetSettingsLoaded(bool loaded) { m_settingsLoaded = loaded; }
+  const ByteString& Song() const { return m_song; }
+  const ByteString& Reference() const { return m_reference; }
+  const CMmlSequencer& Sequencer() const { return m_sequencer; }
+  const CSoundManager& Sound() const { return m_sound; }
+  // The clock's timer (0 while there is none) and the capabilities queried when it started.
+  UINT ClockTimerId() const { return m_mmTimerId; }
+  const TIMECAPS& TimeCaps() const { return m_timeCaps; }
+
+ private:
+  // Tests reach the members themselves, to set up a song or a voice without a window.
+  friend struct DialogCoreTestAccess;
+
   UINT m_mmTimerId = 0;
   TIMECAPS m_timeCaps{};
   bool m_settingsLoaded = false;
@@ -139,7 +154,6 @@ class DialogCore {
   ByteString m_song;
   ByteString m_reference;
 
- private:
   // Stores texts; the replaced strings go back into texts, to be freed after the lock is let go.
   void SwapInTexts(ControlTexts& texts);
 

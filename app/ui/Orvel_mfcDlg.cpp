@@ -73,7 +73,7 @@ COrvel_mfcDlg::COrvel_mfcDlg(QWidget* parent) : QDialog(parent) {
   // The channel count is the settings' and is written on this thread only.
   m_selections = std::make_unique<EditorSelections>(*m_songEdit);
   m_diagnostics = new SongDiagnosticsView(*m_songEdit, *m_selections,
-                                          [this] { return m_core.m_sequencer.m_channelCount; });
+                                          [this] { return m_core.Sequencer().m_channelCount; });
   m_playingNotes = new PlayingNotesView(m_core, *m_songEdit, *m_selections, *KeyboardStrip());
   m_files = std::make_unique<SongFileCommands>(*this, *m_songEdit);
   m_growth = std::make_unique<GrowingLayout>(*this, m_built);
@@ -148,7 +148,7 @@ bool COrvel_mfcDlg::OnInitDialog() {
   UpdateData(FALSE);
   BuildSystemMenu();
   setWindowIcon(m_appIcon);
-  m_core.m_settingsLoaded = false;
+  m_core.SetSettingsLoaded(false);
   g_mainDialog = &m_core;
   m_core.StartClock();
   // The window timer's messages get the default handling only.
@@ -165,7 +165,7 @@ bool COrvel_mfcDlg::OnInitDialog() {
     return false;
   }
   m_core.BuildReferenceAndLoadSettings();
-  m_core.m_settingsLoaded = true;
+  m_core.SetSettingsLoaded(true);
   UpdateData(FALSE);
   m_running = true;
   m_files->Started();
@@ -178,9 +178,9 @@ bool COrvel_mfcDlg::DestroyWindow() {
   if (m_windowDestroyed) return false;
   // Every question comes before anything stops: going back leaves the music playing.
   if (m_running && !m_files->AskAtClose()) return false;
-  if (m_core.m_settingsLoaded && !AskBeforeReplacingChangedSong(this, m_core)) return false;
+  if (m_core.SettingsLoaded() && !AskBeforeReplacingChangedSong(this, m_core)) return false;
   ControlTexts texts = TakeControlTexts();
-  if (m_core.m_settingsLoaded && !SaveAtClose(texts)) return false;
+  if (m_core.SettingsLoaded() && !SaveAtClose(texts)) return false;
   // The editor's text in and the sequencer idle in one hold: no tick may read a song buffer
   // that the exchange has just replaced.
   m_core.StopForClose(std::move(texts));
@@ -199,7 +199,7 @@ bool COrvel_mfcDlg::DestroyWindow() {
 
 bool COrvel_mfcDlg::SaveAtClose(const ControlTexts& texts) {
   // The song file gets the editor's text now, as the exchange is about to put it into m_song.
-  const ByteString& song = texts.song ? *texts.song : m_core.m_song;
+  const ByteString& song = texts.song ? *texts.song : m_core.Song();
   const std::vector<SaveFailure> failures = m_core.SaveSettings(song.view());
   // Going back leaves everything running, the song in the editor, to be copied out or saved
   // again once the disk or the folder allows it.
@@ -234,9 +234,9 @@ void COrvel_mfcDlg::DoDataExchange(bool saveAndValidate) {
   }
   // Once the window runs, the editor's text is the user's: replacing it (Clear) is an edit the
   // editor's own undo takes back. Start-up only fills it.
-  ShowText(*m_songEdit, ControlTextFromBytes(m_core.m_song), m_running);
+  ShowText(*m_songEdit, ControlTextFromBytes(m_core.Song()), m_running);
   m_songShown = m_songEdit->toPlainText();
-  ShowText(*m_referenceEdit, ControlTextFromBytes(m_core.m_reference), false);
+  ShowText(*m_referenceEdit, ControlTextFromBytes(m_core.Reference()), false);
   m_referenceShown = m_referenceEdit->toPlainText();
 }
 
@@ -302,7 +302,7 @@ void COrvel_mfcDlg::OnExport() {
   // Copies for the worker: the editor's text as it is now, and the count of channels that play.
   AudioExportJob job;
   job.song = BytesFromControlText(m_songEdit->toPlainText()).str();
-  job.channels = m_core.m_sequencer.m_channelCount;
+  job.channels = m_core.Sequencer().m_channelCount;
   job.profileName = std::string(res::LoadResourceString(res::IDS_PROFILE_NAME));
   job.path = ExportPath(QFile::encodeName(target->path).toStdString(), target->filter);
   job.length = RenderLengthOf(*choice);

@@ -221,13 +221,13 @@ BOOL COrvel_mfcDlg::OnInitDialog() {
   SendDlgItemMessageW(m_hWnd, res::IDC_SONG, EM_SETLIMITTEXT, 0, 0);
   AddStatusLine();
   m_marks = std::make_unique<SongMarks>(m_hWnd, GetDlgItem(m_hWnd, res::IDC_SONG),
-                                        [this] { return m_core.m_sequencer.m_channelCount; });
+                                        [this] { return m_core.Sequencer().m_channelCount; });
   SubclassShowingControls();
   UpdateData(FALSE);
   BuildSystemMenu();
   SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_appIcon));
   SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_appIcon));
-  m_core.m_settingsLoaded = false;
+  m_core.SetSettingsLoaded(false);
   g_mainDialog = &m_core;
   m_core.StartClock();
   m_uiTimerId = SetTimer(m_hWnd, kUiTimerId, kUiTimerInterval, nullptr);
@@ -241,7 +241,7 @@ BOOL COrvel_mfcDlg::OnInitDialog() {
     return FALSE;
   }
   m_core.BuildReferenceAndLoadSettings();
-  m_core.m_settingsLoaded = true;
+  m_core.SetSettingsLoaded(true);
   UpdateData(FALSE);
   m_running = true;
   m_caption = WindowText(m_hWnd);
@@ -257,12 +257,12 @@ bool COrvel_mfcDlg::DestroyWindow() {
   // Unsaved changes to an open file first: cancelling leaves everything as it was.
   if (m_running && !m_files.AskAtClose()) return false;
   // Asked before anything stops, so that going back finds the window as it was, still playing.
-  if (m_core.m_settingsLoaded && !AskBeforeReplacingChangedSong(m_hWnd, m_core)) return false;
+  if (m_core.SettingsLoaded() && !AskBeforeReplacingChangedSong(m_hWnd, m_core)) return false;
   // The editor's text in and the sequencer idle in one hold: no tick may read a song buffer
   // that the exchange has just replaced.
   m_core.StopForClose(TakeControlTexts());
   UpdateData(FALSE);
-  if (m_core.m_settingsLoaded) {
+  if (m_core.SettingsLoaded()) {
     const std::vector<SaveFailure> failures = m_core.SaveSettings();
     // Going back leaves everything running, the song in the editor, to be copied out or saved
     // again once the disk or the folder allows it.
@@ -285,10 +285,10 @@ BOOL COrvel_mfcDlg::UpdateData(BOOL saveAndValidate) {
   // Once the window runs, the editor's text is the user's: replacing it (Clear) is an edit the
   // editor's own undo takes back. Start-up only fills it.
   HWND song = GetDlgItem(m_hWnd, res::IDC_SONG);
-  ShowText(song, ControlTextFromBytes(m_core.m_song), m_running);
+  ShowText(song, ControlTextFromBytes(m_core.Song()), m_running);
   m_songShown = WindowText(song);
   HWND reference = GetDlgItem(m_hWnd, res::IDC_REFERENCE);
-  ShowText(reference, ControlTextFromBytes(m_core.m_reference), false);
+  ShowText(reference, ControlTextFromBytes(m_core.Reference()), false);
   m_referenceShown = WindowText(reference);
   return TRUE;
 }
@@ -357,7 +357,7 @@ void COrvel_mfcDlg::OnNew() {
 }
 
 std::int32_t COrvel_mfcDlg::ByteOffsetInSong(const ControlTexts& texts, DWORD character) const {
-  const std::string_view bytes = texts.song ? texts.song->view() : m_core.m_song.view();
+  const std::string_view bytes = texts.song ? texts.song->view() : m_core.Song().view();
   // As ControlTextFromBytes shows the bytes: a character of the code page is one place, a line
   // break in any form two (CR LF).
   DWORD place = 0;
@@ -422,7 +422,7 @@ HMENU COrvel_mfcDlg::BuildMenu() const {
   AddSubmenu(menu, recent, res::kRecentFilesMenu);
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   HMENU channels = CreatePopupMenu();
-  const int driven = m_core.m_sequencer.DrivenChannelCount();
+  const int driven = m_core.Sequencer().DrivenChannelCount();
   for (int channel = 0; channel < driven && channel < command::kChannels; ++channel) {
     if (channel > 0) AppendMenuW(channels, MF_SEPARATOR, 0, nullptr);
     const std::wstring number = std::to_wstring(channel + 1);
@@ -698,8 +698,8 @@ void COrvel_mfcDlg::PaintEditorNotes(HWND editor) const {
   GetClientRect(editor, &client);
   for (const PlayingNote& note : m_playingNotes) {
     if (!note.spanned) continue;
-    const DWORD first = CharacterOfByte(m_core.m_song.view(), note.from);
-    const DWORD last = CharacterOfByte(m_core.m_song.view(), note.to) - 1;
+    const DWORD first = CharacterOfByte(m_core.Song().view(), note.from);
+    const DWORD last = CharacterOfByte(m_core.Song().view(), note.to) - 1;
     const LRESULT from = SendMessageW(editor, EM_POSFROMCHAR, first, 0);
     const LRESULT to = SendMessageW(editor, EM_POSFROMCHAR, last, 0);
     if (from == -1 || to == -1) continue;

@@ -1,6 +1,7 @@
 // The question closing asks when a file could not be saved, answered as a person would: Escape
 // and Enter go back to the window, only the close-anyway button closes without saving.
 #include "res/StringTable.h"
+#include "tests/support/DialogCoreTestAccess.h"
 
 #include "app/win32/SaveFailureBox.h"
 
@@ -142,7 +143,7 @@ TEST(ChangedSongBox, AsksAndEachAnswerReachesTheCore) {
     const CurrentDirectory here(dir.Path());
     { std::ofstream("Orvel.mml", std::ios::binary) << "theirs"; }
     DialogCore core;
-    core.m_song = "mine";
+    DialogCoreTestAccess::Song(core) = "mine";
     EXPECT_EQ(AskWith(c.answer, [&] { return AskBeforeReplacingChangedSong(nullptr, core); }),
               c.closes);
     ASSERT_TRUE(g_seen.shown);
