@@ -1,0 +1,55 @@
+// The dialog's start-up and shutdown, step by step, for whichever window shows it.
+#include "app/core/DialogWindow.h"
+
+bool DialogCore::OnInitDialog(DialogWindow& window) {
+  // The controls get the members as they stand: the editor and the panel are still empty.
+  window.ShowTexts();
+  window.BuildSystemMenu();
+  window.SetIcons();
+  m_settingsLoaded = false;
+  m_windowGone = false;
+  g_mainDialog = this;
+  StartClock();
+  window.StartWindowTimer();
+  if (!InitSoundDevice(window.Handle())) {
+    window.ShowDeviceFailure();
+    // Nothing was read, so nothing is written: the settings are not marked loaded.
+    DestroyWindow(window);
+    return false;
+  }
+  BuildReferenceAndLoadSettings();
+  m_settingsLoaded = true;
+  window.ShowTexts();
+  window.Started();
+  return true;
+}
+
+bool DialogCore::DestroyWindow(DialogWindow& window) {
+  if (m_windowGone) return false;
+  // Every question comes before anything stops: going back leaves the music playing. After a
+  // start-up that did not complete there is nothing to ask and nothing to save.
+  if (m_settingsLoaded) {
+    if (!window.AskAtClose()) return false;
+    if (SongFileChangedOnDisk() && !AnswerChangedSongFile(window.AskChangedSong())) return false;
+  }
+  ControlTexts texts = window.TakeTexts();
+  if (m_settingsLoaded) {
+    // The song file gets the editor's text now, before the exchange puts it into m_song, so
+    // that going back leaves the playing song's buffer alone.
+    const std::vector<SaveFailure> failures =
+        SaveSettings(texts.song ? texts.song->view() : m_song.view());
+    // Going back leaves everything running, the song in the editor, to be copied out or saved
+    // again once the disk or the folder allows it.
+    if (!failures.empty() && !window.AskCloseWithoutSaving(failures)) return false;
+  }
+  // The editor's text in and the sequencer idle in one hold: no tick may read a song buffer
+  // that the exchange has just replaced.
+  StopForClose(std::move(texts));
+  window.ShowTexts();
+  window.Closing();
+  window.KillWindowTimer();
+  StopClock();
+  m_windowGone = true;
+  window.Destroyed();
+  return true;
+}
