@@ -11,7 +11,7 @@ bool DialogCore::OnInitDialog(DialogWindow& window) {
   g_mainDialog = this;
   StartClock();
   window.StartWindowTimer();
-  if (!InitSoundDevice(window.Handle())) {
+  if (!window.OpenSoundDevice()) {
     window.ShowDeviceFailure();
     // Nothing was read, so nothing is written: the settings are not marked loaded.
     DestroyWindow(window);

@@ -16,8 +16,9 @@ class DialogWindow {
   // The 100 ms window timer.
   virtual void StartWindowTimer() = 0;
   virtual void KillWindowTimer() = 0;
-  // The window the sound device is bound to.
-  virtual HWND Handle() = 0;
+  // The sound device bound to the window (DialogCore::InitSoundDevice with its handle); false
+  // when it could not be opened.
+  virtual bool OpenSoundDevice() = 0;
   // The sound device's failure message, returning once it is dismissed.
   virtual void ShowDeviceFailure() = 0;
 

@@ -159,9 +159,10 @@ void COrvel_mfcDlg::KillWindowTimer() {
   m_uiTimerId = 0;
 }
 
-HWND COrvel_mfcDlg::Handle() {
+bool COrvel_mfcDlg::OpenSoundDevice() {
   auto handle = static_cast<quintptr>(winId());
-  return handle != 0 ? reinterpret_cast<HWND>(handle) : reinterpret_cast<HWND>(this);
+  return m_core.InitSoundDevice(handle != 0 ? reinterpret_cast<HWND>(handle)
+                                            : reinterpret_cast<HWND>(this));
 }
 
 void COrvel_mfcDlg::ShowDeviceFailure() {

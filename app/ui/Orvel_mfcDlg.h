@@ -134,7 +134,7 @@ class COrvel_mfcDlg : public QDialog, private DialogWindow {
   void SetIcons() override;
   void StartWindowTimer() override;
   void KillWindowTimer() override;
-  HWND Handle() override;
+  bool OpenSoundDevice() override;
   void ShowDeviceFailure() override;
   ControlTexts TakeTexts() override { return TakeControlTexts(); }
   void ShowTexts() override { UpdateData(FALSE); }

@@ -144,8 +144,10 @@ TEST(ChangedSongBox, AsksAndEachAnswerReachesTheCore) {
     { std::ofstream("Orvel.mml", std::ios::binary) << "theirs"; }
     DialogCore core;
     DialogCoreTestAccess::Song(core) = "mine";
-    EXPECT_EQ(AskWith(c.answer, [&] { return AskBeforeReplacingChangedSong(nullptr, core); }),
-              c.closes);
+    ASSERT_TRUE(core.SongFileChangedOnDisk());
+    EXPECT_EQ(
+        AskWith(c.answer, [&] { return core.AnswerChangedSongFile(AskChangedSongBox(nullptr)); }),
+        c.closes);
     ASSERT_TRUE(g_seen.shown);
     EXPECT_EQ(g_seen.caption, ControlTextFromBytes(res::kSongChangedCaption));
     std::wstring all;
