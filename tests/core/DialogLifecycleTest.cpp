@@ -314,6 +314,54 @@ TEST_F(DialogLifecycleTest, ASongFileNotReadAtStartUpIsKeptAndClosingSaysSo) {
   EXPECT_EQ(ReadBytes("Orvel.mml"), "old song");
 }
 
+// The window's commands on the core: each takes the controls' changed texts first (nothing for
+// an unchanged control, which keeps the song's buffer the channels point into), then acts.
+TEST_F(DialogLifecycleTest, EachCommandTakesTheChangedTextsThenActs) {
+  DialogCore core;
+  ASSERT_TRUE(core.InitSoundDevice(DummyWindow()));
+  const auto playing = [&core] { return core.Sequencer().m_playing.load(); };
+
+  core.StoreTexts({ByteString("C:D"), ByteString("panel")});
+  EXPECT_EQ(core.Song().str(), "C:D");
+  EXPECT_EQ(core.Reference().str(), "panel");
+  EXPECT_FALSE(playing());
+
+  const char* buffer = core.Song().constData();
+  core.Play({std::nullopt, std::nullopt});
+  EXPECT_TRUE(playing());
+  EXPECT_EQ(core.Song().constData(), buffer) << "an unchanged editor keeps the buffer";
+  EXPECT_EQ(core.Sequencer().m_channels[0].text, buffer);
+  EXPECT_EQ(core.Sequencer().m_channels[1].text, buffer + 2);
+
+  // Play while playing starts again from the editor's current text.
+  core.Play({ByteString("E"), std::nullopt});
+  EXPECT_TRUE(playing());
+  EXPECT_EQ(core.Song().str(), "E");
+  EXPECT_EQ(core.Sequencer().m_channels[0].text, core.Song().constData());
+
+  // Stop reads no text and keeps the song; a second Stop changes nothing.
+  core.Stop();
+  EXPECT_FALSE(playing());
+  core.Stop();
+  EXPECT_FALSE(playing());
+  EXPECT_EQ(core.Song().str(), "E");
+
+  core.Play({std::nullopt, std::nullopt});
+  core.Clear({ByteString("F"), std::nullopt});
+  EXPECT_FALSE(playing());
+  EXPECT_TRUE(core.Song().isEmpty());
+  EXPECT_EQ(core.Reference().str(), "panel") << "an unchanged panel keeps its text";
+
+  // An empty song starts as any other (its channels are all empty).
+  core.Play({std::nullopt, std::nullopt});
+  EXPECT_TRUE(playing());
+  EXPECT_EQ(core.Sequencer().m_channels[0].text[0], '\0');
+
+  core.StopForClose({ByteString("G"), std::nullopt});
+  EXPECT_FALSE(playing());
+  EXPECT_EQ(core.Song().str(), "G");
+}
+
 TEST(ControlTextExchange, AnUnchangedControlKeepsItsBytesAndAChangedOneIsConverted) {
   const struct {
     const char* what;
