@@ -133,9 +133,9 @@ TEST_F(DiagnosticsTest, TypingIsCheckedOnceItPauses) {
 TEST_F(DiagnosticsTest, TheEditorsTextIsCheckedNotThePlayingSong) {
   TypeAndWait(QStringLiteral("C R"));
   // The song playing is left alone: checking reads the editor only.
-  const ByteString song = dialog.Core().m_song;
+  const ByteString song = dialog.Core().Song();
   TypeAndWait(QStringLiteral("C & R"));
-  EXPECT_EQ(dialog.Core().m_song, song);
+  EXPECT_EQ(dialog.Core().Song(), song);
   EXPECT_EQ(dialog.Diagnostics().Warnings(), 1);
 }
 
