@@ -26,6 +26,10 @@
 
 // The whole replacement in one call: true when bytes are in place.
 bool ReplaceFileWhole(const std::string& path, std::string_view bytes);
+// The same for a name in UTF-8, as a tool's wide command line gives it. Elsewhere names are
+// bytes, and this is ReplaceFileWhole; on Windows the program's own names are in the system's
+// code page instead.
+bool ReplaceFileWholeUtf8(const std::string& path, std::string_view bytes);
 
 #if !defined(_WIN32)
 #include "platform/files/UniqueFd.h"

@@ -120,8 +120,25 @@ bool ReplaceInPlace(HANDLE file, const std::wstring& path, std::string_view byte
 
 }  // namespace
 
-bool ReplaceFileWhole(const std::string& name, std::string_view bytes) {
-  const std::wstring path = FullPath(name);
+namespace {
+
+// A name in UTF-8 (a tool's wide command line, a file dialog's wide name), made a full path.
+std::wstring FullPathOfUtf8(const std::string& name) {
+  const int length =
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.c_str(), -1, nullptr, 0);
+  if (length <= 1) return {};
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.c_str(), -1, wide.data(), length);
+  const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return {};
+  std::wstring full(size, L'\0');
+  const DWORD used = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+  if (used == 0 || used >= size) return {};
+  full.resize(used);
+  return full;
+}
+
+bool ReplaceWholeAt(const std::wstring& path, std::string_view bytes) {
   if (path.empty()) return Fail(ERROR_INVALID_NAME);
 
   // What creating the file in place would need of an existing one: write access, and no other
@@ -174,22 +191,17 @@ bool ReplaceFileWhole(const std::string& name, std::string_view bytes) {
   return true;
 }
 
-namespace {
+}  // namespace
 
-std::wstring FullPathOfUtf8(const std::string& name) {
-  const int length =
-      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.c_str(), -1, nullptr, 0);
-  if (length <= 1) return {};
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.c_str(), -1, wide.data(), length);
-  const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return {};
-  std::wstring full(size, L'\0');
-  const DWORD used = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
-  if (used == 0 || used >= size) return {};
-  full.resize(used);
-  return full;
+bool ReplaceFileWhole(const std::string& name, std::string_view bytes) {
+  return ReplaceWholeAt(FullPath(name), bytes);
 }
+
+bool ReplaceFileWholeUtf8(const std::string& name, std::string_view bytes) {
+  return ReplaceWholeAt(FullPathOfUtf8(name), bytes);
+}
+
+namespace {
 
 HANDLE HandleOf(void* handle) {
   return handle != nullptr ? static_cast<HANDLE>(handle) : INVALID_HANDLE_VALUE;
