@@ -2,7 +2,7 @@
 # The Windows stage of scripts/test.sh: the program cross-built for 64-bit Windows with MinGW-w64
 # and tested under Wine, every service started here in temporary folders of its own and ended
 # again. Needs the packages of ensure-deps.sh test, and the Linux build in build/test (the traces
-# are compared with it).
+# and the renders are compared with it).
 #   test-windows.sh [LINUX_BUILD_DIR]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
