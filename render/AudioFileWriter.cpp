@@ -12,40 +12,9 @@
 #include <vector>
 
 #include "platform/win32/LastError.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "render/WavFile.h"
 
 namespace {
-
-// What libsndfile writes for a float into a 16-bit WAV with clipping on: the float scaled to
-// 32 bits, rounded to nearest (ties to even), clipped, and its upper half kept.
-void ConvertToPcm16(std::span<const float> in, std::span<std::int16_t> out) {
-  // 2^31 and the largest float below it: anything from there up gives 0x7FFF as a clipped
-  // 0x7FFFFFFF would.
-  constexpr float kScale = 2147483648.0f;
-  constexpr float kHighest = 2147483520.0f;
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  const __m128 scale = _mm_set1_ps(kScale);
-  const __m128 highest = _mm_set1_ps(kHighest);
-  const __m128 lowest = _mm_set1_ps(-kScale);
-  for (; i + 8 <= in.size(); i += 8) {
-    const auto convert = [&](const float* p) {
-      const __m128 t = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_loadu_ps(p), scale), lowest), highest);
-      // Rounds as the current mode says, nearest-even by default, like lrintf.
-      return _mm_srai_epi32(_mm_cvtps_epi32(t), 16);
-    };
-    const __m128i packed = _mm_packs_epi32(convert(in.data() + i), convert(in.data() + i + 4));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data() + i), packed);
-  }
-#endif
-  for (; i < in.size(); ++i) {
-    const float t = std::clamp(in[i] * kScale, -kScale, kHighest);
-    out[i] = static_cast<std::int16_t>(static_cast<std::int32_t>(std::lrintf(t)) >> 16);
-  }
-}
 
 struct AudioType {
   const char* extensions[2];

@@ -1,7 +1,9 @@
 #pragma once
 // Writes interleaved stereo float frames to an audio file whose type follows the extension
 // (.wav 16-bit PCM, .flac 16-bit, .ogg Vorbis), through a FileReplacement: the target is only
-// replaced once everything is written.
+// replaced once everything is written. Windows has no libsndfile: there WAV alone is written,
+// by the project's own writer (AudioFileWriter_win32.cpp), in the same bytes, and paths are
+// UTF-8.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -37,9 +39,11 @@ class AudioFileWriter {
   // unknown type, a rate the type cannot hold, the library's own complaint).
   int SystemError() const { return m_systemError; }
 
+#if !defined(_WIN32)
   // For libsndfile's callbacks: the temporary file, and a write to it that keeps errno.
   int Descriptor() const;
   bool WriteBytes(std::string_view bytes);
+#endif
 
  private:
   void Discard();
@@ -47,7 +51,13 @@ class AudioFileWriter {
   // The message for a failure: the system's reason for a failed write, else the library's.
   std::string Failure(const std::function<const char*()>& libraryText);
 
+#if defined(_WIN32)
+  bool m_open = false;
+  std::int32_t m_rate = 0;
+  std::uint64_t m_frames = 0;  // written so far
+#else
   sf_private_tag* m_file = nullptr;
+#endif
   std::string m_path;
   FileReplacement m_replacement;
   int m_writeError = 0;  // errno of the first write that failed

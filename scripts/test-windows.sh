@@ -2,7 +2,7 @@
 # The Windows stage of scripts/test.sh: the program cross-built for 64-bit Windows with MinGW-w64
 # and tested under Wine, every service started here in temporary folders of its own and ended
 # again. Needs the packages of ensure-deps.sh test, and the Linux build in build/test (the traces
-# are compared with it).
+# and the renders are compared with it).
 #   test-windows.sh [LINUX_BUILD_DIR]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -83,10 +83,52 @@ for mode in --trace --check; do
     exit 1
   fi
 done
-# Its help offers only what this build does: no audio files, so no --rate.
-if LC_ALL=C.UTF-8 "$top/scripts/wine-run.sh" "$win_build/tools/orvel-render/orvel-render.exe" --help |
-   grep -q -e '--rate'; then
-  echo "orvel-render.exe --help offers --rate, which this build refuses" >&2
+# Rendered to a WAV of the same wide name, with a settings file of a wide name whose channel
+# count leaves one of the song's channels out, and at another rate and length: the files are the
+# Linux build's, byte for byte (the header, and the data chunk's samples).
+printf 'T150 L8 O4 CDEFGAB>C:O3 V80 [CG]4:O5 P30 EGEG:O2 CCCC\r\n' >"$song_dir/four.mml"
+printf '[STATUS]\r\nTOTAL_CH=3\r\n' >"$song_dir/設定é.ini"
+render_case() {  # song, output, arguments...
+  local song=$1 out=$2
+  shift 2
+  (cd "$song_dir" && "$linux_build/tools/orvel-render/orvel-render" "$@" -o linux.wav "$song") \
+    2>/dev/null
+  (cd "$song_dir" && LC_ALL=C.UTF-8 timeout 120 "$top/scripts/wine-run.sh" \
+    "$win_build/tools/orvel-render/orvel-render.exe" "$@" -o "$out" "$song") 2>/dev/null
+  if [ ! -s "$song_dir/linux.wav" ] || ! cmp -s "$song_dir/linux.wav" "$song_dir/$out"; then
+    echo "orvel-render.exe $* -o $out $song differs from the Linux build's render:" >&2
+    cmp "$song_dir/linux.wav" "$song_dir/$out" >&2 || true
+    exit 1
+  fi
+  rm -f "$song_dir/linux.wav" "$song_dir/$out"
+}
+render_case "café한.mml" "café한.wav"
+render_case "café한.mml" "café한.wav" --rate 96000 --loops 1 --fade 2
+render_case "four.mml" "four한.wav" --ini "設定é.ini" --seconds 4
+# The settings file is read: without it a fourth channel sounds, and the render differs.
+(cd "$song_dir" && "$linux_build/tools/orvel-render/orvel-render" --seconds 4 -o all.wav four.mml \
+  && "$linux_build/tools/orvel-render/orvel-render" --ini "設定é.ini" --seconds 4 -o three.wav four.mml) \
+  2>/dev/null
+if cmp -s "$song_dir/all.wav" "$song_dir/three.wav"; then
+  echo "the settings file's channel count made no difference to the render" >&2
+  exit 1
+fi
+# A conversion written to a wide name.
+printf 'PLAY "T180 O3 L8 CDEFG"\r\n' >"$song_dir/tüne한.bas"
+(cd "$song_dir" && "$linux_build/tools/orvel-render/orvel-render" --convert auto "tüne한.bas" \
+  -o linux.mml && LC_ALL=C.UTF-8 timeout 60 "$top/scripts/wine-run.sh" \
+  "$win_build/tools/orvel-render/orvel-render.exe" --convert auto "tüne한.bas" -o "tüne한.mml") \
+  2>/dev/null
+if [ ! -s "$song_dir/linux.mml" ] || ! cmp -s "$song_dir/linux.mml" "$song_dir/tüne한.mml"; then
+  echo "orvel-render.exe --convert -o tüne한.mml differs from the Linux build's" >&2
+  exit 1
+fi
+# Its help offers what this build does: WAV files, at a rate of choice; FLAC and Ogg are not.
+help=$(LC_ALL=C.UTF-8 "$top/scripts/wine-run.sh" "$win_build/tools/orvel-render/orvel-render.exe" --help)
+if ! grep -q -e '--rate' <<<"$help" || ! grep -q -e '-o OUT .*WAV' <<<"$help" ||
+   grep -q -e '\.flac or' <<<"$help"; then
+  echo "orvel-render.exe --help does not list what this build does:" >&2
+  echo "$help" >&2
   exit 1
 fi
 

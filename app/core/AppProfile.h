@@ -16,7 +16,18 @@ class CAppProfile {
   // Values are read through a buffer of this many characters: at most 4095 are seen.
   static constexpr DWORD kStringBufferSize = 4096;
 
-  void SetProfileName(std::string_view name) { m_profileName.assign(name); }
+  void SetProfileName(std::string_view name) {
+    m_profileName.assign(name);
+    m_utf8Name = false;
+  }
+  // A profile name in UTF-8, as a tool's wide command line gives it: on Windows the file is then
+  // read through the wide profile calls, its values given back in the system's code page as the
+  // narrow calls give them (only reading: the tool never writes). Elsewhere names are bytes and
+  // this is SetProfileName.
+  void SetProfileNameUtf8(std::string_view name) {
+    m_profileName.assign(name);
+    m_utf8Name = true;
+  }
   const std::string& ProfileName() const { return m_profileName; }
 
   UINT GetProfileInt(const char* section, const char* key, int defaultValue) const;
@@ -27,4 +38,5 @@ class CAppProfile {
 
  private:
   std::string m_profileName;
+  bool m_utf8Name = false;
 };

@@ -8,6 +8,10 @@
 
 #include "res/StringTable.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace {
 
 constexpr double kMaxFadeSeconds = 600.0;
@@ -94,21 +98,78 @@ std::uint16_t ExportedChannels(const ExportChoice& choice, std::uint32_t audible
 }
 
 std::string ExportPath(const std::string& path, int filter) {
+#if defined(_WIN32)
+  const std::size_t slash = path.find_last_of("/\\:");
+#else
   const std::size_t slash = path.find_last_of('/');
+#endif
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   const std::size_t dot = name.find_last_of('.');
   if (dot != std::string::npos && dot > 0) {
     const std::string suffix = Lowered(name.substr(dot + 1));
-    if (suffix == "oga") return path;
-    for (const std::string_view known : kExportSuffixes) {
-      if (suffix == known) return path;
+    for (int type = 0; type < kExportTypesHere; ++type) {
+      if (suffix == kExportSuffixes[type] || (kExportSuffixes[type] == "ogg" && suffix == "oga"))
+        return path;
     }
   }
-  const int count = static_cast<int>(std::size(kExportSuffixes));
-  const std::string_view added = kExportSuffixes[filter >= 0 && filter < count ? filter : 0];
+  const std::string_view added =
+      kExportSuffixes[filter >= 0 && filter < kExportTypesHere ? filter : 0];
   return path + "." + std::string(added);
 }
 
+std::vector<ExportFilter> ExportFilters() {
+  std::vector<ExportFilter> filters;
+  std::string_view rest = res::kAudioFileFilters;
+  while (static_cast<int>(filters.size()) < kExportTypesHere && !rest.empty()) {
+    const std::size_t end = rest.find(";;");
+    const std::string_view one = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 2);
+    ExportFilter filter;
+    filter.description.assign(one);
+    const std::size_t open = one.rfind('(');
+    const std::size_t close = one.rfind(')');
+    if (open != std::string_view::npos && close != std::string_view::npos && open < close) {
+      filter.patterns.assign(one.substr(open + 1, close - open - 1));
+      for (char& c : filter.patterns) {
+        if (c == ' ') c = ';';
+      }
+    }
+    filters.push_back(std::move(filter));
+  }
+  return filters;
+}
+
+#if defined(_WIN32)
+std::string_view ExportFailureReason(int systemError) {
+  switch (static_cast<unsigned long>(systemError)) {
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+      return res::kExportReasonNoFolder;
+    case ERROR_ACCESS_DENIED:
+      return res::kExportReasonDenied;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return res::kExportReasonNoSpace;
+    case ERROR_WRITE_PROTECT:
+      return res::kExportReasonReadOnly;
+    case ERROR_DIRECTORY:
+      return res::kExportReasonIsFolder;
+    case ERROR_INVALID_NAME:
+      return res::kExportReasonNotAFile;
+    case ERROR_FILE_TOO_LARGE:
+      return res::kExportReasonTooBig;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return res::kExportReasonNameTooLong;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE:
+      return res::kExportReasonInUse;
+    default:
+      return res::kExportReasonOther;
+  }
+}
+#else
 std::string_view ExportFailureReason(int systemError) {
   switch (systemError) {
     case ENOENT:
@@ -144,3 +205,4 @@ std::string_view ExportFailureReason(int systemError) {
       return res::kExportReasonOther;
   }
 }
+#endif

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "render/RenderLength.h"
 
@@ -41,10 +42,27 @@ std::uint16_t ExportedChannels(const ExportChoice& choice, std::uint32_t audible
 
 // The audio types in the order of the export's file-dialog filters.
 inline constexpr std::string_view kExportSuffixes[] = {"wav", "flac", "ogg"};
+// How many of them this build writes, from the first: WAV alone on Windows, which has no
+// libsndfile.
+#if defined(_WIN32)
+inline constexpr int kExportTypesHere = 1;
+#else
+inline constexpr int kExportTypesHere = 3;
+#endif
 // path as the user gave it, with the suffix of filter (an index into kExportSuffixes) added
-// when its name ends in none of the audio types' suffixes (.oga counts as Ogg).
+// when its name ends in none of the suffixes of the types this build writes (.oga counts as
+// Ogg). On Windows '\' separates folders too.
 std::string ExportPath(const std::string& path, int filter);
 
-// Why a file could not be written, in code page 932, for the system's error code (errno); a
-// general reason when the code is 0 or not one the window names.
+// The file dialog's filters for the types this build writes, in code page 932: what the dialog
+// shows ("WAV ファイル (*.wav)") and the patterns it matches ("*.wav", several joined by ';').
+struct ExportFilter {
+  std::string description;
+  std::string patterns;
+};
+std::vector<ExportFilter> ExportFilters();
+
+// Why a file could not be written, in code page 932, for the system's error code (errno; on
+// Windows the system's own codes); a general reason when the code is 0 or not one the window
+// names.
 std::string_view ExportFailureReason(int systemError);

@@ -1,44 +1,32 @@
 #pragma once
-// The window's export: the editor's song rendered to an audio file by the same code as
-// orvel-render, on a thread of its own so the window (and playback) go on meanwhile. A cancelled
-// or failed export leaves no file.
+// The window's export: the core's ExportRun (the editor's song rendered on a thread of its own),
+// its end brought back to the UI thread as a signal with the message the window shows.
 #include <QObject>
 #include <QString>
 
-#include <atomic>
 #include <cstdint>
-#include <string>
-#include <thread>
 
-#include "render/RenderLength.h"
+#include "app/core/ExportRun.h"
 
-// What one export renders, and where.
-struct AudioExportJob {
-  std::string song;  // code page 932 bytes
-  int32_t channels = 4;
-  std::string profileName;  // the settings file whose voices are loaded
-  std::string path;         // the audio file, its type by its suffix
-  RenderLength length;
-  std::uint16_t audibleChannels = 0xFFFF;
-};
+using AudioExportJob = ExportJob;
 
 class AudioExport : public QObject {
   Q_OBJECT
 
  public:
   AudioExport() = default;
-  ~AudioExport() override;  // cancels a running export and waits for it
+  ~AudioExport() override = default;  // the run cancels a running export and waits for it
   AudioExport(const AudioExport&) = delete;
   AudioExport& operator=(const AudioExport&) = delete;
 
   // Starts rendering the job. False when an export is already running.
   bool Start(AudioExportJob job);
-  void Cancel() { m_cancel = true; }
-  bool Running() const { return m_thread.joinable(); }
+  void Cancel() { m_run.Cancel(); }
+  bool Running() const { return m_run.Running(); }
   // Timer calls rendered so far.
-  int64_t CallsDone() const { return m_calls.load(std::memory_order_relaxed); }
+  int64_t CallsDone() const { return m_run.CallsDone(); }
   // Timer calls the render is expected to take, 0 while not known.
-  int64_t CallsExpected() const { return m_expected.load(std::memory_order_relaxed); }
+  int64_t CallsExpected() const { return m_run.CallsExpected(); }
 
  signals:
   // On the UI thread, once the worker has ended: the file is in place when written is true;
@@ -46,10 +34,8 @@ class AudioExport : public QObject {
   void Finished(bool written, QString error);
 
  private:
-  void Done(bool written, const QString& error);
+  void Done();
 
-  std::thread m_thread;
-  std::atomic<bool> m_cancel{false};
-  std::atomic<int64_t> m_calls{0};
-  std::atomic<int64_t> m_expected{0};
+  ExportRun m_run;
+  std::string m_path;
 };

@@ -16,6 +16,7 @@
 #include "app/win32/CommandKeys.h"
 #include "app/win32/ControlText.h"
 #include "app/win32/EditControl.h"
+#include "app/win32/ExportDialog.h"
 #include "app/win32/SaveFailureBox.h"
 #include "platform/codepage/CodePage932.h"
 #include "res/Resource.h"
@@ -77,6 +78,9 @@ bool COrvel_mfcDlg::PreTranslateMessage(MSG& msg) {
                      (msg.message > WM_MOUSEMOVE && msg.message <= WM_MOUSELAST);
   if (input && msg.hwnd == GetDlgItem(m_hWnd, res::IDC_SONG))
     PostMessageW(m_hWnd, kRefreshMessage, 0, 0);
+  if (m_export && m_export->ProgressBox() != nullptr &&
+      IsDialogMessageW(m_export->ProgressBox(), &msg))
+    return true;
   return m_keys.Translate(m_hWnd, msg) || IsDialogMessageW(m_hWnd, &msg);
 }
 
@@ -98,6 +102,7 @@ INT_PTR CALLBACK COrvel_mfcDlg::DialogProc(HWND window, UINT message, WPARAM wPa
 }
 
 INT_PTR COrvel_mfcDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (m_export && m_export->OnMessage(message, wParam)) return TRUE;
   switch (message) {
     case WM_INITDIALOG:
       return OnInitDialog();
@@ -176,6 +181,9 @@ bool COrvel_mfcDlg::OnCommand(UINT id) {
     case command::kSaveAs:
       OnSaveAs();
       return true;
+    case command::kExport:
+      OnExport();
+      return true;
     case command::kNew:
       OnNew();
       return true;
@@ -251,6 +259,7 @@ void COrvel_mfcDlg::Started() {
   m_running = true;
   m_caption = WindowText(m_hWnd);
   m_files.Started();
+  m_export = std::make_unique<WindowExport>(m_hWnd);
   DragAcceptFiles(m_hWnd, TRUE);
   RefreshStatusLine();
   m_marks->TextChanged();  // the song start-up put there is checked too
@@ -269,6 +278,7 @@ bool COrvel_mfcDlg::AskCloseWithoutSaving(const std::vector<SaveFailure>& failur
 
 void COrvel_mfcDlg::Closing() {
   if (m_marks) m_marks->Stop();
+  if (m_export) m_export->Cancel();  // a running export stops and leaves no file
 }
 
 void COrvel_mfcDlg::Destroyed() { ::DestroyWindow(m_hWnd); }
@@ -398,6 +408,11 @@ void COrvel_mfcDlg::PlayFromCursor() {
   StartedPlaying();
 }
 
+void COrvel_mfcDlg::OnExport() {
+  if (!m_export) return;
+  m_export->Start(EditorText(), m_core.Sequencer().m_channelCount, m_core.AudibleChannels());
+}
+
 void COrvel_mfcDlg::SelectAll() {
   HWND reference = GetDlgItem(m_hWnd, res::IDC_REFERENCE);
   HWND target = GetFocus() == reference ? reference : GetDlgItem(m_hWnd, res::IDC_SONG);
@@ -409,6 +424,7 @@ HMENU COrvel_mfcDlg::BuildMenu() const {
   HMENU menu = CreatePopupMenu();
   AddItem(menu, command::kOpen, res::kOpenCommand);
   AddItem(menu, command::kSaveAs, res::kSaveAsCommand);
+  AddItem(menu, command::kExport, res::kExportCommand);
   AddItem(menu, command::kNew, res::kNewCommand);
   AddItem(menu, command::kSave, res::kSaveCommand);
   HMENU recent = CreatePopupMenu();

@@ -17,6 +17,8 @@
 #include "app/win32/WindowQuestions.h"
 #include "platform/win32/WinTypes.h"
 
+class WindowExport;
+
 class COrvel_mfcDlg : private DocumentWindow, private DialogWindow {
  public:
   static constexpr UINT_PTR kUiTimerId = 17993;
@@ -66,6 +68,9 @@ class COrvel_mfcDlg : private DocumentWindow, private DialogWindow {
   void OnSave() { m_files.Save(); }
   void OnSaveAs() { m_files.SaveAs(); }
   void OnNew();
+  // The right-click menu's export (ExportDialog.h); there once start-up has made the window.
+  void OnExport();
+  WindowExport* Export() const { return m_export.get(); }
   // F6, F7: from the editor's cursor, or its selection in a loop.
   void PlayFromLine();
   void PlayFromCursor();
@@ -166,4 +171,5 @@ class COrvel_mfcDlg : private DocumentWindow, private DialogWindow {
   std::int32_t m_stripBase = kStripDefaultBase;
   bool m_editedSincePlay = false;  // the editor no longer shows the bytes that play
   std::unique_ptr<SongMarks> m_marks;
+  std::unique_ptr<WindowExport> m_export;
 };

@@ -294,3 +294,7 @@ bool ReplaceFileWhole(const std::string& path, std::string_view bytes) {
   FileReplacement replacement;
   return replacement.Begin(path) && replacement.Write(bytes) && replacement.Commit();
 }
+
+bool ReplaceFileWholeUtf8(const std::string& path, std::string_view bytes) {
+  return ReplaceFileWhole(path, bytes);
+}

@@ -18,13 +18,18 @@
 // old content is put back from the backup (the backup stays, hidden beside the file, if even
 // that fails). A linked file that cannot be read for its backup is replaced by the rename.
 //
-// On Windows only the whole replacement exists, on the system's calls (ReplaceFile_win32.cpp),
-// with the system's error codes.
+// On Windows the replacement runs on the system's calls (ReplaceFile_win32.cpp), with the
+// system's error codes; a file written piece by piece there always takes the target's place by
+// the rename, hard links or not.
 #include <string>
 #include <string_view>
 
 // The whole replacement in one call: true when bytes are in place.
 bool ReplaceFileWhole(const std::string& path, std::string_view bytes);
+// The same for a name in UTF-8, as a tool's wide command line gives it. Elsewhere names are
+// bytes, and this is ReplaceFileWhole; on Windows the program's own names are in the system's
+// code page instead.
+bool ReplaceFileWholeUtf8(const std::string& path, std::string_view bytes);
 
 #if !defined(_WIN32)
 #include "platform/files/UniqueFd.h"
@@ -64,4 +69,35 @@ class FileReplacement {
 // a lost device or a racing program would make it fail. ReplaceStep::none turns it off.
 enum class ReplaceStep { none, lock, create, chmod, write, sync, close, rename, backup, overwrite };
 void SetReplaceFaultForTests(ReplaceStep step, int error);
+#else
+#include <cstdint>
+
+// A file written piece by piece (an audio render) that takes the target's place once whole, with
+// the checks ReplaceFileWhole makes of an existing target first.
+class FileReplacement {
+ public:
+  FileReplacement() = default;
+  ~FileReplacement();  // abandons a replacement that was not committed
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  // path in UTF-8 (any name the system's wide calls take).
+  bool Begin(const std::string& path);
+  // Appends every byte. On failure the replacement is abandoned.
+  bool Write(std::string_view bytes);
+  // Writes over what is at offset (a header filled in at the end), then goes on at the end.
+  bool WriteAt(std::uint64_t offset, std::string_view bytes);
+  // Flushes and puts the file in the target's place. On failure the replacement is abandoned
+  // and the target is as it was.
+  bool Commit();
+  void Abandon();
+
+ private:
+  bool Fail(unsigned long error);
+
+  void* m_temporary = nullptr;  // the temporary file's handle while a replacement runs
+  std::wstring m_target;
+  std::wstring m_temporaryPath;
+  bool m_exists = false;
+};
 #endif

@@ -120,8 +120,25 @@ bool ReplaceInPlace(HANDLE file, const std::wstring& path, std::string_view byte
 
 }  // namespace
 
-bool ReplaceFileWhole(const std::string& name, std::string_view bytes) {
-  const std::wstring path = FullPath(name);
+namespace {
+
+// A name in UTF-8 (a tool's wide command line, a file dialog's wide name), made a full path.
+std::wstring FullPathOfUtf8(const std::string& name) {
+  const int length =
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.c_str(), -1, nullptr, 0);
+  if (length <= 1) return {};
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.c_str(), -1, wide.data(), length);
+  const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return {};
+  std::wstring full(size, L'\0');
+  const DWORD used = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+  if (used == 0 || used >= size) return {};
+  full.resize(used);
+  return full;
+}
+
+bool ReplaceWholeAt(const std::wstring& path, std::string_view bytes) {
   if (path.empty()) return Fail(ERROR_INVALID_NAME);
 
   // What creating the file in place would need of an existing one: write access, and no other
@@ -172,4 +189,102 @@ bool ReplaceFileWhole(const std::string& name, std::string_view bytes) {
     return Fail(error);
   }
   return true;
+}
+
+}  // namespace
+
+bool ReplaceFileWhole(const std::string& name, std::string_view bytes) {
+  return ReplaceWholeAt(FullPath(name), bytes);
+}
+
+bool ReplaceFileWholeUtf8(const std::string& name, std::string_view bytes) {
+  return ReplaceWholeAt(FullPathOfUtf8(name), bytes);
+}
+
+namespace {
+
+HANDLE HandleOf(void* handle) {
+  return handle != nullptr ? static_cast<HANDLE>(handle) : INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
+FileReplacement::~FileReplacement() { Abandon(); }
+
+bool FileReplacement::Fail(unsigned long error) {
+  Abandon();
+  return ::Fail(static_cast<DWORD>(error));
+}
+
+bool FileReplacement::Begin(const std::string& name) {
+  Abandon();
+  m_target = FullPathOfUtf8(name);
+  if (m_target.empty()) return ::Fail(ERROR_INVALID_NAME);
+  // What the rename will need of an existing target: write access, no other opener, a file.
+  m_exists = false;
+  {
+    UniqueHandle existing(CreateFileW(m_target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!existing) {
+      const DWORD error = GetLastError();
+      if (error != ERROR_FILE_NOT_FOUND) return ::Fail(error);
+    } else {
+      if (GetFileType(existing.get()) != FILE_TYPE_DISK) return ::Fail(ERROR_ACCESS_DENIED);
+      m_exists = true;
+    }
+  }
+  m_temporaryPath = m_target + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+  const HANDLE file = CreateFileW(m_temporaryPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    m_temporaryPath.clear();
+    return ::Fail(error);
+  }
+  m_temporary = file;
+  return true;
+}
+
+bool FileReplacement::Write(std::string_view bytes) {
+  if (m_temporary == nullptr) return ::Fail(ERROR_INVALID_HANDLE);
+  if (!WriteWhole(HandleOf(m_temporary), bytes)) return Fail(GetLastError());
+  return true;
+}
+
+bool FileReplacement::WriteAt(std::uint64_t offset, std::string_view bytes) {
+  if (m_temporary == nullptr) return ::Fail(ERROR_INVALID_HANDLE);
+  LARGE_INTEGER at{};
+  at.QuadPart = static_cast<LONGLONG>(offset);
+  LARGE_INTEGER end{};
+  const HANDLE file = HandleOf(m_temporary);
+  if (!SetFilePointerEx(file, LARGE_INTEGER{}, nullptr, FILE_END) ||
+      !SetFilePointerEx(file, at, nullptr, FILE_BEGIN) || !WriteWhole(file, bytes) ||
+      !SetFilePointerEx(file, end, nullptr, FILE_END))
+    return Fail(GetLastError());
+  return true;
+}
+
+bool FileReplacement::Commit() {
+  if (m_temporary == nullptr) return ::Fail(ERROR_INVALID_HANDLE);
+  const HANDLE file = HandleOf(m_temporary);
+  if (!FlushFileBuffers(file)) return Fail(GetLastError());
+  CloseHandle(file);
+  m_temporary = nullptr;
+  // If another opener took the file since Begin, the replacement fails and leaves it.
+  const BOOL replaced =
+      m_exists ? ReplaceFileW(m_target.c_str(), m_temporaryPath.c_str(), nullptr,
+                              REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+               : MoveFileExW(m_temporaryPath.c_str(), m_target.c_str(), MOVEFILE_WRITE_THROUGH);
+  if (!replaced) return Fail(GetLastError());
+  m_temporaryPath.clear();
+  return true;
+}
+
+void FileReplacement::Abandon() {
+  const DWORD error = GetLastError();  // the failure's code outlives the clean-up
+  if (m_temporary != nullptr) CloseHandle(HandleOf(m_temporary));
+  m_temporary = nullptr;
+  if (!m_temporaryPath.empty()) DeleteFileW(m_temporaryPath.c_str());
+  m_temporaryPath.clear();
+  SetLastError(error);
 }

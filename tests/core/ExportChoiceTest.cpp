@@ -6,6 +6,10 @@
 
 #include <cerrno>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include "res/StringTable.h"
 
 namespace {
@@ -61,6 +65,7 @@ TEST(ExportChoice, TheFieldsShowAChoiceAsItReadsBack) {
   EXPECT_EQ(FieldsOf(ExportChoice{}).fade, "5");
 }
 
+#if !defined(_WIN32)
 TEST(ExportChoice, ANameWithoutAnAudioSuffixGetsTheChosenTypes) {
   struct Case {
     const char* path;
@@ -81,6 +86,39 @@ TEST(ExportChoice, ANameWithoutAnAudioSuffixGetsTheChosenTypes) {
   };
   for (const Case& c : cases) EXPECT_EQ(ExportPath(c.path, c.filter), c.written) << c.path;
 }
+#else
+// Windows writes WAV alone: a name with another type's suffix is still a WAV file's name.
+TEST(ExportChoice, ANameWithoutTheWavSuffixGetsIt) {
+  struct Case {
+    const char* path;
+    int filter;
+    const char* written;
+  } cases[] = {
+      {"C:\\m\\song", 0, "C:\\m\\song.wav"},
+      {"C:\\m.d\\song", 0, "C:\\m.d\\song.wav"},
+      {"C:song", 0, "C:song.wav"},
+      {"C:\\m\\song.WAV", 0, "C:\\m\\song.WAV"},
+      {"C:\\m\\song.flac", 0, "C:\\m\\song.flac.wav"},
+      {"C:\\m\\song.ogg", 2, "C:\\m\\song.ogg.wav"},
+      {"C:/m/.hidden", 0, "C:/m/.hidden.wav"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ExportPath(c.path, c.filter), c.written) << c.path;
+}
+#endif
+
+TEST(ExportChoice, TheFileDialogOffersTheTypesThisBuildWrites) {
+  const std::vector<ExportFilter> filters = ExportFilters();
+  const char* const patterns[] = {"*.wav", "*.flac", "*.ogg;*.oga"};
+  ASSERT_EQ(filters.size(), static_cast<std::size_t>(kExportTypesHere));
+  for (std::size_t i = 0; i < filters.size(); ++i) {
+    EXPECT_EQ(filters[i].patterns, patterns[i]);
+    // The description is the filter's whole text, its patterns shown in it.
+    EXPECT_NE(filters[i].description.find(std::string("(*.") + kExportSuffixes[i].data()),
+              std::string::npos)
+        << filters[i].description;
+    EXPECT_EQ(filters[i].description.rfind(")"), filters[i].description.size() - 1);
+  }
+}
 
 TEST(ExportChoice, MuteAndSoloAreHeardOnlyWhenTheChoiceSaysSo) {
   ExportChoice choice;
@@ -90,6 +128,7 @@ TEST(ExportChoice, MuteAndSoloAreHeardOnlyWhenTheChoiceSaysSo) {
   EXPECT_EQ(ExportedChannels(choice, 0xFFFFFFFFu), 0xFFFF);
 }
 
+#if !defined(_WIN32)
 TEST(ExportChoice, FailuresAreSaidInTheWindowsWords) {
   EXPECT_EQ(ExportFailureReason(ENOENT), res::kExportReasonNoFolder);
   EXPECT_EQ(ExportFailureReason(EACCES), res::kExportReasonDenied);
@@ -106,5 +145,26 @@ TEST(ExportChoice, FailuresAreSaidInTheWindowsWords) {
     EXPECT_EQ(reason.substr(reason.size() - 2), "\x81\x42") << code;
   }
 }
+#else
+TEST(ExportChoice, FailuresAreSaidInTheWindowsWordsForTheSystemsCodes) {
+  struct Case {
+    DWORD code;
+    std::string_view reason;
+  } cases[] = {
+      {ERROR_PATH_NOT_FOUND, res::kExportReasonNoFolder},
+      {ERROR_ACCESS_DENIED, res::kExportReasonDenied},
+      {ERROR_DISK_FULL, res::kExportReasonNoSpace},
+      {ERROR_HANDLE_DISK_FULL, res::kExportReasonNoSpace},
+      {ERROR_WRITE_PROTECT, res::kExportReasonReadOnly},
+      {ERROR_FILE_TOO_LARGE, res::kExportReasonTooBig},
+      {ERROR_FILENAME_EXCED_RANGE, res::kExportReasonNameTooLong},
+      {ERROR_SHARING_VIOLATION, res::kExportReasonInUse},
+      {0, res::kExportReasonOther},
+      {ERROR_GEN_FAILURE, res::kExportReasonOther},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ExportFailureReason(static_cast<int>(c.code)), c.reason) << c.code;
+}
+#endif
 
 }  // namespace

@@ -544,4 +544,71 @@ TEST_F(WindowsProgram, WithoutASoundServerShowsTheDeviceBoxAndWritesNothing) {
       << "files were written";
 }
 
+// The window of the program titled caption, once it shows; empty when none did in time.
+QString WaitForWindowTitled(const Xdo& xdo, Orvel& orvel, const QString& caption,
+                            int timeoutMs = 20000) {
+  const qint64 deadline = NowMs() + timeoutMs;
+  while (NowMs() < deadline && orvel.Running()) {
+    for (const QString& window : xdo.WindowsOf(orvel.Pid())) {
+      if (QString::fromUtf8(xdo.Name(window)) == caption) return window;
+    }
+    QThread::msleep(50);
+  }
+  return {};
+}
+
+TEST_F(WindowsProgram, ExportByTheMenuWritesTheSamplesOfTheLinuxRender) {
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  // A right click on the window outside its two text boxes (which have menus of their own):
+  // inside the etched frame around the buttons, between Stop and Clear.
+  const QRect stop = m_dialog.Control(res::IDC_STOP);
+  const QRect clear = m_dialog.Control(res::IDC_CLEAR);
+  ASSERT_TRUE(m_xdo->MoveTo(QPoint((stop.right() + clear.left()) / 2, stop.center().y())));
+  ASSERT_TRUE(m_xdo->Run({"click", "3"}));
+  QThread::msleep(500);
+  // The menu's third item, after open and save as, is the export.
+  ASSERT_TRUE(m_xdo->Key("Down Down Down Return"));
+
+  const QString options =
+      WaitForWindowTitled(*m_xdo, m_orvel, FromCp932(res::kExportOptionsCaption));
+  ASSERT_FALSE(options.isEmpty()) << "the export's options box did not come up";
+  ASSERT_TRUE(m_xdo->Focus(options));
+  ASSERT_TRUE(m_xdo->Key("Return"));  // OK, with the options as they are
+
+  const QString files = WaitForWindowTitled(*m_xdo, m_orvel, FromCp932(res::kExportCommand));
+  ASSERT_FALSE(files.isEmpty()) << "the export's file dialog did not come up";
+  ASSERT_TRUE(m_xdo->Focus(files));
+  QThread::msleep(300);
+  // The name typed without its suffix: the WAV filter's is added.
+  ASSERT_TRUE(m_xdo->Run({"type", "--delay", "20", "exported"}));
+  ASSERT_TRUE(m_xdo->Key("Return"));
+
+  const QString written = WorkFile("exported.wav");
+  const qint64 deadline = NowMs() + 60000;
+  while (!QFileInfo::exists(written) && NowMs() < deadline) QThread::msleep(100);
+  ASSERT_TRUE(QFileInfo::exists(written)) << "no exported.wav was written";
+
+  // The same song by the Linux build's renderer, with the same options.
+  QFile song(WorkFile("linux.mml"));
+  ASSERT_TRUE(song.open(QIODevice::WriteOnly));
+  song.write(kDemoSong);
+  song.close();
+  const std::optional<QByteArray> rendered = e2e::Run(
+      QStringLiteral(ORVEL_RENDER_PATH), {"-o", WorkFile("linux.wav"), WorkFile("linux.mml")},
+      QProcessEnvironment::systemEnvironment(), 120000);
+  ASSERT_TRUE(rendered) << "the Linux render failed";
+  const QByteArray windows = ReadAll(written);
+  const QByteArray theirs = ReadAll(WorkFile("linux.wav"));
+  ASSERT_GT(theirs.size(), 44);
+  ASSERT_EQ(windows.size(), theirs.size());
+  // The data chunk (after the 44-byte header) holds the samples; the headers are equal too.
+  EXPECT_TRUE(windows.mid(44) == theirs.mid(44)) << "the samples differ";
+  EXPECT_TRUE(windows.left(44) == theirs.left(44)) << "the headers differ";
+  // The export left nothing else behind: no temporary file beside it.
+  const QStringList left = QDir(m_work.path()).entryList({"exported*"}, QDir::Files | QDir::Hidden);
+  EXPECT_EQ(left, QStringList{"exported.wav"});
+
+  ASSERT_NO_FATAL_FAILURE(CloseWithEscape());
+}
+
 }  // namespace

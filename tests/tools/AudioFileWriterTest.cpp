@@ -16,6 +16,7 @@
 #include "tests/support/TempDir.h"
 
 #include "render/AudioFileWriter.h"
+#include "render/WavFile.h"
 #include "tests/support/ToolRun.h"
 
 namespace {
@@ -72,6 +73,41 @@ TEST(AudioFileWriter, WavSamplesAreTheBytesLibsndfileWritesForTheFloats) {
   ASSERT_EQ(ours.size(), theirs.size());
   ASSERT_GT(ours.size(), 2 * samples.size());
   EXPECT_TRUE(ours == theirs);
+}
+
+// The writer Windows uses, with no libsndfile there: its header and samples alone must make the
+// file libsndfile makes, for every rate a render takes and any length.
+TEST(WavFile, HeaderAndSamplesAreTheFileLibsndfileWrites) {
+  const TempDir temp;
+  const std::vector<float> edges = EdgeSamples();
+  struct Case {
+    std::int32_t rate;
+    std::size_t frames;
+  };
+  const Case cases[] = {
+      {48000, 0}, {44100, 1}, {1000, 3}, {768000, 4097}, {22050, edges.size() / 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.frames) + " frames");
+    const std::span<const float> samples(edges.data(), 2 * c.frames);
+    SF_INFO info{};
+    info.samplerate = c.rate;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    const std::string path = temp.File("theirs.wav");
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    ASSERT_EQ(sf_writef_float(file, samples.data(), static_cast<sf_count_t>(c.frames)),
+              static_cast<sf_count_t>(c.frames));
+    sf_close(file);
+
+    std::vector<std::int16_t> shorts(samples.size());
+    ConvertToPcm16(samples, shorts);
+    const std::string ours = WavHeader(c.rate, c.frames) + Pcm16Bytes(shorts);
+    const std::string theirs = Slurp(path);
+    ASSERT_EQ(ours.size(), theirs.size());
+    EXPECT_TRUE(ours == theirs);
+  }
 }
 
 // Opens, writes a second of noise in periods and finishes, as the renderer does; false with the

@@ -12,6 +12,7 @@
 #include <shellapi.h>
 #include <shlobj.h>  // DROPFILES
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -21,9 +22,15 @@
 
 #include "app/win32/ControlText.h"
 #include "app/win32/EditControl.h"
+#include "app/win32/ExportDialog.h"
 #include "app/win32/Orvel_mfcDlg.h"
 #include "res/Resource.h"
+#include "res/StringTable.h"
 #include "tests/support/TempDir.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -196,8 +203,8 @@ TEST_F(MainWindow, CtrlOOpensCtrlNEmptiesAndTheRecentMenuOpensAgain) {
   Press('O', true);
   EXPECT_EQ(Editor(), L"O5 G\r\n");
   ASSERT_EQ(m_window->Files().Recent().Paths().size(), 2u);
-  // The recent files (the menu's fifth item), most recent first: a.mml is the second.
-  ChooseFromMenu(4, 1);
+  // The recent files (the menu's sixth item), most recent first: a.mml is the second.
+  ChooseFromMenu(5, 1);
   EXPECT_EQ(Editor(), L"L4 CDE\r\n");
   EXPECT_EQ(m_script.asked, (std::vector<std::string>{"open", "open", "discard"}));
 }
@@ -220,8 +227,8 @@ TEST_F(MainWindow, ChannelKeysAndTheChannelMenuMuteAndSolo) {
   EXPECT_TRUE(m_window->Core().Soloed(9));
   Press('1', true);
   EXPECT_FALSE(m_window->Core().Muted(0));
-  // The channel menu (the sixth item): channel 2's mute is its third item.
-  ChooseFromMenu(5, 2);
+  // The channel menu (the seventh item): channel 2's mute is its third item.
+  ChooseFromMenu(6, 2);
   EXPECT_TRUE(m_window->Core().Muted(1));
   EXPECT_FALSE(m_window->Core().Muted(0));
 }
@@ -256,7 +263,7 @@ LRESULT CALLBACK OnBoxActivate(int code, WPARAM wParam, LPARAM lParam) {
 TEST_F(MainWindow, TheMenusLastItemOpensTheAboutBox) {
   g_boxCaption.clear();
   g_boxHook = SetWindowsHookExW(WH_CBT, OnBoxActivate, nullptr, GetCurrentThreadId());
-  ChooseFromMenu(6);
+  ChooseFromMenu(7);
   UnhookWindowsHookEx(g_boxHook);
   EXPECT_EQ(g_boxCaption, ControlTextFromBytes(std::string_view(res::kAboutDialog.caption)));
   EXPECT_NE(m_window->GetSafeHwnd(), nullptr);  // the window stays
@@ -427,6 +434,154 @@ TEST_F(MainWindow, ACheckedSongShowsItsWarningsUnderTheirPlaceAndInTheCaption) {
   }
   EXPECT_EQ(Caption(), L"* - " + caption);
   EXPECT_EQ(m_window->MarkCount(), 0u);
+}
+
+// The export's answers: the options box's and the file dialog's, and the failures said.
+struct ExportScript {
+  std::deque<ExportChoice> options;
+  std::deque<std::string> names;  // UTF-8, as the dialog's wide name arrives
+  std::vector<std::wstring> failures;
+};
+
+class ScriptedExportQuestions : public ExportQuestions {
+ public:
+  explicit ScriptedExportQuestions(ExportScript& script) : m_script(script) {}
+  std::optional<ExportChoice> Options(HWND, const ExportChoice&) override {
+    if (m_script.options.empty()) return std::nullopt;
+    ExportChoice choice = m_script.options.front();
+    m_script.options.pop_front();
+    return choice;
+  }
+  std::optional<Target> Name(HWND) override {
+    if (m_script.names.empty()) return std::nullopt;
+    Target target{m_script.names.front(), 0};
+    m_script.names.pop_front();
+    return target;
+  }
+  void Failed(HWND, const std::wstring& message) override { m_script.failures.push_back(message); }
+
+ private:
+  ExportScript& m_script;
+};
+
+std::string FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class MainWindowExport : public MainWindow {
+ protected:
+  void SetUp() override {
+    MainWindow::SetUp();
+    ASSERT_NE(m_window->Export(), nullptr);
+    m_window->Export()->SetQuestions(std::make_unique<ScriptedExportQuestions>(m_exportScript));
+    ShowText(m_editor, L"T240 L8 O4 CDEC:O3 V90 GGGG\r\n", false);
+  }
+
+  // The menu's third item, then the window's messages until the render has ended.
+  bool ExportByTheMenu() {
+    ChooseFromMenu(2);
+    for (int i = 0; i < 3000 && m_window->Export()->Running(); ++i) {
+      Sleep(10);
+      Pump();
+    }
+    return !m_window->Export()->Running();
+  }
+
+  // What the core's export writes for the same song and channels heard.
+  std::string DirectRender(std::uint16_t audible) {
+    ExportJob job;
+    job.song = BytesFromControlText(Editor()).str();
+    job.channels = m_window->Core().m_sequencer.m_channelCount;
+    job.profileName = ".\\Orvel.ini";
+    job.path = (m_folder.Path() / "direct.wav").string();
+    job.audibleChannels = audible;
+    ExportRun run;
+    EXPECT_TRUE(run.Start(job, nullptr));
+    EXPECT_EQ(run.Join().end, ExportEnd::Written);
+    return FileBytes(m_folder.Path() / "direct.wav");
+  }
+
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder.Path()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  ExportScript m_exportScript;
+};
+
+TEST_F(MainWindowExport, TheMenusExportWritesTheWavWithItsSuffixAndTheMuteAsChosen) {
+  Press('2', true);  // Ctrl+2: the second channel muted
+  ASSERT_TRUE(m_window->Core().Muted(1));
+  ExportChoice everyChannel;
+  ExportChoice asHeard;
+  asHeard.applyMute = true;
+  m_exportScript.options = {everyChannel, asHeard};
+  m_exportScript.names = {(m_folder.Path() / "all").string(), (m_folder.Path() / "heard").string()};
+  ASSERT_TRUE(ExportByTheMenu());
+  ASSERT_TRUE(ExportByTheMenu());
+  EXPECT_TRUE(m_exportScript.failures.empty());
+
+  const std::string all = FileBytes(m_folder.Path() / "all.wav");
+  const std::string heard = FileBytes(m_folder.Path() / "heard.wav");
+  ASSERT_GT(all.size(), 44u);
+  EXPECT_EQ(all.substr(0, 4), "RIFF");
+  EXPECT_TRUE(all == DirectRender(0xFFFF));
+  EXPECT_TRUE(heard == DirectRender(0xFFFD));
+  EXPECT_FALSE(all == heard);
+}
+
+TEST_F(MainWindowExport, CancelInTheProgressBoxStopsTheRenderAndLeavesNoFile) {
+  ShowText(m_editor, L"T240 L8 O4 [CDEC]\r\n", false);  // loops forever
+  ExportChoice hour;
+  hour.bySeconds = true;
+  hour.seconds = 3600;
+  m_exportScript.options = {hour};
+  m_exportScript.names = {(m_folder.Path() / "long.wav").string()};
+  ChooseFromMenu(2);
+  ASSERT_TRUE(m_window->Export()->Running());
+  // Not at once: the box comes up once the render has taken a while.
+  EXPECT_EQ(m_window->Export()->ProgressBox(), nullptr);
+  for (int i = 0; i < 500 && m_window->Export()->ProgressBox() == nullptr; ++i) {
+    Sleep(10);
+    Pump();
+  }
+  HWND box = m_window->Export()->ProgressBox();
+  ASSERT_NE(box, nullptr) << "no progress box came up";
+  EXPECT_FALSE(IsWindowEnabled(m_hwnd));  // the window waits while it shows
+  // A click on its Cancel button.
+  HWND cancel = GetDlgItem(box, IDCANCEL);
+  RECT r;
+  GetClientRect(cancel, &r);
+  const LPARAM middle = MAKELPARAM((r.right - r.left) / 2, (r.bottom - r.top) / 2);
+  SendMessageW(cancel, WM_LBUTTONDOWN, MK_LBUTTON, middle);
+  SendMessageW(cancel, WM_LBUTTONUP, 0, middle);
+  for (int i = 0; i < 1000 && m_window->Export()->Running(); ++i) {
+    Sleep(10);
+    Pump();
+  }
+  EXPECT_FALSE(m_window->Export()->Running());
+  EXPECT_EQ(m_window->Export()->ProgressBox(), nullptr);
+  EXPECT_TRUE(IsWindowEnabled(m_hwnd));
+  EXPECT_TRUE(m_exportScript.failures.empty());  // a cancel says nothing
+  // Nothing left: neither the file nor a temporary one beside it.
+  for (const std::string& name : Entries()) EXPECT_EQ(name.find("long"), std::string::npos) << name;
+}
+
+TEST_F(MainWindowExport, AFailedExportSaysWhyInTheWindowsWords) {
+  const std::string path = (m_folder.Path() / "missing" / "song").string();
+  m_exportScript.options = {ExportChoice{}};
+  m_exportScript.names = {path};
+  ASSERT_TRUE(ExportByTheMenu());
+  ASSERT_EQ(m_exportScript.failures.size(), 1u);
+  std::wstring expected = ControlTextFromBytes(res::kExportFailedText);
+  expected.replace(expected.find(L"%1"), 2, std::wstring(path.begin(), path.end()) + L".wav");
+  expected.replace(expected.find(L"%2"), 2, ControlTextFromBytes(res::kExportReasonNoFolder));
+  EXPECT_EQ(m_exportScript.failures[0], expected);
+  EXPECT_TRUE(IsWindowEnabled(m_hwnd));
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ int RunConvert(const RenderOptions& options, const std::string& song, std::FILE*
     }
     return 0;
   }
-  if (!ReplaceFileWhole(options.outPath, conversion.song)) {
+  if (!ReplaceFileWholeUtf8(options.outPath, conversion.song)) {
     std::fprintf(err, "orvel-render: cannot write '%s': %s\n", options.outPath.c_str(),
                  SystemErrorText(GetLastError()).c_str());
     return 1;

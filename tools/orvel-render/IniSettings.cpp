@@ -9,7 +9,7 @@ namespace {
 
 CAppProfile IniProfile(const RenderOptions& options) {
   CAppProfile profile;
-  profile.SetProfileName(ProfileNameOfFile(options.iniPath));
+  profile.SetProfileNameUtf8(ProfileNameOfFile(options.iniPath));
   return profile;
 }
 

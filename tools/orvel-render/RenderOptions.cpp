@@ -7,28 +7,12 @@
 
 #include "app/core/VoiceSettings.h"
 
+// What this build does: Windows, without libsndfile, writes WAV files only.
 #if defined(_WIN32)
-// What this build does: traces, checks and conversions. Audio files are rendered by the Linux
-// build, so -o takes only a converted song here.
-const char* const kRenderUsage =
-    "usage: orvel-render [--trace | --check [--strict]] [--calls N] [--channels C] [--ini FILE]\n"
-    "                    SONG\n"
-    "       orvel-render --convert FROM SONG [-o OUT.mml]\n"
-    "  SONG          song file, or - for standard input\n"
-    "  --trace       print every start and stop the sequencer makes, one line per call\n"
-    "  --check       print the song's warnings and notes as SONG:LINE:COL: warning: MESSAGE,\n"
-    "                then each channel's length and where an endless loop starts, as notes\n"
-    "                (in Japanese when LC_ALL, LC_MESSAGES or LANG starts with ja)\n"
-    "  --strict      with --check: exit 1 when there is a warning\n"
-    "  --calls N     trace exactly N timer calls (16 ms each)\n"
-    "  --channels C  channel count, bounded as the settings file bounds it (default 4)\n"
-    "  --ini FILE    take the channel count from a settings file\n"
-    "  --convert FROM  convert a song written for another player (FROM: qbasic, mmlat, chip,\n"
-    "                or auto to recognise it) and print it, or with -o OUT.mml write it;\n"
-    "                what cannot be carried over is reported on standard error as\n"
-    "                SONG:LINE:COL: note: MESSAGE\n"
-    "  --version     print the program's version\n";
+#define ORVEL_RENDER_AUDIO_TYPES "a WAV file (.wav; FLAC and Ogg need the Linux build)"
 #else
+#define ORVEL_RENDER_AUDIO_TYPES "an audio file (.wav, .flac or .ogg)"
+#endif
 const char* const kRenderUsage =
     "usage: orvel-render [--trace | --check [--strict]]\n"
     "                    [--calls N | --loops N --fade S | --seconds S]\n"
@@ -47,7 +31,9 @@ const char* const kRenderUsage =
     "  --channels C  channel count, bounded as the settings file bounds it (default 4)\n"
     "  --rate R      sample rate of the rendered audio (default 48000)\n"
     "  --ini FILE    take voices and channel count from a settings file\n"
-    "  -o OUT        render to an audio file (with --convert: write the converted song)\n"
+    "  -o OUT        render to " ORVEL_RENDER_AUDIO_TYPES
+    "\n"
+    "                (with --convert: write the converted song)\n"
     "  --convert FROM  convert a song written for another player (FROM: qbasic, mmlat, chip,\n"
     "                or auto to recognise it) and print it; what cannot be carried over is\n"
     "                reported on standard error as SONG:LINE:COL: note: MESSAGE (in\n"
@@ -57,7 +43,7 @@ const char* const kRenderUsage =
     "long that is. A song that loops forever ('[...]' or ']0') is rendered until every channel\n"
     "that loops forever has played its loop twice (--loops) and every other has ended, then\n"
     "faded out over 5 seconds (--fade). --trace goes as far, without the fade.\n";
-#endif
+#undef ORVEL_RENDER_AUDIO_TYPES
 
 namespace {
 
