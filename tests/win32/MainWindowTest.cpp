@@ -492,7 +492,7 @@ class MainWindowExport : public MainWindow {
   std::string DirectRender(std::uint16_t audible) {
     ExportJob job;
     job.song = BytesFromControlText(Editor()).str();
-    job.channels = m_window->Core().m_sequencer.m_channelCount;
+    job.channels = m_window->Core().Sequencer().m_channelCount;
     job.profileName = ".\\Orvel.ini";
     job.path = (m_folder.Path() / "direct.wav").string();
     job.audibleChannels = audible;
