@@ -34,3 +34,17 @@ ByteString BytesFromControlText(std::wstring_view text) {
   return ByteString(EncodeCp932(
       std::u16string_view(reinterpret_cast<const char16_t*>(withCrLf.data()), withCrLf.size())));
 }
+
+std::vector<int> PlacesOfBytes(std::string_view bytes) {
+  std::vector<int> places(bytes.size() + 1, 0);
+  int place = 0;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t length =
+        bytes[at] == '\r' || bytes[at] == '\n' ? 1 : Cp932CharacterLength(bytes, at);
+    for (std::size_t k = 0; k < length; ++k) places[at + k] = place;
+    at += length;
+    ++place;
+  }
+  places[bytes.size()] = place;
+  return places;
+}

@@ -98,12 +98,14 @@ INT_PTR CALLBACK COrvel_mfcDlg::DialogProc(HWND window, UINT message, WPARAM wPa
 }
 
 INT_PTR COrvel_mfcDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (m_view && m_view->OnMessage(message, wParam, lParam)) return TRUE;
   switch (message) {
     case WM_INITDIALOG:
       return OnInitDialog();
     case WM_COMMAND:
       if (HIWORD(wParam) == EN_CHANGE && LOWORD(wParam) == res::IDC_SONG) {
         if (m_marks) m_marks->TextChanged();
+        if (m_view) m_view->TextChanged();
         UpdateCaption();  // the changed mark
         if (!m_editedSincePlay && !m_playingNotes.empty())
           InvalidateRect(GetDlgItem(m_hWnd, res::IDC_SONG), nullptr, TRUE);
@@ -123,6 +125,7 @@ INT_PTR COrvel_mfcDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return m_marks && m_marks->OnNotify(lParam) ? TRUE : FALSE;
     case SongMarks::kCheckedMessage:
       if (m_marks) m_marks->TakeResult();
+      if (m_marks && m_view) m_view->Checked(*m_marks);
       UpdateCaption();  // the warnings' count
       return TRUE;
     case WM_TIMER:
@@ -132,6 +135,7 @@ INT_PTR COrvel_mfcDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       if (wParam != kUiTimerId) return FALSE;
       RefreshPlayingNotes();
+      if (m_view && !m_editedSincePlay) m_view->Follow(m_core);
       RefreshStatusLine();
       return TRUE;
     case kRefreshMessage:
@@ -194,6 +198,7 @@ bool COrvel_mfcDlg::OnCommand(UINT id) {
     default:
       break;
   }
+  if (m_view && m_view->OnCommand(id)) return true;
   const int channelCommand = static_cast<int>(id);
   if (channelCommand >= command::kMuteFirst &&
       channelCommand < command::kMuteFirst + command::kChannels) {
@@ -249,6 +254,8 @@ BOOL COrvel_mfcDlg::OnInitDialog() {
   DragAcceptFiles(m_hWnd, TRUE);
   RefreshStatusLine();
   m_marks->TextChanged();  // the song start-up put there is checked too
+  m_view = std::make_unique<WindowView>(m_hWnd, m_instance, GetDlgItem(m_hWnd, res::IDC_SONG),
+                                        m_statusLine);
   return TRUE;
 }
 
@@ -268,6 +275,7 @@ bool COrvel_mfcDlg::DestroyWindow() {
     // again once the disk or the folder allows it.
     if (!failures.empty() && !AskCloseWithoutSaving(m_hWnd, failures)) return false;
   }
+  if (m_view) m_view->Keep();
   KillTimer(m_hWnd, m_uiTimerId);
   m_uiTimerId = 0;
   m_core.StopClock();
@@ -420,6 +428,7 @@ HMENU COrvel_mfcDlg::BuildMenu() const {
                 WideFileName(paths[i]).c_str());
   }
   AddSubmenu(menu, recent, res::kRecentFilesMenu);
+  if (m_view) m_view->AddEditorToggles(menu);
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   HMENU channels = CreatePopupMenu();
   const int driven = m_core.m_sequencer.DrivenChannelCount();
@@ -442,6 +451,7 @@ HMENU COrvel_mfcDlg::BuildMenu() const {
                 (WithArgument(Wide(res::kSoloItem), number) + soloKey).c_str());
   }
   AddSubmenu(menu, channels, res::kChannelMenu);
+  if (m_view) m_view->AddFollowToggle(menu);
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   const std::string_view about = res::LoadResourceString(res::IDS_ABOUTBOX);
   AddItem(menu, static_cast<int>(res::IDM_ABOUTBOX), about);
@@ -503,6 +513,10 @@ ByteString COrvel_mfcDlg::EditorText() const {
 
 void COrvel_mfcDlg::ReplaceEditorText(const ByteString& text) {
   ShowText(GetDlgItem(m_hWnd, res::IDC_SONG), ControlTextFromBytes(text), true);
+}
+
+void COrvel_mfcDlg::Opened() {
+  if (m_view) m_view->Opened(WideFileName(m_files.SourceOfReport()), m_files.Report());
 }
 
 void COrvel_mfcDlg::Failed(FileFailure what, const std::string& path) {

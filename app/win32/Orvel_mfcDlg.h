@@ -13,6 +13,7 @@
 #include "app/win32/CommandKeys.h"
 #include "app/win32/SongMarks.h"
 #include "app/win32/WindowQuestions.h"
+#include "app/win32/WindowView.h"
 #include "platform/win32/WinTypes.h"
 
 class COrvel_mfcDlg : private DocumentWindow {
@@ -44,6 +45,8 @@ class COrvel_mfcDlg : private DocumentWindow {
   const std::vector<PlayingNote>& PlayingNotes() const { return m_playingNotes; }
   // The checker's marks shown in the editor (none before start-up).
   std::size_t MarkCount() const { return m_marks ? m_marks->MarkCount() : 0; }
+  // The growing layout, line numbers, findings list and following (none before start-up).
+  WindowView* View() { return m_view.get(); }
   void OnStop();
   void OnClear();
   // The About command (16) opens the About box; false for every other command, which is the
@@ -126,6 +129,7 @@ class COrvel_mfcDlg : private DocumentWindow {
   }
   void Failed(FileFailure what, const std::string& path) override;
   void DocumentChanged() override { UpdateCaption(); }
+  void Opened() override;
 
   // A control's text converted to bytes when the user changed it since UpdateData(FALSE) filled
   // it; nothing when unchanged, so the string keeps exactly the bytes (and buffer) it has.
@@ -153,4 +157,5 @@ class COrvel_mfcDlg : private DocumentWindow {
   std::int32_t m_stripBase = kStripDefaultBase;
   bool m_editedSincePlay = false;  // the editor no longer shows the bytes that play
   std::unique_ptr<SongMarks> m_marks;
+  std::unique_ptr<WindowView> m_view;
 };
