@@ -695,4 +695,39 @@ TEST_F(WindowsProgram, LineNumbersFindingsListAndAGrowingWindowAsThePersonUsesTh
   QFile::remove(config);
 }
 
+TEST_F(WindowsProgram, WithFollowOnTheEditorKeepsThePlayingNoteInView) {
+  // Sixty short lines of one channel, two sixteenths each (a line every 120 ms): the song leaves
+  // the editor's twenty or so lines in view after two or three seconds.
+  QByteArray song = "T240 L16 O4\r\n";
+  for (int line = 0; line < 60; ++line) song += "C D\r\n";
+  ASSERT_TRUE(WriteFile(WorkFile("Orvel.mml"), song));
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  const QRect editor = m_dialog.Control(res::IDC_SONG).translated(-m_orvel.ClientRect().topLeft());
+  const QRect topLines(editor.left() + 2, editor.top() + 2, editor.width() - 24,
+                       3 * m_dialog.baseY);
+  // The menu's ninth item, after the editor's toggles and the channel submenu.
+  ASSERT_TRUE(m_xdo->MoveTo(QPoint(m_dialog.client.left() + MulDiv(148, m_dialog.baseX, 4),
+                                   m_dialog.client.top() + MulDiv(183, m_dialog.baseY, 8))));
+  ASSERT_TRUE(m_xdo->Run({"click", "3"}));
+  QThread::msleep(300);
+  for (int i = 0; i < 9; ++i) ASSERT_TRUE(m_xdo->Key("Down"));
+  ASSERT_TRUE(m_xdo->Key("Return"));
+  QThread::msleep(300);
+  const QImage before = SettledPicture(m_orvel.Window());
+  ASSERT_FALSE(before.isNull());
+  ClickOn(res::IDC_PLAY);
+  QThread::msleep(4500);
+  const QImage playing = Screenshot(Stage()->display.Display(), m_orvel.Window(),
+                                    Stage()->scratch.filePath("following.png"));
+  ASSERT_FALSE(playing.isNull());
+  EXPECT_NE(before.copy(topLines), playing.copy(topLines))
+      << "the view stayed at the song's first lines while the note went below them";
+  ClickOn(res::IDC_STOP);
+  ASSERT_NO_FATAL_FAILURE(CloseWithEscape());
+  const QString config = WindowConfigFile();
+  ASSERT_FALSE(config.isEmpty());
+  EXPECT_TRUE(ReadAll(config).contains("follow=1\n")) << "追従 was not kept";
+  QFile::remove(config);
+}
+
 }  // namespace
