@@ -527,4 +527,35 @@ TEST_F(MainWindow, TheViewsTogglesTheGrowingEditorAndTheNextRunKeepingThem) {
   next->DestroyWindow();
 }
 
+// A maximised window comes back maximised, and goes back to the size it had before.
+TEST_F(MainWindow, AMaximisedWindowIsMaximisedAgainNextRunAndKeepsItsSizeToGoBackTo) {
+  RECT normal;
+  GetClientRect(m_hwnd, &normal);
+  RECT editor;
+  GetWindowRect(m_editor, &editor);
+  ShowWindow(m_hwnd, SW_MAXIMIZE);
+  Pump();
+  ASSERT_TRUE(IsZoomed(m_hwnd));
+  RECT maximised;
+  GetClientRect(m_hwnd, &maximised);
+  RECT grown;
+  GetWindowRect(m_editor, &grown);
+  // The editor takes its half of the width gained, and all of the height.
+  EXPECT_EQ(grown.right - grown.left - (editor.right - editor.left),
+            (maximised.right - normal.right) / 2);
+  EXPECT_EQ(grown.bottom - grown.top - (editor.bottom - editor.top),
+            maximised.bottom - normal.bottom);
+  ASSERT_TRUE(m_window->DestroyWindow());
+  Pump();
+  auto next = std::make_unique<SilentWindow>();
+  ASSERT_TRUE(next->Create());
+  EXPECT_TRUE(IsZoomed(next->GetSafeHwnd()));
+  ShowWindow(next->GetSafeHwnd(), SW_RESTORE);
+  RECT restored;
+  GetClientRect(next->GetSafeHwnd(), &restored);
+  EXPECT_EQ(restored.right, normal.right);
+  EXPECT_EQ(restored.bottom, normal.bottom);
+  next->DestroyWindow();
+}
+
 }  // namespace
