@@ -19,6 +19,8 @@
 #include "sound/SoundManager.h"
 
 // A file that SaveSettings could not write, and the system's error code for why.
+class DialogWindow;
+
 struct SaveFailure {
   std::string file;  // as the program names it: ".\\Orvel.ini", "Orvel.mml"
   DWORD error = 0;
@@ -96,6 +98,19 @@ class DialogCore {
   // The first steps of closing: the texts taken, playback stopped.
   void StopForClose(ControlTexts texts);
 
+  // Start-up, in order: the texts shown (still empty), the system menu and the icons, the clock,
+  // the window timer, the sound device (on failure its message, then the window destroyed with
+  // nothing written), the reference text with the settings and the song file read, the texts
+  // shown. True after a complete start-up.
+  bool OnInitDialog(DialogWindow& window);
+  // Shutdown, once start-up completed: the questions (unsaved document, song file changed on
+  // disk), the settings and the editor's song saved (a failure asked about), then playback
+  // stopped, the texts shown, the window timer and the clock stopped. False when the user went
+  // back to the window (everything as it was, still playing) or the window is already gone.
+  bool DestroyWindow(DialogWindow& window);
+  // True once DestroyWindow went through.
+  bool WindowGone() const { return m_windowGone; }
+
   // The demonstration song into m_song.
   void SetDefaultSong();
   // Channel count, voices and panel lines from ".\Orvel.ini", then the song file into m_song.
@@ -131,6 +146,20 @@ class DialogCore {
   // StartSong, every change of m_song's bytes while a song may play, and LoadSettings.
   TicketLock& StateLock() { return m_lock; }
 
+  // What the windows read of the state; they change it only through the members above.
+  bool SettingsLoaded() const { return m_settingsLoaded; }
+  const ByteString& Song() const { return m_song; }
+  const ByteString& Reference() const { return m_reference; }
+  const CMmlSequencer& Sequencer() const { return m_sequencer; }
+  const CSoundManager& Sound() const { return m_sound; }
+  // The clock's timer (0 while there is none) and the capabilities queried when it started.
+  UINT ClockTimerId() const { return m_mmTimerId; }
+  const TIMECAPS& TimeCaps() const { return m_timeCaps; }
+
+ private:
+  // Tests reach the members themselves, to set up a song or a voice without a window.
+  friend struct DialogCoreTestAccess;
+
   UINT m_mmTimerId = 0;
   TIMECAPS m_timeCaps{};
   bool m_settingsLoaded = false;
@@ -139,7 +168,6 @@ class DialogCore {
   ByteString m_song;
   ByteString m_reference;
 
- private:
   // Stores texts; the replaced strings go back into texts, to be freed after the lock is let go.
   void SwapInTexts(ControlTexts& texts);
 
@@ -182,6 +210,7 @@ class DialogCore {
   // someone else wrote since.
   SongFileStamp m_songFileStamp;
   bool m_leaveSongFile = false;
+  bool m_windowGone = false;  // the shutdown steps have run
 };
 
 extern DialogCore* g_mainDialog;

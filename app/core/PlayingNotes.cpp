@@ -20,8 +20,8 @@ PlayingNotesNow ReadPlayingNotes(DialogCore& core, std::int32_t stripBase) {
   PlayingNotesNow now;
   {
     const std::lock_guard guard(core.StateLock());
-    const CMmlSequencer& sequencer = core.m_sequencer;
-    const char* song = core.m_song.constData();
+    const CMmlSequencer& sequencer = core.Sequencer();
+    const char* song = core.Song().constData();
     // A song whose every channel has ended shows nothing more until the next Play.
     now.playing =
         sequencer.m_playing.load(std::memory_order_relaxed) && !sequencer.AllDrivenChannelsEnded();
@@ -38,8 +38,8 @@ PlayingNotesNow ReadPlayingNotes(DialogCore& core, std::int32_t stripBase) {
   }
   if (!now.playing) return now;
   // The song bytes are replaced only on the UI thread, this one: read without the lock.
-  const char* song = core.m_song.constData();
-  const auto bytes = static_cast<std::int64_t>(core.m_song.size());
+  const char* song = core.Song().constData();
+  const auto bytes = static_cast<std::int64_t>(core.Song().size());
   const std::uint32_t audible = core.AudibleChannels();
   for (int c = 0; c < driven; ++c) {
     const ChannelState& state = states[static_cast<std::size_t>(c)];

@@ -4,14 +4,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "app/core/DialogCore.h"
 #include "app/ui/MessageBoxButtons.h"
 #include "app/ui/TextExchange.h"
 #include "platform/files/Win32File.h"
 #include "res/StringTable.h"
 
-bool AskBeforeReplacingChangedSong(QWidget* parent, DialogCore& core) {
-  if (!core.SongFileChangedOnDisk()) return true;
+DialogCore::ChangedSongAnswer AskChangedSongBox(QWidget* parent) {
   const std::string name = NativePath(res::LoadResourceString(res::IDS_SONG_FILE).data());
   const QString path =
       QDir::cleanPath(QDir::current().absoluteFilePath(ControlTextFromBytes(name)));
@@ -29,8 +27,7 @@ bool AskBeforeReplacingChangedSong(QWidget* parent, DialogCore& core) {
   box.setEscapeButton(goBack);
   box.exec();
   using Answer = DialogCore::ChangedSongAnswer;
-  const Answer answer = box.clickedButton() == overwrite  ? Answer::overwrite
-                        : box.clickedButton() == dontSave ? Answer::leaveTheirs
-                                                          : Answer::goBack;
-  return core.AnswerChangedSongFile(answer);
+  return box.clickedButton() == overwrite  ? Answer::overwrite
+         : box.clickedButton() == dontSave ? Answer::leaveTheirs
+                                           : Answer::goBack;
 }

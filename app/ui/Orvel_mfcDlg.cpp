@@ -73,7 +73,7 @@ COrvel_mfcDlg::COrvel_mfcDlg(QWidget* parent) : QDialog(parent) {
   // The channel count is the settings' and is written on this thread only.
   m_selections = std::make_unique<EditorSelections>(*m_songEdit);
   m_diagnostics = new SongDiagnosticsView(*m_songEdit, *m_selections,
-                                          [this] { return m_core.m_sequencer.m_channelCount; });
+                                          [this] { return m_core.Sequencer().m_channelCount; });
   m_playingNotes = new PlayingNotesView(m_core, *m_songEdit, *m_selections, *KeyboardStrip());
   m_files = std::make_unique<SongFileCommands>(*this, *m_songEdit);
   m_growth = std::make_unique<GrowingLayout>(*this, m_built);
@@ -144,70 +144,61 @@ int COrvel_mfcDlg::DoModal() {
   return exec();
 }
 
-bool COrvel_mfcDlg::OnInitDialog() {
-  UpdateData(FALSE);
-  BuildSystemMenu();
-  setWindowIcon(m_appIcon);
-  m_core.m_settingsLoaded = false;
-  g_mainDialog = &m_core;
-  m_core.StartClock();
+bool COrvel_mfcDlg::OnInitDialog() { return m_core.OnInitDialog(*this); }
+
+void COrvel_mfcDlg::SetIcons() { setWindowIcon(m_appIcon); }
+
+void COrvel_mfcDlg::StartWindowTimer() {
   // The window timer's messages get the default handling only.
   m_uiTimer.start(kUiTimerInterval, this);
   m_uiTimerId = kUiTimerId;
+}
 
+void COrvel_mfcDlg::KillWindowTimer() {
+  m_uiTimer.stop();
+  m_uiTimerId = 0;
+}
+
+bool COrvel_mfcDlg::OpenSoundDevice() {
   auto handle = static_cast<quintptr>(winId());
-  HWND window = handle != 0 ? reinterpret_cast<HWND>(handle) : reinterpret_cast<HWND>(this);
-  if (!m_core.InitSoundDevice(window)) {
-    QMessageBox box(QMessageBox::Warning, ControlTextFromBytes(res::kDeviceFailureCaption),
-                    ControlTextFromBytes(res::kDeviceFailureText), QMessageBox::Ok, this);
-    box.exec();
-    DestroyWindow();
-    return false;
-  }
-  m_core.BuildReferenceAndLoadSettings();
-  m_core.m_settingsLoaded = true;
-  UpdateData(FALSE);
+  return m_core.InitSoundDevice(handle != 0 ? reinterpret_cast<HWND>(handle)
+                                            : reinterpret_cast<HWND>(this));
+}
+
+void COrvel_mfcDlg::ShowDeviceFailure() {
+  QMessageBox box(QMessageBox::Warning, ControlTextFromBytes(res::kDeviceFailureCaption),
+                  ControlTextFromBytes(res::kDeviceFailureText), QMessageBox::Ok, this);
+  box.exec();
+}
+
+void COrvel_mfcDlg::Started() {
   m_running = true;
   m_files->Started();
   ApplyUserConfig();
   m_play->setFocus(Qt::OtherFocusReason);
-  return true;
 }
 
-bool COrvel_mfcDlg::DestroyWindow() {
-  if (m_windowDestroyed) return false;
-  // Every question comes before anything stops: going back leaves the music playing.
-  if (m_running && !m_files->AskAtClose()) return false;
-  if (m_core.m_settingsLoaded && !AskBeforeReplacingChangedSong(this, m_core)) return false;
-  ControlTexts texts = TakeControlTexts();
-  if (m_core.m_settingsLoaded && !SaveAtClose(texts)) return false;
-  // The editor's text in and the sequencer idle in one hold: no tick may read a song buffer
-  // that the exchange has just replaced.
-  m_core.StopForClose(std::move(texts));
+bool COrvel_mfcDlg::DestroyWindow() { return m_core.DestroyWindow(*this); }
+
+bool COrvel_mfcDlg::AskAtClose() { return m_files->AskAtClose(); }
+
+DialogCore::ChangedSongAnswer COrvel_mfcDlg::AskChangedSong() { return AskChangedSongBox(this); }
+
+bool COrvel_mfcDlg::AskCloseWithoutSaving(const std::vector<SaveFailure>& failures) {
+  return ::AskCloseWithoutSaving(this, failures);
+}
+
+void COrvel_mfcDlg::Closing() {
   m_playingNotes->Stopped();
-  UpdateData(FALSE);
   if (m_running) KeepUserConfig();
   m_export->Cancel();     // a running export stops and leaves no file
   m_diagnostics->Stop();  // a check in progress ends at its next step: nothing waits for it
-  m_uiTimer.stop();
-  m_uiTimerId = 0;
-  m_core.StopClock();
-  m_windowDestroyed = true;
-  hide();
-  return true;
 }
 
-bool COrvel_mfcDlg::SaveAtClose(const ControlTexts& texts) {
-  // The song file gets the editor's text now, as the exchange is about to put it into m_song.
-  const ByteString& song = texts.song ? *texts.song : m_core.m_song;
-  const std::vector<SaveFailure> failures = m_core.SaveSettings(song.view());
-  // Going back leaves everything running, the song in the editor, to be copied out or saved
-  // again once the disk or the folder allows it.
-  return failures.empty() || AskCloseWithoutSaving(this, failures);
-}
+void COrvel_mfcDlg::Destroyed() { hide(); }
 
 void COrvel_mfcDlg::done(int result) {
-  if (!m_windowDestroyed && !DestroyWindow()) return;  // the user went back to the window
+  if (!m_core.WindowGone() && !DestroyWindow()) return;  // the user went back to the window
   QDialog::done(result);
 }
 
@@ -217,14 +208,8 @@ BOOL COrvel_mfcDlg::UpdateData(BOOL saveAndValidate) {
 }
 
 ControlTexts COrvel_mfcDlg::TakeControlTexts() const {
-  return {ChangedBytes(*m_songEdit, m_songShown), ChangedBytes(*m_referenceEdit, m_referenceShown)};
-}
-
-std::optional<ByteString> COrvel_mfcDlg::ChangedBytes(const QPlainTextEdit& edit,
-                                                      const QString& shownText) {
-  const QString text = edit.toPlainText();
-  if (text == shownText) return std::nullopt;
-  return BytesFromControlText(text);
+  return {m_songExchange.Taken(m_songEdit->toPlainText().toStdU16String()),
+          m_referenceExchange.Taken(m_referenceEdit->toPlainText().toStdU16String())};
 }
 
 void COrvel_mfcDlg::DoDataExchange(bool saveAndValidate) {
@@ -234,10 +219,12 @@ void COrvel_mfcDlg::DoDataExchange(bool saveAndValidate) {
   }
   // Once the window runs, the editor's text is the user's: replacing it (Clear) is an edit the
   // editor's own undo takes back. Start-up only fills it.
-  ShowText(*m_songEdit, ControlTextFromBytes(m_core.m_song), m_running);
-  m_songShown = m_songEdit->toPlainText();
-  ShowText(*m_referenceEdit, ControlTextFromBytes(m_core.m_reference), false);
-  m_referenceShown = m_referenceEdit->toPlainText();
+  ShowText(*m_songEdit, QString::fromStdU16String(m_songExchange.TextOf(m_core.Song().view())),
+           m_running);
+  m_songExchange.Shown(m_songEdit->toPlainText().toStdU16String());
+  ShowText(*m_referenceEdit,
+           QString::fromStdU16String(m_referenceExchange.TextOf(m_core.Reference().view())), false);
+  m_referenceExchange.Shown(m_referenceEdit->toPlainText().toStdU16String());
 }
 
 void COrvel_mfcDlg::ShowText(QPlainTextEdit& edit, const QString& text, bool undoable) {
@@ -302,7 +289,7 @@ void COrvel_mfcDlg::OnExport() {
   // Copies for the worker: the editor's text as it is now, and the count of channels that play.
   AudioExportJob job;
   job.song = BytesFromControlText(m_songEdit->toPlainText()).str();
-  job.channels = m_core.m_sequencer.m_channelCount;
+  job.channels = m_core.Sequencer().m_channelCount;
   job.profileName = std::string(res::LoadResourceString(res::IDS_PROFILE_NAME));
   job.path = ExportPath(QFile::encodeName(target->path).toStdString(), target->filter);
   job.length = RenderLengthOf(*choice);

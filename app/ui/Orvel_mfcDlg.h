@@ -8,7 +8,9 @@
 #include <memory>
 #include <optional>
 
+#include "app/core/ControlTextExchange.h"
 #include "app/core/DialogCore.h"
+#include "app/core/DialogWindow.h"
 #include "app/core/ExportChoice.h"
 #include "app/ui/DialogBuilder.h"
 #include "convert/ConversionNote.h"
@@ -34,7 +36,7 @@ class LineNumberMargin;
 class DiagnosticsList;
 class QAction;
 
-class COrvel_mfcDlg : public QDialog {
+class COrvel_mfcDlg : public QDialog, private DialogWindow {
   Q_OBJECT
 
  public:
@@ -128,14 +130,25 @@ class COrvel_mfcDlg : public QDialog {
 
  private:
   friend class PlaybackControls;  // plays the controls' texts as OnPlay does
-  // A control's text converted to bytes when the user changed it since UpdateData(FALSE) filled
-  // it; nothing when unchanged, so the string keeps exactly the bytes (and buffer) it has.
-  static std::optional<ByteString> ChangedBytes(const QPlainTextEdit& edit,
-                                                const QString& shownText);
+  // The steps the core's start-up and shutdown ask of the window.
+  void SetIcons() override;
+  void StartWindowTimer() override;
+  void KillWindowTimer() override;
+  bool OpenSoundDevice() override;
+  void ShowDeviceFailure() override;
+  ControlTexts TakeTexts() override { return TakeControlTexts(); }
+  void ShowTexts() override { UpdateData(FALSE); }
+  bool AskAtClose() override;
+  DialogCore::ChangedSongAnswer AskChangedSong() override;
+  bool AskCloseWithoutSaving(const std::vector<SaveFailure>& failures) override;
+  void Started() override;
+  void Closing() override;
+  void Destroyed() override;
+
   // Both controls' texts, read and converted here on the UI thread, outside the state lock.
   ControlTexts TakeControlTexts() const;
   void ExportFinished(bool written, const QString& error);
-  void BuildSystemMenu();
+  void BuildSystemMenu() override;
   void ShowWarningCount(int warnings);
   // The caption: the open file and its changed mark, the template's caption, the warnings.
   void UpdateCaption();
@@ -144,8 +157,6 @@ class COrvel_mfcDlg : public QDialog {
   // Window size and toggles from and to the user's config folder.
   void ApplyUserConfig();
   void KeepUserConfig() const;
-  // The songs and settings written at close; false when the user went back to the window.
-  bool SaveAtClose(const ControlTexts& texts);
   // Puts text into an edit control; undoable: as one edit the user can take back.
   static void ShowText(QPlainTextEdit& edit, const QString& text, bool undoable);
 
@@ -164,7 +175,9 @@ class COrvel_mfcDlg : public QDialog {
   QString m_caption;                             // the template's caption, before the warning count
   QIcon m_appIcon;
   QBasicTimer m_uiTimer;
-  QString m_songShown;  // the editor's text as UpdateData(FALSE) left it
+  // The editor's and the panel's sides of the text exchange.
+  ControlTextExchange m_songExchange{ControlLineBreak::lineFeed};
+  ControlTextExchange m_referenceExchange{ControlLineBreak::lineFeed};
   std::unique_ptr<SongFileCommands> m_files;
   std::unique_ptr<GrowingLayout> m_growth;
   LineNumberMargin* m_lineNumbers = nullptr;     // owned by the editor
@@ -177,7 +190,5 @@ class COrvel_mfcDlg : public QDialog {
   QProgressDialog* m_exportProgress = nullptr;  // while an export runs
   QBasicTimer m_exportPoll;
   bool m_updatingProgress = false;  // inside the progress dialog's setValue
-  QString m_referenceShown;         // the panel's text as UpdateData(FALSE) left it
   bool m_running = false;           // start-up completed: the editor holds the user's text
-  bool m_windowDestroyed = false;
 };

@@ -57,7 +57,7 @@ std::int32_t PlaybackControls::ByteOffsetOf(const std::vector<int>& positions, i
 void PlaybackControls::PlayFromLine() {
   ControlTexts texts = m_dialog.TakeControlTexts();
   const std::vector<int> positions =
-      DocumentPositionsOfBytes(texts.song ? texts.song->view() : m_core.m_song.view());
+      DocumentPositionsOfBytes(texts.song ? texts.song->view() : m_core.Song().view());
   const std::int32_t offset = ByteOffsetOf(positions, m_editor.textCursor().position());
   m_core.PlayFromLine(std::move(texts), offset);
   m_notes.Started();
@@ -66,7 +66,7 @@ void PlaybackControls::PlayFromLine() {
 void PlaybackControls::PlayFromCursor() {
   ControlTexts texts = m_dialog.TakeControlTexts();
   const std::vector<int> positions =
-      DocumentPositionsOfBytes(texts.song ? texts.song->view() : m_core.m_song.view());
+      DocumentPositionsOfBytes(texts.song ? texts.song->view() : m_core.Song().view());
   const QTextCursor cursor = m_editor.textCursor();
   const std::int32_t from = ByteOffsetOf(positions, cursor.selectionStart());
   const std::int32_t to = ByteOffsetOf(positions, cursor.selectionEnd());
@@ -100,7 +100,7 @@ void PlaybackControls::AddToMenu(QMenu& menu) {
 
 void PlaybackControls::FillChannelMenu() {
   m_channelMenu->clear();
-  const int driven = m_core.m_sequencer.DrivenChannelCount();
+  const int driven = m_core.Sequencer().DrivenChannelCount();
   for (int channel = 0; channel < driven; ++channel) {
     if (channel > 0) m_channelMenu->addSeparator();
     const QString number = QString::number(channel + 1);
@@ -135,10 +135,10 @@ void PlaybackControls::SetFollowing(bool on) {
 }
 
 std::vector<int>& PlaybackControls::PositionsOfSong() {
-  if (m_positionsOf != m_core.m_song.constData() || m_positionsSize != m_core.m_song.size()) {
-    m_positions = DocumentPositionsOfBytes(m_core.m_song.view());
-    m_positionsOf = m_core.m_song.constData();
-    m_positionsSize = m_core.m_song.size();
+  if (m_positionsOf != m_core.Song().constData() || m_positionsSize != m_core.Song().size()) {
+    m_positions = DocumentPositionsOfBytes(m_core.Song().view());
+    m_positionsOf = m_core.Song().constData();
+    m_positionsSize = m_core.Song().size();
   }
   return m_positions;
 }
@@ -152,8 +152,8 @@ void PlaybackControls::Follow() {
   const std::vector<int>& positions = PositionsOfSong();
   const std::int32_t cursorByte = ByteOffsetOf(positions, m_editor.textCursor().position());
   const std::int32_t noteByte =
-      FollowedNoteOffset(m_core.m_song.constData(), static_cast<std::int32_t>(m_core.m_song.size()),
-                         cursorByte, position.noteOffsets, m_core.m_sequencer.DrivenChannelCount());
+      FollowedNoteOffset(m_core.Song().constData(), static_cast<std::int32_t>(m_core.Song().size()),
+                         cursorByte, position.noteOffsets, m_core.Sequencer().DrivenChannelCount());
   if (noteByte < 0) return;
   const QTextBlock block =
       m_editor.document()->findBlock(positions[static_cast<std::size_t>(noteByte)]);

@@ -56,7 +56,7 @@ QRect PlayingNotesView::MarkArea(int key) {
 void PlayingNotesView::Started() {
   // The core's song bytes are only written on this thread, so reading them needs no lock.
   Show({});  // whatever the last song left
-  m_positions = DocumentPositionsOfBytes(m_core.m_song.view());
+  m_positions = DocumentPositionsOfBytes(m_core.Song().view());
   // The highlight's cursors, its repaint and Qt's rectangles for it each measure the lines it
   // lies on; a block's layout otherwise shapes its text anew for every one of them, many times a
   // second while a song plays. Kept shaped instead (a song's text is small); an edit lays the

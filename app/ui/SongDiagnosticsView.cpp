@@ -2,6 +2,7 @@
 
 #include <QHelpEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QToolTip>
 
@@ -33,6 +34,9 @@ SongDiagnosticsView::SongDiagnosticsView(QPlainTextEdit& editor, EditorSelection
   connect(&m_editor, &QPlainTextEdit::updateRequest, this, [this](const QRect& rect, int dy) {
     if (dy != 0 || rect.contains(m_viewport->rect())) m_redraw.start();
   });
+  // Scrolling sideways moves the viewport's pixels without an update request.
+  connect(m_editor.horizontalScrollBar(), &QScrollBar::valueChanged, &m_redraw,
+          qOverload<>(&QTimer::start));
   m_viewport->installEventFilter(this);
   m_checker = std::make_unique<BackgroundCheck>(
       CheckLanguage::Japanese,
@@ -89,11 +93,15 @@ void SongDiagnosticsView::ShowVisibleMarks() {
   // Marks of a text edited since stay as the editor moved them, until the next result.
   if (m_shownGeneration != m_textGeneration) return;
   const QRect area = m_viewport->rect();
-  const std::pair<int, int> visible{m_editor.cursorForPosition(area.topLeft()).position(),
-                                    m_editor.cursorForPosition(area.bottomRight()).position()};
+  // The corners find the lines on screen; a line scrolled sideways is known by the scroll bar
+  // alone (the corners lie in the margins above and below it).
+  const std::tuple<uint64_t, int, int, int> visible{
+      m_shownGeneration, m_editor.cursorForPosition(area.topLeft()).position(),
+      m_editor.cursorForPosition(area.bottomRight()).position(),
+      m_editor.horizontalScrollBar()->value()};
   // Drawing the underlines asks for a repaint too: nothing to do when the same text shows.
-  if (m_drawnFor == std::pair{m_shownGeneration, visible}) return;
-  m_drawnFor = {m_shownGeneration, visible};
+  if (m_drawnFor == visible) return;
+  m_drawnFor = visible;
   QList<QTextEdit::ExtraSelection> selections;
   const int characters = std::max(m_editor.document()->characterCount() - 1, 0);
   // Each block on screen, from the first visible character of it to the last: a long line

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -87,7 +88,8 @@ class SongDiagnosticsView : public QObject {
   int m_warnings = 0;
   uint64_t m_textGeneration = 0;   // counts every change of the editor's text
   uint64_t m_shownGeneration = 0;  // of the text the marks belong to
-  // The text and the stretch of it on screen when the underlines were last drawn.
-  std::pair<uint64_t, std::pair<int, int>> m_drawnFor{};
+  // The text, the first and last characters on screen and the sideways scroll the marks were
+  // last drawn for.
+  std::tuple<uint64_t, int, int, int> m_drawnFor{};
   std::unique_ptr<BackgroundCheck> m_checker;
 };

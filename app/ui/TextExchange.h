@@ -1,6 +1,7 @@
 #pragma once
 // The program holds its texts as code page 932 bytes with CR LF line ends; the edit controls
-// hold Unicode with '\n' line breaks. These convert between the two.
+// hold Unicode with '\n' line breaks. These convert between the two, as the core's exchange
+// (app/core/ControlTextExchange.h) does for the window's controls.
 #include <QString>
 
 #include <string_view>

@@ -1,38 +1,15 @@
 #include "app/win32/ControlText.h"
 
+#include "app/core/ControlTextExchange.h"
 #include "platform/codepage/CodePage932.h"
 
-namespace {
-
-// Every line break as CR LF: "\r\n", a lone '\r' and a lone '\n' are one break each.
-template <typename Char>
-std::basic_string<Char> WithCrLf(std::basic_string_view<Char> text) {
-  std::basic_string<Char> out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const Char c = text[i];
-    if (c == Char('\r') || c == Char('\n')) {
-      out += Char('\r');
-      out += Char('\n');
-      if (c == Char('\r') && i + 1 < text.size() && text[i + 1] == Char('\n')) ++i;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
 std::wstring ControlTextFromBytes(std::string_view bytes) {
-  const std::u16string wide = DecodeCp932(bytes);
-  return WithCrLf(std::wstring_view(reinterpret_cast<const wchar_t*>(wide.data()), wide.size()));
+  const std::u16string text = ControlTextOfBytes(bytes, ControlLineBreak::crLf);
+  return std::wstring(text.begin(), text.end());
 }
 
 ByteString BytesFromControlText(std::wstring_view text) {
-  const std::wstring withCrLf = WithCrLf(text);
-  return ByteString(EncodeCp932(
-      std::u16string_view(reinterpret_cast<const char16_t*>(withCrLf.data()), withCrLf.size())));
+  return BytesOfControlText(std::u16string(text.begin(), text.end()), ControlLineBreak::crLf);
 }
 
 std::vector<int> PlacesOfBytes(std::string_view bytes) {

@@ -11,7 +11,7 @@ void FollowView::Follow(HWND editor, DialogCore& core) {
   if (!m_on) return;
   const DialogCore::PlaybackPosition position = core.ReadPlaybackPosition();
   if (!position.playing) return;
-  const ByteString& song = core.m_song;
+  const ByteString& song = core.Song();
   if (m_placesOf != song.constData() || m_placesSize != song.size()) {
     m_places = PlacesOfBytes(song.view());
     m_placesOf = song.constData();
@@ -27,7 +27,7 @@ void FollowView::Follow(HWND editor, DialogCore& core) {
       found - m_places.begin(), static_cast<std::ptrdiff_t>(m_places.size()) - 1));
   const std::int32_t note =
       FollowedNoteOffset(song.constData(), static_cast<std::int32_t>(song.size()), cursorByte,
-                         position.noteOffsets, core.m_sequencer.DrivenChannelCount());
+                         position.noteOffsets, core.Sequencer().DrivenChannelCount());
   if (note < 0) return;
   const auto line = static_cast<int>(SendMessageW(
       editor, EM_LINEFROMCHAR, static_cast<WPARAM>(m_places[static_cast<std::size_t>(note)]), 0));

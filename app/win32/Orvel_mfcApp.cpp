@@ -15,6 +15,6 @@ bool COrvel_mfcApp::InitInstance() {
   COrvel_mfcDlg dialog(m_hInstance);
   dialog.DoModal();
   // Start-up marks the settings loaded only when it completed.
-  m_exitCode = dialog.Core().m_settingsLoaded ? 0 : 1;
+  m_exitCode = dialog.Core().SettingsLoaded() ? 0 : 1;
   return false;
 }

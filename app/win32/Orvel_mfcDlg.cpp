@@ -48,7 +48,7 @@ COrvel_mfcDlg::~COrvel_mfcDlg() = default;
 // dialog manager's own modal loop has no place for an accelerator table. With no owner window
 // there is nothing else for a modal loop to do.
 INT_PTR COrvel_mfcDlg::DoModal() {
-  if (!Create() && !m_windowDestroyed) return -1;
+  if (!Create() && !m_core.WindowGone()) return -1;
   MSG msg;
   while (m_hWnd != nullptr) {
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
@@ -226,28 +226,33 @@ BOOL COrvel_mfcDlg::OnInitDialog() {
   SendDlgItemMessageW(m_hWnd, res::IDC_SONG, EM_SETLIMITTEXT, 0, 0);
   AddStatusLine();
   m_marks = std::make_unique<SongMarks>(m_hWnd, GetDlgItem(m_hWnd, res::IDC_SONG),
-                                        [this] { return m_core.m_sequencer.m_channelCount; });
+                                        [this] { return m_core.Sequencer().m_channelCount; });
   SubclassShowingControls();
-  UpdateData(FALSE);
-  BuildSystemMenu();
+  return m_core.OnInitDialog(*this) ? TRUE : FALSE;
+}
+
+void COrvel_mfcDlg::SetIcons() {
   SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_appIcon));
   SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_appIcon));
-  m_core.m_settingsLoaded = false;
-  g_mainDialog = &m_core;
-  m_core.StartClock();
-  m_uiTimerId = SetTimer(m_hWnd, kUiTimerId, kUiTimerInterval, nullptr);
+}
 
-  if (!OpenSoundDevice()) {
-    // The texts as they stand: the two lines joined by a single line feed.
-    const std::wstring caption = Wide(res::kDeviceFailureCaption);
-    const std::wstring text = Wide(res::kDeviceFailureText);
-    MessageBoxW(m_hWnd, text.c_str(), caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
-    DestroyWindow();
-    return FALSE;
-  }
-  m_core.BuildReferenceAndLoadSettings();
-  m_core.m_settingsLoaded = true;
-  UpdateData(FALSE);
+void COrvel_mfcDlg::StartWindowTimer() {
+  m_uiTimerId = SetTimer(m_hWnd, kUiTimerId, kUiTimerInterval, nullptr);
+}
+
+void COrvel_mfcDlg::KillWindowTimer() {
+  KillTimer(m_hWnd, m_uiTimerId);
+  m_uiTimerId = 0;
+}
+
+void COrvel_mfcDlg::ShowDeviceFailure() {
+  // The texts as they stand: the two lines joined by a single line feed.
+  const std::wstring caption = Wide(res::kDeviceFailureCaption);
+  const std::wstring text = Wide(res::kDeviceFailureText);
+  MessageBoxW(m_hWnd, text.c_str(), caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
+}
+
+void COrvel_mfcDlg::Started() {
   m_running = true;
   m_caption = WindowText(m_hWnd);
   m_files.Started();
@@ -256,33 +261,25 @@ BOOL COrvel_mfcDlg::OnInitDialog() {
   m_marks->TextChanged();  // the song start-up put there is checked too
   m_view = std::make_unique<WindowView>(m_hWnd, m_instance, GetDlgItem(m_hWnd, res::IDC_SONG),
                                         m_statusLine);
-  return TRUE;
 }
 
 bool COrvel_mfcDlg::DestroyWindow() {
-  if (m_windowDestroyed || m_hWnd == nullptr) return false;
-  // Unsaved changes to an open file first: cancelling leaves everything as it was.
-  if (m_running && !m_files.AskAtClose()) return false;
-  // Asked before anything stops, so that going back finds the window as it was, still playing.
-  if (m_core.m_settingsLoaded && !AskBeforeReplacingChangedSong(m_hWnd, m_core)) return false;
-  // The editor's text in and the sequencer idle in one hold: no tick may read a song buffer
-  // that the exchange has just replaced.
-  m_core.StopForClose(TakeControlTexts());
-  UpdateData(FALSE);
-  if (m_core.m_settingsLoaded) {
-    const std::vector<SaveFailure> failures = m_core.SaveSettings();
-    // Going back leaves everything running, the song in the editor, to be copied out or saved
-    // again once the disk or the folder allows it.
-    if (!failures.empty() && !AskCloseWithoutSaving(m_hWnd, failures)) return false;
-  }
-  if (m_view) m_view->Keep();
-  KillTimer(m_hWnd, m_uiTimerId);
-  m_uiTimerId = 0;
-  m_core.StopClock();
-  if (m_marks) m_marks->Stop();
-  m_windowDestroyed = true;
-  return ::DestroyWindow(m_hWnd) != FALSE;
+  if (m_hWnd == nullptr) return false;
+  return m_core.DestroyWindow(*this);
 }
+
+DialogCore::ChangedSongAnswer COrvel_mfcDlg::AskChangedSong() { return AskChangedSongBox(m_hWnd); }
+
+bool COrvel_mfcDlg::AskCloseWithoutSaving(const std::vector<SaveFailure>& failures) {
+  return ::AskCloseWithoutSaving(m_hWnd, failures);
+}
+
+void COrvel_mfcDlg::Closing() {
+  if (m_view) m_view->Keep();
+  if (m_marks) m_marks->Stop();
+}
+
+void COrvel_mfcDlg::Destroyed() { ::DestroyWindow(m_hWnd); }
 
 BOOL COrvel_mfcDlg::UpdateData(BOOL saveAndValidate) {
   if (m_hWnd == nullptr) return FALSE;
@@ -292,24 +289,26 @@ BOOL COrvel_mfcDlg::UpdateData(BOOL saveAndValidate) {
   }
   // Once the window runs, the editor's text is the user's: replacing it (Clear) is an edit the
   // editor's own undo takes back. Start-up only fills it.
-  HWND song = GetDlgItem(m_hWnd, res::IDC_SONG);
-  ShowText(song, ControlTextFromBytes(m_core.m_song), m_running);
-  m_songShown = WindowText(song);
-  HWND reference = GetDlgItem(m_hWnd, res::IDC_REFERENCE);
-  ShowText(reference, ControlTextFromBytes(m_core.m_reference), false);
-  m_referenceShown = WindowText(reference);
+  const auto show = [this](int id, ControlTextExchange& exchange, const ByteString& bytes,
+                           bool undoable) {
+    HWND control = GetDlgItem(m_hWnd, id);
+    const std::u16string text = exchange.TextOf(bytes.view());
+    ShowText(control, std::wstring(text.begin(), text.end()), undoable);
+    const std::wstring shown = WindowText(control);
+    exchange.Shown(std::u16string(shown.begin(), shown.end()));
+  };
+  show(res::IDC_SONG, m_songExchange, m_core.Song(), m_running);
+  show(res::IDC_REFERENCE, m_referenceExchange, m_core.Reference(), false);
   return TRUE;
 }
 
-std::optional<ByteString> COrvel_mfcDlg::ChangedBytes(int id, const std::wstring& shownText) const {
-  const std::wstring text = WindowText(GetDlgItem(m_hWnd, id));
-  if (text == shownText) return std::nullopt;
-  return BytesFromControlText(text);
-}
-
 ControlTexts COrvel_mfcDlg::TakeControlTexts() const {
-  return {ChangedBytes(res::IDC_SONG, m_songShown),
-          ChangedBytes(res::IDC_REFERENCE, m_referenceShown)};
+  const auto text = [this](int id) {
+    const std::wstring wide = WindowText(GetDlgItem(m_hWnd, id));
+    return std::u16string(wide.begin(), wide.end());
+  };
+  return {m_songExchange.Taken(text(res::IDC_SONG)),
+          m_referenceExchange.Taken(text(res::IDC_REFERENCE))};
 }
 
 void COrvel_mfcDlg::OnPlay() {
@@ -365,7 +364,7 @@ void COrvel_mfcDlg::OnNew() {
 }
 
 std::int32_t COrvel_mfcDlg::ByteOffsetInSong(const ControlTexts& texts, DWORD character) const {
-  const std::string_view bytes = texts.song ? texts.song->view() : m_core.m_song.view();
+  const std::string_view bytes = texts.song ? texts.song->view() : m_core.Song().view();
   // As ControlTextFromBytes shows the bytes: a character of the code page is one place, a line
   // break in any form two (CR LF).
   DWORD place = 0;
@@ -431,7 +430,7 @@ HMENU COrvel_mfcDlg::BuildMenu() const {
   if (m_view) m_view->AddEditorToggles(menu);
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   HMENU channels = CreatePopupMenu();
-  const int driven = m_core.m_sequencer.DrivenChannelCount();
+  const int driven = m_core.Sequencer().DrivenChannelCount();
   for (int channel = 0; channel < driven && channel < command::kChannels; ++channel) {
     if (channel > 0) AppendMenuW(channels, MF_SEPARATOR, 0, nullptr);
     const std::wstring number = std::to_wstring(channel + 1);
@@ -712,8 +711,8 @@ void COrvel_mfcDlg::PaintEditorNotes(HWND editor) const {
   GetClientRect(editor, &client);
   for (const PlayingNote& note : m_playingNotes) {
     if (!note.spanned) continue;
-    const DWORD first = CharacterOfByte(m_core.m_song.view(), note.from);
-    const DWORD last = CharacterOfByte(m_core.m_song.view(), note.to) - 1;
+    const DWORD first = CharacterOfByte(m_core.Song().view(), note.from);
+    const DWORD last = CharacterOfByte(m_core.Song().view(), note.to) - 1;
     const LRESULT from = SendMessageW(editor, EM_POSFROMCHAR, first, 0);
     const LRESULT to = SendMessageW(editor, EM_POSFROMCHAR, last, 0);
     if (from == -1 || to == -1) continue;

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "app/core/ControlTextExchange.h"
 #include "app/core/DialogCore.h"
+#include "app/core/DialogWindow.h"
 #include "app/core/DocumentCommands.h"
 #include "app/core/KeyboardStrip.h"
 #include "app/core/PlayingNotes.h"
@@ -16,7 +18,7 @@
 #include "app/win32/WindowView.h"
 #include "platform/win32/WinTypes.h"
 
-class COrvel_mfcDlg : private DocumentWindow {
+class COrvel_mfcDlg : private DocumentWindow, private DialogWindow {
  public:
   static constexpr UINT_PTR kUiTimerId = 17993;
   static constexpr UINT kUiTimerInterval = 100;  // ms
@@ -86,7 +88,7 @@ class COrvel_mfcDlg : private DocumentWindow {
 
  protected:
   // Start-up's sound device; tests that use no sound replace it.
-  virtual bool OpenSoundDevice() { return m_core.InitSoundDevice(m_hWnd); }
+  bool OpenSoundDevice() override { return m_core.InitSoundDevice(m_hWnd); }
 
  private:
   static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -131,22 +133,33 @@ class COrvel_mfcDlg : private DocumentWindow {
   void DocumentChanged() override { UpdateCaption(); }
   void Opened() override;
 
-  // A control's text converted to bytes when the user changed it since UpdateData(FALSE) filled
-  // it; nothing when unchanged, so the string keeps exactly the bytes (and buffer) it has.
-  std::optional<ByteString> ChangedBytes(int id, const std::wstring& shownText) const;
   // Both controls' texts, read and converted here on the UI thread, outside the state lock.
   ControlTexts TakeControlTexts() const;
-  void BuildSystemMenu();
+
+  // DialogWindow: the steps the core's start-up and shutdown ask of the window.
+  void BuildSystemMenu() override;
+  void SetIcons() override;
+  void StartWindowTimer() override;
+  void KillWindowTimer() override;
+  void ShowDeviceFailure() override;
+  ControlTexts TakeTexts() override { return TakeControlTexts(); }
+  void ShowTexts() override { UpdateData(FALSE); }
+  bool AskAtClose() override { return m_files.AskAtClose(); }
+  DialogCore::ChangedSongAnswer AskChangedSong() override;
+  bool AskCloseWithoutSaving(const std::vector<SaveFailure>& failures) override;
+  void Started() override;
+  void Closing() override;
+  void Destroyed() override;
 
   HINSTANCE m_instance;
   HWND m_hWnd = nullptr;
   DialogCore m_core;
   HICON m_appIcon = nullptr;
   CommandKeys m_keys;
-  std::wstring m_songShown;       // the editor's text as UpdateData(FALSE) left it
-  std::wstring m_referenceShown;  // the panel's text as UpdateData(FALSE) left it
-  bool m_running = false;         // start-up completed: the editor holds the user's text
-  bool m_windowDestroyed = false;
+  // The editor's and the panel's sides of the text exchange.
+  ControlTextExchange m_songExchange{ControlLineBreak::crLf};
+  ControlTextExchange m_referenceExchange{ControlLineBreak::crLf};
+  bool m_running = false;  // start-up completed: the editor holds the user's text
   std::unique_ptr<WindowQuestions> m_questions = std::make_unique<SystemWindowQuestions>();
   DocumentCommands m_files{*this};
   std::wstring m_caption;  // the template's, before the document's prefix

@@ -190,8 +190,7 @@ bool AskCloseWithoutSaving(HWND owner, const std::vector<SaveFailure>& failures)
   return ShowBox(owner, ControlTextFromBytes(res::kSaveFailureCaption), texts) == kCloseAnyway;
 }
 
-bool AskBeforeReplacingChangedSong(HWND owner, DialogCore& core) {
-  if (!core.SongFileChangedOnDisk()) return true;
+DialogCore::ChangedSongAnswer AskChangedSongBox(HWND owner) {
   BoxTexts texts;
   std::wstring message = ControlTextFromBytes(res::kSongChangedText);
   const std::wstring path = ShownPath(std::string(res::LoadResourceString(res::IDS_SONG_FILE)));
@@ -204,9 +203,9 @@ bool AskBeforeReplacingChangedSong(HWND owner, DialogCore& core) {
                    {IDCANCEL, ControlTextFromBytes(res::kSaveFailureGoBack)}};
   using Answer = DialogCore::ChangedSongAnswer;
   const INT_PTR answer = ShowBox(owner, ControlTextFromBytes(res::kSongChangedCaption), texts);
-  return core.AnswerChangedSongFile(answer == kOverwrite  ? Answer::overwrite
-                                    : answer == kDontSave ? Answer::leaveTheirs
-                                                          : Answer::goBack);
+  return answer == kOverwrite  ? Answer::overwrite
+         : answer == kDontSave ? Answer::leaveTheirs
+                               : Answer::goBack;
 }
 
 SaveChangesAnswer AskSaveChangesBox(HWND owner, const std::wstring& fileName) {

@@ -13,9 +13,9 @@
 // "Go back" is the default and Escape's answer, so a stray key never throws the song away.
 bool AskCloseWithoutSaving(HWND owner, const std::vector<SaveFailure>& failures);
 
-// Asks only when the core finds the song file changed, and hands the answer to the core. True
-// when closing goes on (上書き, 保存しない); false for 戻る, the default and Escape's answer.
-bool AskBeforeReplacingChangedSong(HWND owner, DialogCore& core);
+// The question when the core finds the song file changed: 上書き, 保存しない, or 戻る (the default
+// and Escape's answer).
+DialogCore::ChangedSongAnswer AskChangedSongBox(HWND owner);
 
 // Closing with unsaved changes to the open file fileName: 保存 / 保存しない / キャンセル, the last
 // the default and Escape's answer.

@@ -9,6 +9,7 @@
 #include "app/core/DialogCore.h"
 #include "tests/core/CoreTestSupport.h"
 #include "tests/core/FakeSoundDevice.h"
+#include "tests/support/DialogCoreTestAccess.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ class ClockThreadsTest : public ::testing::Test {
   int TotalPlays() const {
     int plays = 0;
     for (int slot = 0; slot < 4; ++slot) {
-      auto* buffer = dynamic_cast<FakeSoundBuffer*>(m_core.m_sound.SlotBuffer(slot));
+      auto* buffer = dynamic_cast<FakeSoundBuffer*>(m_core.Sound().SlotBuffer(slot));
       if (buffer != nullptr) plays += buffer->PlayCount();
     }
     return plays;
@@ -48,35 +49,35 @@ class ClockThreadsTest : public ::testing::Test {
 // lock each time.
 TEST_F(ClockThreadsTest, StartSongAndSongChangesWhileTheClockTicks) {
   m_core.StartClock();
-  ASSERT_NE(m_core.m_mmTimerId, 0u);
+  ASSERT_NE(m_core.ClockTimerId(), 0u);
   ASSERT_TRUE(m_core.InitSoundDevice(DummyWindow()));
   m_core.BuildReferenceAndLoadSettings();
-  ASSERT_NE(m_core.m_sound.SlotBuffer(3), nullptr);
+  ASSERT_NE(m_core.Sound().SlotBuffer(3), nullptr);
 
   const char* songs[] = {"T300 L16 [CDEFGAB]0:T300 L16 [EG]0:L16 [C]0:[R C]0",
                          "T250 L32 [C<C>]0:L32[D]0", ""};
   for (int round = 0; round < 30; ++round) {
     {
       const std::lock_guard guard(m_core.StateLock());
-      m_core.m_song = songs[round % 3];
-      m_core.m_sequencer.StartSong(m_core.m_song.data());
+      DialogCoreTestAccess::Song(m_core) = songs[round % 3];
+      DialogCoreTestAccess::Sequencer(m_core).StartSong(DialogCoreTestAccess::Song(m_core).data());
     }
     std::this_thread::sleep_for(round % 5 == 0 ? 40ms : 10ms);
     if (round % 4 == 3) {
-      m_core.m_sequencer.m_playing = false;  // Stop
+      DialogCoreTestAccess::Sequencer(m_core).m_playing = false;  // Stop
       const std::lock_guard guard(m_core.StateLock());
-      m_core.m_song.clear();  // Clear
+      DialogCoreTestAccess::Song(m_core).clear();  // Clear
     }
   }
   {
     const std::lock_guard guard(m_core.StateLock());
-    m_core.m_song = songs[0];
-    m_core.m_sequencer.StartSong(m_core.m_song.data());
+    DialogCoreTestAccess::Song(m_core) = songs[0];
+    DialogCoreTestAccess::Sequencer(m_core).StartSong(DialogCoreTestAccess::Song(m_core).data());
   }
   std::this_thread::sleep_for(200ms);
-  m_core.m_sequencer.m_playing = false;
+  DialogCoreTestAccess::Sequencer(m_core).m_playing = false;
   m_core.StopClock();
-  EXPECT_EQ(m_core.m_mmTimerId, 0u);
+  EXPECT_EQ(m_core.ClockTimerId(), 0u);
   EXPECT_GT(TotalPlays(), 0);
 }
 
@@ -84,7 +85,7 @@ TEST_F(ClockThreadsTest, StartSongAndSongChangesWhileTheClockTicks) {
 // thread while the real clock ticks.
 TEST_F(ClockThreadsTest, PlayFromPlacesAndMuteWhileTheClockTicks) {
   m_core.StartClock();
-  ASSERT_NE(m_core.m_mmTimerId, 0u);
+  ASSERT_NE(m_core.ClockTimerId(), 0u);
   ASSERT_TRUE(m_core.InitSoundDevice(DummyWindow()));
   m_core.BuildReferenceAndLoadSettings();
   const std::string song = "T300 L16 CDEFGAB CDEFGAB:T300 L16 [EG]8:L16 [C]0:[R C]0";
@@ -120,8 +121,8 @@ TEST_F(ClockThreadsTest, NoCallFollowsStoppingTheClock) {
   m_core.BuildReferenceAndLoadSettings();
   {
     const std::lock_guard guard(m_core.StateLock());
-    m_core.m_song = "T300 L16 [C]0";
-    m_core.m_sequencer.StartSong(m_core.m_song.data());
+    DialogCoreTestAccess::Song(m_core) = "T300 L16 [C]0";
+    DialogCoreTestAccess::Sequencer(m_core).StartSong(DialogCoreTestAccess::Song(m_core).data());
   }
   std::this_thread::sleep_for(150ms);
   m_core.StopClock();

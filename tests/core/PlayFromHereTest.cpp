@@ -11,6 +11,7 @@
 #include "app/core/PlaybackClock.h"
 #include "tests/core/CoreTestSupport.h"
 #include "tests/core/FakeSoundDevice.h"
+#include "tests/support/DialogCoreTestAccess.h"
 
 namespace {
 
@@ -35,18 +36,18 @@ class PlayingCore {
  public:
   PlayingCore() {
     FakeSoundDevice::Install();
-    EXPECT_TRUE(core.m_sound.InitDevice(DummyWindow()));
+    EXPECT_TRUE(core.InitSoundDevice(DummyWindow()));
     for (int slot = 0; slot < kSlots; ++slot) {
       const std::string name = "voice" + std::to_string(slot) + ".wav";
       WriteBytes(name, MakeWave(64));
-      EXPECT_TRUE(core.m_sound.LoadVoice(slot, name, 0, 0));
+      EXPECT_TRUE(DialogCoreTestAccess::Sound(core).LoadVoice(slot, name, 0, 0));
     }
     g_mainDialog = &core;
   }
   ~PlayingCore() { FakeSoundDevice::Uninstall(); }
 
   FakeSoundBuffer& Buffer(int slot) {
-    return *dynamic_cast<FakeSoundBuffer*>(core.m_sound.SlotBuffer(slot));
+    return *dynamic_cast<FakeSoundBuffer*>(core.Sound().SlotBuffer(slot));
   }
   bool Ringing(int slot) {
     DWORD status = 0;

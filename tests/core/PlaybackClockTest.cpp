@@ -1,4 +1,5 @@
 #include "app/core/PlaybackClock.h"
+#include "tests/support/DialogCoreTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -63,16 +64,16 @@ TEST_F(PlaybackClockTest, StartsAPeriodicTimerAndStopsItWithTheMatchingPeriod) {
   g_mainDialog = &core;
   core.StartClock();
   EXPECT_EQ(m_timer.calls, (Calls{"caps 8", "begin 16", "set 16 16 1"}));
-  EXPECT_EQ(core.m_mmTimerId, 7u);
-  EXPECT_EQ(core.m_timeCaps.wPeriodMin, 1u);
-  EXPECT_EQ(core.m_timeCaps.wPeriodMax, 1000000u);
+  EXPECT_EQ(core.ClockTimerId(), 7u);
+  EXPECT_EQ(core.TimeCaps().wPeriodMin, 1u);
+  EXPECT_EQ(core.TimeCaps().wPeriodMax, 1000000u);
   EXPECT_EQ(m_timer.callback, &TimerProc);
   EXPECT_EQ(m_timer.user, kTimerTag);
 
   m_timer.calls.clear();
   core.StopClock();
   EXPECT_EQ(m_timer.calls, (Calls{"kill 7", "end 16"}));
-  EXPECT_EQ(core.m_mmTimerId, 0u);
+  EXPECT_EQ(core.ClockTimerId(), 0u);
   m_timer.calls.clear();
   core.StopClock();
   EXPECT_TRUE(m_timer.calls.empty());
@@ -97,12 +98,12 @@ TEST_P(NoTimerTest, LeavesTheIdAtZeroAndStoppingDoesNothing) {
   m_timer.timerId = c.timerId;
   DialogCore core;
   g_mainDialog = &core;
-  core.m_mmTimerId = 99;  // whatever it held, starting clears it
+  DialogCoreTestAccess::ClockTimerId(core) = 99;  // whatever it held, starting clears it
   core.StartClock();
   EXPECT_EQ(m_timer.calls, c.startCalls);
-  EXPECT_EQ(core.m_mmTimerId, 0u);
-  EXPECT_EQ(core.m_timeCaps.wPeriodMin, c.expectedCaps.wPeriodMin);
-  EXPECT_EQ(core.m_timeCaps.wPeriodMax, c.expectedCaps.wPeriodMax);
+  EXPECT_EQ(core.ClockTimerId(), 0u);
+  EXPECT_EQ(core.TimeCaps().wPeriodMin, c.expectedCaps.wPeriodMin);
+  EXPECT_EQ(core.TimeCaps().wPeriodMax, c.expectedCaps.wPeriodMax);
   m_timer.calls.clear();
   core.StopClock();
   EXPECT_TRUE(m_timer.calls.empty());
@@ -138,12 +139,12 @@ class TimerProcTest : public PlaybackClockTest {
   void SetUp() override {
     PlaybackClockTest::SetUp();
     FakeSoundDevice::Install();
-    ASSERT_TRUE(m_core.m_sound.InitDevice(DummyWindow()));
+    ASSERT_TRUE(m_core.InitSoundDevice(DummyWindow()));
     WriteBytes("voice.wav", MakeWave(64));
-    ASSERT_TRUE(m_core.m_sound.LoadVoice(0, "voice.wav", 0, 0));
+    ASSERT_TRUE(DialogCoreTestAccess::Sound(m_core).LoadVoice(0, "voice.wav", 0, 0));
     g_mainDialog = &m_core;
-    m_core.m_song = "C";
-    m_core.m_sequencer.StartSong(m_core.m_song.data());
+    DialogCoreTestAccess::Song(m_core) = "C";
+    DialogCoreTestAccess::Sequencer(m_core).StartSong(DialogCoreTestAccess::Song(m_core).data());
   }
   void TearDown() override {
     FakeSoundDevice::Uninstall();
@@ -151,7 +152,7 @@ class TimerProcTest : public PlaybackClockTest {
   }
 
   int Plays() const {
-    return dynamic_cast<FakeSoundBuffer*>(m_core.m_sound.SlotBuffer(0))->PlayCount();
+    return dynamic_cast<FakeSoundBuffer*>(m_core.Sound().SlotBuffer(0))->PlayCount();
   }
 
   TempWorkingDirectory m_directory;
@@ -162,19 +163,19 @@ TEST_F(TimerProcTest, CallsWithAnotherTagChangeNothing) {
   for (DWORD_PTR user : {DWORD_PTR{0}, kTimerTag + 1, ~kTimerTag}) {
     for (int i = 0; i < 5; ++i) TimerProc(1, 0, user, 0, 0);
   }
-  EXPECT_EQ(m_core.m_sequencer.m_accumulator, 0.0f);
+  EXPECT_EQ(m_core.Sequencer().m_accumulator, 0.0f);
   EXPECT_EQ(Plays(), 0);
 }
 
 TEST_F(TimerProcTest, EachCallIsOneTickThenOneFlush) {
   TimerProc(1, 0, kTimerTag, 0, 0);
-  EXPECT_FLOAT_EQ(m_core.m_sequencer.m_accumulator, 1.0f / 3.0f);
+  EXPECT_FLOAT_EQ(m_core.Sequencer().m_accumulator, 1.0f / 3.0f);
   TimerProc(1, 0, kTimerTag, 0, 0);
   EXPECT_EQ(Plays(), 0);
   // At tempo 100 the first tick falls on the third call, and its note is started in that call.
   TimerProc(1, 0, kTimerTag, 0, 0);
   EXPECT_EQ(Plays(), 1);
-  EXPECT_EQ(m_core.m_sound.QueueEntry(0), CSoundManager::kEmptyEntry);
+  EXPECT_EQ(m_core.Sound().QueueEntry(0), CSoundManager::kEmptyEntry);
 }
 
 }  // namespace

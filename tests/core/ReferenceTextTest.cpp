@@ -53,13 +53,13 @@ class ReferenceTextTest : public ::testing::Test {
  protected:
   void SetUp() override {
     FakeSoundDevice::Install();
-    ASSERT_TRUE(m_core.m_sound.InitDevice(DummyWindow()));
+    ASSERT_TRUE(m_core.InitSoundDevice(DummyWindow()));
   }
   void TearDown() override { FakeSoundDevice::Uninstall(); }
 
   std::string Build() {
     m_core.BuildReferenceAndLoadSettings();
-    return m_core.m_reference.str();
+    return m_core.Reference().str();
   }
 
   TempWorkingDirectory m_directory;
@@ -144,8 +144,8 @@ TEST_F(ReferenceTextTest, SixteenChannelsGiveSixteenVoiceLines) {
 
 TEST_F(ReferenceTextTest, BuildingPutsTheDemoSongInPlace) {
   Build();
-  EXPECT_EQ(m_core.m_song.size(), 94);
-  EXPECT_TRUE(m_core.m_song.view().starts_with("L4 O=2 V=100 P=0\r\n"));
+  EXPECT_EQ(m_core.Song().size(), 94);
+  EXPECT_TRUE(m_core.Song().view().starts_with("L4 O=2 V=100 P=0\r\n"));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/files/CFile.h"
 #include "tests/core/CoreTestSupport.h"
 #include "tests/core/FakeSoundDevice.h"
+#include "tests/support/DialogCoreTestAccess.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     FakeSoundDevice::Install();
-    ASSERT_TRUE(m_core.m_sound.InitDevice(DummyWindow()));
+    ASSERT_TRUE(m_core.InitSoundDevice(DummyWindow()));
   }
   void TearDown() override { FakeSoundDevice::Uninstall(); }
 
@@ -65,15 +66,15 @@ class SettingsTest : public ::testing::Test {
     m_core.LoadSettings();
   }
 
-  std::string Panel() const { return m_core.m_reference.str(); }
-  std::string Song() const { return m_core.m_song.str(); }
+  std::string Panel() const { return m_core.Reference().str(); }
+  std::string Song() const { return m_core.Song().str(); }
 
   void ExpectSlot(int slot, const std::string& name) {
     SCOPED_TRACE(slot);
-    ASSERT_NE(m_core.m_sound.SlotBuffer(slot), nullptr);
-    EXPECT_EQ(m_core.m_sound.Slot(slot).name, name);
-    EXPECT_EQ(m_core.m_sound.Slot(slot).priority, slot);
-    EXPECT_EQ(m_core.m_sound.Slot(slot).loop, 0);
+    ASSERT_NE(m_core.Sound().SlotBuffer(slot), nullptr);
+    EXPECT_EQ(m_core.Sound().Slot(slot).name, name);
+    EXPECT_EQ(m_core.Sound().Slot(slot).priority, slot);
+    EXPECT_EQ(m_core.Sound().Slot(slot).loop, 0);
   }
 
   TempWorkingDirectory m_directory;
@@ -83,19 +84,19 @@ class SettingsTest : public ::testing::Test {
 TEST_F(SettingsTest, DefaultSongIsTheNineLiterals) {
   m_core.SetDefaultSong();
   EXPECT_EQ(Song(), kDemoSongBytes);
-  EXPECT_EQ(m_core.m_song.size(), 94);
+  EXPECT_EQ(m_core.Song().size(), 94);
 }
 
 TEST_F(SettingsTest, FirstRunInAnEmptyDirectoryWritesTheWorkedExample) {
   Load();
-  EXPECT_EQ(m_core.m_sequencer.m_channelCount, 4);
+  EXPECT_EQ(m_core.Sequencer().m_channelCount, 4);
   EXPECT_EQ(Panel(), VoiceLine(0, "WAVE_PSG1") + VoiceLine(1, "WAVE_PSG1") +
                          VoiceLine(2, "WAVE_PSG1") + VoiceLine(3, "WAVE_NOISE1"));
   ExpectSlot(0, "WAVE_PSG1");
   ExpectSlot(1, "WAVE_PSG1");
   ExpectSlot(2, "WAVE_PSG1");
   ExpectSlot(3, "WAVE_NOISE1");
-  EXPECT_EQ(m_core.m_sound.SlotBuffer(4), nullptr);
+  EXPECT_EQ(m_core.Sound().SlotBuffer(4), nullptr);
   EXPECT_EQ(Song(), kDemoSongBytes);
 
   m_core.SaveSettings();
@@ -120,7 +121,7 @@ TEST_P(ChannelCountTest, BoundsAndWritesBackTheCount) {
   const ChannelCountCase& c = GetParam();
   WriteBytes("Orvel.ini", std::string("[STATUS]\r\nTOTAL_CH=") + c.value + "\r\n");
   Load();
-  EXPECT_EQ(m_core.m_sequencer.m_channelCount, c.channels);
+  EXPECT_EQ(m_core.Sequencer().m_channelCount, c.channels);
 
   std::string voices;
   for (int ch = 0; ch < c.channels; ++ch) {
@@ -130,7 +131,7 @@ TEST_P(ChannelCountTest, BoundsAndWritesBackTheCount) {
   for (int ch = 0; ch < c.channels; ++ch) {
     ExpectSlot(ch, ch == c.channels - 1 ? "WAVE_NOISE1" : "WAVE_PSG1");
   }
-  EXPECT_EQ(m_core.m_sound.SlotBuffer(c.channels > 0 ? c.channels : 0), nullptr);
+  EXPECT_EQ(m_core.Sound().SlotBuffer(c.channels > 0 ? c.channels : 0), nullptr);
 
   m_core.SaveSettings();
   EXPECT_EQ(ReadBytes("Orvel.ini"), IniWithEmptyVoices(c.writtenBack));
@@ -175,7 +176,7 @@ TEST_F(SettingsTest, VoiceFileWhoseNameIsABuiltInVoiceLoadsTheBuiltInOne) {
   EXPECT_EQ(Panel(), VoiceLine(0, "WAVE_NOISE1") + VoiceLine(1, "WAVE_NOISE1"));
   ExpectSlot(0, "WAVE_NOISE1");
   // The resource, not the 20-byte file.
-  auto* buffer = dynamic_cast<FakeSoundBuffer*>(m_core.m_sound.SlotBuffer(0));
+  auto* buffer = dynamic_cast<FakeSoundBuffer*>(m_core.Sound().SlotBuffer(0));
   ASSERT_NE(buffer, nullptr);
   EXPECT_GT(buffer->Size(), 20u);
 }
@@ -201,8 +202,8 @@ TEST_P(BadVoiceTest, FailedLoadShiftsTheLaterVoicesDown) {
             VoiceLine(0, "bad.wav") + VoiceLine(1, "good.wav") + VoiceLine(2, "WAVE_NOISE1"));
   ExpectSlot(0, "good.wav");
   ExpectSlot(1, "WAVE_NOISE1");
-  EXPECT_EQ(m_core.m_sound.SlotBuffer(2), nullptr);
-  auto* good = dynamic_cast<FakeSoundBuffer*>(m_core.m_sound.SlotBuffer(0));
+  EXPECT_EQ(m_core.Sound().SlotBuffer(2), nullptr);
+  auto* good = dynamic_cast<FakeSoundBuffer*>(m_core.Sound().SlotBuffer(0));
   ASSERT_NE(good, nullptr);
   EXPECT_EQ(good->Size(), 600u);
 }
@@ -239,7 +240,7 @@ TEST_F(SettingsTest, SectionsAboveTheChannelCountAreNotReadButKept) {
   WriteBytes("Orvel.ini", "[STATUS]\r\nTOTAL_CH=1\r\n[VOICE5]\r\n00=high.wav\r\n");
   Load();
   EXPECT_EQ(Panel(), VoiceLine(0, "WAVE_NOISE1"));
-  EXPECT_EQ(m_core.m_sound.SlotBuffer(1), nullptr);
+  EXPECT_EQ(m_core.Sound().SlotBuffer(1), nullptr);
   m_core.SaveSettings();
   EXPECT_NE(ReadBytes("Orvel.ini").find("[VOICE5]\r\n00=high.wav\r\n"), std::string::npos);
 }
@@ -265,7 +266,7 @@ TEST_F(SettingsTest, SongFileWithNulBytesIsKeptWhole) {
 TEST_F(SettingsTest, EmptySongFileReplacesTheDemoSong) {
   WriteBytes("Orvel.mml", "");
   Load();
-  EXPECT_TRUE(m_core.m_song.isEmpty());
+  EXPECT_TRUE(m_core.Song().isEmpty());
   m_core.SaveSettings();
   EXPECT_TRUE(fs::exists("Orvel.mml"));
   EXPECT_EQ(fs::file_size("Orvel.mml"), 0u);
@@ -282,7 +283,7 @@ TEST_F(SettingsTest, SongFileLockedAtStartUpLeavesTheDemoSong) {
 TEST_F(SettingsTest, SongFileLockedByAnotherOpenerIsLeftAsItWas) {
   WriteBytes("Orvel.mml", "old song");
   Load();
-  m_core.m_song = "new song";
+  DialogCoreTestAccess::Song(m_core) = "new song";
   CFile other;
   ASSERT_TRUE(other.Open("Orvel.mml", CFile::modeRead | CFile::shareExclusive | CFile::typeBinary));
   m_core.SaveSettings();
@@ -297,7 +298,7 @@ TEST_F(SettingsTest, SongWriteCutShortLeavesTheOldFileIntact) {
   const std::string old = "old song\r\n";
   WriteBytes("Orvel.mml", old);
   Load();
-  m_core.m_song = ByteString(std::string(64 * 1024, 'C'));
+  DialogCoreTestAccess::Song(m_core) = ByteString(std::string(64 * 1024, 'C'));
 
   // A file size limit makes the write fail part way, as a full disk would.
   struct sigaction ignore {};
@@ -324,7 +325,7 @@ TEST_F(SettingsTest, ReadOnlySongFileIsLeftAsItWas) {
   WriteBytes("Orvel.mml", "old song");
   Load();
   fs::permissions("Orvel.mml", fs::perms::owner_read);
-  m_core.m_song = "new song";
+  DialogCoreTestAccess::Song(m_core) = "new song";
   m_core.SaveSettings();
   EXPECT_EQ(ReadBytes("Orvel.mml"), "old song");
   EXPECT_EQ(fs::status("Orvel.mml").permissions() & fs::perms::all, fs::perms::owner_read);
@@ -337,7 +338,7 @@ TEST_F(SettingsTest, SongFileInADirectoryWithoutWriteAccessIsLeftAsItWas) {
   WriteBytes("Orvel.mml", "old song");
   Load();
   fs::permissions(".", fs::perms::owner_read | fs::perms::owner_exec);
-  m_core.m_song = "new song";
+  DialogCoreTestAccess::Song(m_core) = "new song";
   m_core.SaveSettings();
   fs::permissions(".", fs::perms::owner_all);
   EXPECT_EQ(ReadBytes("Orvel.mml"), "old song");
@@ -360,10 +361,10 @@ TEST_F(SettingsTest, VoiceSettingsFromAnotherFileTouchNeitherSongNorPanel) {
   WriteBytes("Orvel.mml", "song file");
   m_core.SetDefaultSong();
   EXPECT_EQ(m_core.LoadVoiceSettings(".\\other.ini", nullptr), 2);
-  EXPECT_EQ(m_core.m_sequencer.m_channelCount, 2);
+  EXPECT_EQ(m_core.Sequencer().m_channelCount, 2);
   ExpectSlot(0, "bass.wav");
   ExpectSlot(1, "WAVE_NOISE1");
-  EXPECT_TRUE(m_core.m_reference.isEmpty());
+  EXPECT_TRUE(m_core.Reference().isEmpty());
   EXPECT_EQ(Song(), kDemoSongBytes);
   EXPECT_EQ(ReadBytes("other.ini"), "[STATUS]\r\nTOTAL_CH=2\r\n[VOICE0]\r\n00=bass.wav\r\n");
   EXPECT_FALSE(fs::exists("Orvel.ini"));
@@ -378,7 +379,7 @@ TEST_F(SettingsTest, AHardLinkedSongFileKeepsItsOtherName) {
   WriteBytes("Orvel.mml", "old song");
   fs::create_hard_link("Orvel.mml", "other.mml");
   Load();
-  m_core.m_song = "new song";
+  DialogCoreTestAccess::Song(m_core) = "new song";
   EXPECT_TRUE(m_core.SaveSettings().empty());
   EXPECT_EQ(ReadBytes("Orvel.mml"), "new song");
   EXPECT_EQ(ReadBytes("other.mml"), "new song");
@@ -427,11 +428,11 @@ TEST_F(SettingsTest, SaveReportsEachFileItCouldNotWriteWithTheReason) {
     SCOPED_TRACE(c.what);
     TempWorkingDirectory directory;
     DialogCore core;
-    ASSERT_TRUE(core.m_sound.InitDevice(DummyWindow()));
+    ASSERT_TRUE(core.InitSoundDevice(DummyWindow()));
     c.arrange();
     core.SetDefaultSong();
     core.LoadSettings();
-    core.m_song = "new song";
+    DialogCoreTestAccess::Song(core) = "new song";
     EXPECT_EQ(core.SaveSettings(), c.expected);
     holder.Close();
     // A directory stays one; a locked song file keeps its old bytes.
@@ -472,7 +473,7 @@ TEST_F(SettingsTest, SongFileWithoutReadAccessAtStartUpIsKeptAndReportedAsNotRea
 #endif
     TempWorkingDirectory directory;
     DialogCore core;
-    ASSERT_TRUE(core.m_sound.InitDevice(DummyWindow()));
+    ASSERT_TRUE(core.InitSoundDevice(DummyWindow()));
     WriteBytes("Orvel.mml", "old song");
     CFile holder;
     if (c.error == kHeldElsewhere) {
@@ -483,7 +484,7 @@ TEST_F(SettingsTest, SongFileWithoutReadAccessAtStartUpIsKeptAndReportedAsNotRea
     }
     core.SetDefaultSong();
     core.LoadSettings();
-    EXPECT_EQ(core.m_song.str(), kDemoSongBytes);
+    EXPECT_EQ(core.Song().str(), kDemoSongBytes);
     // By the close the file could be written: it is kept all the same, and the close says why.
     holder.Close();
     fs::permissions("Orvel.mml", fs::perms::owner_read | fs::perms::owner_write);
@@ -516,15 +517,15 @@ TEST_F(SettingsTest, ASongFileSavedByAnotherCopyIsReplacedOnlyWhenTheUserSaysSo)
     DialogCore first;
     DialogCore second;
     for (DialogCore* core : {&first, &second}) {
-      ASSERT_TRUE(core->m_sound.InitDevice(DummyWindow()));
+      ASSERT_TRUE(core->InitSoundDevice(DummyWindow()));
       core->SetDefaultSong();
       core->LoadSettings();
     }
-    second.m_song = "theirs";
+    DialogCoreTestAccess::Song(second) = "theirs";
     ASSERT_FALSE(second.SongFileChangedOnDisk());
     ASSERT_TRUE(second.SaveSettings().empty());
 
-    first.m_song = "mine";
+    DialogCoreTestAccess::Song(first) = "mine";
     ASSERT_TRUE(first.SongFileChangedOnDisk());
     EXPECT_EQ(first.AnswerChangedSongFile(c.answer), c.closes);
     if (c.closes) {
@@ -571,7 +572,7 @@ TEST_F(SettingsTest, OnlyAChangeBySomeoneElseAsksBeforeTheSongFileIsReplaced) {
     TempWorkingDirectory directory;
     if (c.fileAtStartUp) WriteBytes("Orvel.mml", "old song");
     DialogCore core;
-    ASSERT_TRUE(core.m_sound.InitDevice(DummyWindow()));
+    ASSERT_TRUE(core.InitSoundDevice(DummyWindow()));
     core.SetDefaultSong();
     core.LoadSettings();
     c.meanwhile(core);
@@ -587,7 +588,7 @@ TEST_F(SettingsTest, ReadOnlyFilesAreReportedAsDenied) {
   Load();
   fs::permissions("Orvel.mml", fs::perms::owner_read);
   fs::permissions("Orvel.ini", fs::perms::owner_read);
-  m_core.m_song = "new song";
+  DialogCoreTestAccess::Song(m_core) = "new song";
   EXPECT_EQ(m_core.SaveSettings(),
             (std::vector<SaveFailure>{{".\\Orvel.ini", EACCES}, {"Orvel.mml", EACCES}}));
   EXPECT_EQ(ReadBytes("Orvel.mml"), "old song");

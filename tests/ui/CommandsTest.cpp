@@ -17,6 +17,7 @@
 #include "app/ui/Orvel_mfcDlg.h"
 #include "app/ui/Translations.h"
 #include "res/StringTable.h"
+#include "tests/support/DialogCoreTestAccess.h"
 #include "tests/ui/ShownDialog.h"
 #include "tests/ui/UiTestSupport.h"
 
@@ -33,7 +34,7 @@ class StartedDialog : public uitest::ShownDialog {
   }
 
   bool SlotPlaying(int slot) {
-    IDirectSoundBuffer* buffer = dialog.Core().m_sound.SlotBuffer(slot);
+    IDirectSoundBuffer* buffer = dialog.Core().Sound().SlotBuffer(slot);
     DWORD status = 0;
     return buffer != nullptr && buffer->GetStatus(&status) == DS_OK &&
            (status & DSBSTATUS_PLAYING) != 0;
@@ -41,10 +42,10 @@ class StartedDialog : public uitest::ShownDialog {
 
   // True when every driven channel's text lies inside m_song's own buffer.
   bool ChannelsPointIntoSong() {
-    const char* begin = dialog.Core().m_song.constData();
-    const char* end = begin + dialog.Core().m_song.size();
+    const char* begin = dialog.Core().Song().constData();
+    const char* end = begin + dialog.Core().Song().size();
     for (int c = 0; c < 16; ++c) {
-      const char* text = dialog.Core().m_sequencer.m_channels[c].text;
+      const char* text = dialog.Core().Sequencer().m_channels[c].text;
       if (text < begin || text > end) return false;
     }
     return true;
@@ -52,42 +53,42 @@ class StartedDialog : public uitest::ShownDialog {
 };
 
 TEST_F(StartedDialog, StartUpShowsTheDefaultSongAndTheReferenceWithPlayFocused) {
-  EXPECT_EQ(dialog.Core().m_song, uitest::Bytes(uitest::kDefaultSong));
+  EXPECT_EQ(dialog.Core().Song(), uitest::Bytes(uitest::kDefaultSong));
   EXPECT_EQ(Edit(1003)->toPlainText(),
             QString::fromLatin1(uitest::kDefaultSong).replace("\r\n", "\n"));
   EXPECT_TRUE(Edit(1006)->toPlainText().startsWith(
       QStringLiteral("--------------------------------------\n■コマンド一覧\n")));
   EXPECT_TRUE(Edit(1006)->toPlainText().contains(QStringLiteral("ch03-0:WAVE_NOISE1\n")));
-  EXPECT_TRUE(dialog.Core().m_settingsLoaded);
+  EXPECT_TRUE(dialog.Core().SettingsLoaded());
   EXPECT_EQ(dialog.m_uiTimerId, COrvel_mfcDlg::kUiTimerId);
-  EXPECT_NE(dialog.Core().m_mmTimerId, 0u);
+  EXPECT_NE(dialog.Core().ClockTimerId(), 0u);
   EXPECT_EQ(timer.begun, std::vector<UINT>{16});
   EXPECT_EQ(QApplication::focusWidget(), Button(1002));
-  EXPECT_FALSE(dialog.Core().m_sequencer.m_playing);
+  EXPECT_FALSE(dialog.Core().Sequencer().m_playing);
 }
 
 TEST_F(StartedDialog, PlayStartsTheEditorsTextFromMSong) {
   Edit(1003)->setPlainText(QStringLiteral("T150 CDE\n:\nO3 G"));
   Press(1002);
-  EXPECT_TRUE(dialog.Core().m_sequencer.m_playing);
-  EXPECT_EQ(dialog.Core().m_song, uitest::Bytes(QByteArray("T150 CDE\r\n:\r\nO3 G")));
+  EXPECT_TRUE(dialog.Core().Sequencer().m_playing);
+  EXPECT_EQ(dialog.Core().Song(), uitest::Bytes(QByteArray("T150 CDE\r\n:\r\nO3 G")));
   EXPECT_TRUE(ChannelsPointIntoSong());
-  EXPECT_EQ(dialog.Core().m_sequencer.m_channels[1].text, dialog.Core().m_song.constData() + 11);
+  EXPECT_EQ(dialog.Core().Sequencer().m_channels[1].text, dialog.Core().Song().constData() + 11);
 }
 
 TEST_F(StartedDialog, UnchangedEditorKeepsTheSongBytesExactly) {
   // A lone LF is not what the editor gives back, so only an untouched editor keeps it.
   {
     const std::scoped_lock lock(dialog.Core().StateLock());
-    dialog.Core().m_song = uitest::Bytes(QByteArray("C\nD\r\n\x81\x60", 7));
+    DialogCoreTestAccess::Song(dialog.Core()) = uitest::Bytes(QByteArray("C\nD\r\n\x81\x60", 7));
   }
   dialog.UpdateData(FALSE);
   dialog.UpdateData(TRUE);
-  EXPECT_EQ(dialog.Core().m_song, uitest::Bytes(QByteArray("C\nD\r\n\x81\x60", 7)));
+  EXPECT_EQ(dialog.Core().Song(), uitest::Bytes(QByteArray("C\nD\r\n\x81\x60", 7)));
   QTest::keyClick(Edit(1003), Qt::Key_End, Qt::ControlModifier);
   QTest::keyClicks(Edit(1003), "E");
   dialog.UpdateData(TRUE);
-  EXPECT_EQ(dialog.Core().m_song, uitest::Bytes(QByteArray("C\r\nD\r\n\x81\x60"
+  EXPECT_EQ(dialog.Core().Song(), uitest::Bytes(QByteArray("C\r\nD\r\n\x81\x60"
                                                            "E",
                                                            9)));
 }
@@ -96,40 +97,40 @@ TEST_F(StartedDialog, PlayWhilePlayingRestartsWithTheCurrentText) {
   Edit(1003)->setPlainText(QStringLiteral("CDEFGAB"));
   Press(1002);
   for (int call = 0; call < 12; ++call) timer.Fire();
-  EXPECT_GT(dialog.Core().m_sequencer.m_channels[0].position, 0);
+  EXPECT_GT(dialog.Core().Sequencer().m_channels[0].position, 0);
 
   Edit(1003)->setPlainText(QStringLiteral("GGG"));
   Press(1002);
-  EXPECT_TRUE(dialog.Core().m_sequencer.m_playing);
-  EXPECT_EQ(dialog.Core().m_song, uitest::Bytes(QByteArray("GGG")));
-  EXPECT_EQ(dialog.Core().m_sequencer.m_channels[0].position, 0);
+  EXPECT_TRUE(dialog.Core().Sequencer().m_playing);
+  EXPECT_EQ(dialog.Core().Song(), uitest::Bytes(QByteArray("GGG")));
+  EXPECT_EQ(dialog.Core().Sequencer().m_channels[0].position, 0);
   EXPECT_TRUE(ChannelsPointIntoSong());
 }
 
 TEST_F(StartedDialog, StopClearsTheFlagOnlyAndDoesNotReadTheEditor) {
   Press(1002);
-  const ByteString played = dialog.Core().m_song;
+  const ByteString played = dialog.Core().Song();
   Edit(1003)->setPlainText(QStringLiteral("changed"));
   Press(1005);
-  EXPECT_FALSE(dialog.Core().m_sequencer.m_playing);
-  EXPECT_EQ(dialog.Core().m_song, played);
+  EXPECT_FALSE(dialog.Core().Sequencer().m_playing);
+  EXPECT_EQ(dialog.Core().Song(), played);
   EXPECT_EQ(Edit(1003)->toPlainText(), QStringLiteral("changed"));
   Press(1005);  // Stop while idle changes nothing
-  EXPECT_FALSE(dialog.Core().m_sequencer.m_playing);
+  EXPECT_FALSE(dialog.Core().Sequencer().m_playing);
 }
 
 TEST_F(StartedDialog, ClearStopsAndEmptiesTheEditorButNotThePanel) {
   const QString panel = Edit(1006)->toPlainText();
-  const ByteString reference = dialog.Core().m_reference;
+  const ByteString reference = dialog.Core().Reference();
   Press(1002);
   Press(1001);
-  EXPECT_FALSE(dialog.Core().m_sequencer.m_playing);
-  EXPECT_TRUE(dialog.Core().m_song.isEmpty());
+  EXPECT_FALSE(dialog.Core().Sequencer().m_playing);
+  EXPECT_TRUE(dialog.Core().Song().isEmpty());
   EXPECT_TRUE(Edit(1003)->toPlainText().isEmpty());
   EXPECT_EQ(Edit(1006)->toPlainText(), panel);
-  EXPECT_EQ(dialog.Core().m_reference, reference);
+  EXPECT_EQ(dialog.Core().Reference(), reference);
   timer.Fire();  // an idle tick after Clear only stops what still sounds
-  EXPECT_FALSE(dialog.Core().m_sequencer.m_playing);
+  EXPECT_FALSE(dialog.Core().Sequencer().m_playing);
 }
 
 TEST_F(StartedDialog, EachButtonIsWhatLiesAtItsCentre) {
@@ -150,14 +151,14 @@ TEST_F(StartedDialog, StopAndClearSilenceAVoiceStillRingingInARest) {
     Edit(1003)->setPlainText(QStringLiteral("C R1:D1"));  // channel 1 still holds its note
     Press(1002);
     for (int call = 0; call < 40; ++call) timer.Fire();  // C from call 3, its rest from call 39
-    ASSERT_EQ(dialog.Core().m_sequencer.m_channels[0].silent, 1) << "channel 0 rests";
+    ASSERT_EQ(dialog.Core().Sequencer().m_channels[0].silent, 1) << "channel 0 rests";
     ASSERT_TRUE(SlotPlaying(0)) << "while its C rings on";
     ASSERT_TRUE(SlotPlaying(1));
     Press(c.button);
     timer.Fire();
     EXPECT_FALSE(SlotPlaying(0));
     EXPECT_FALSE(SlotPlaying(1));
-    EXPECT_FALSE(dialog.Core().m_sequencer.m_playing);
+    EXPECT_FALSE(dialog.Core().Sequencer().m_playing);
   }
 }
 
@@ -165,7 +166,7 @@ TEST_F(StartedDialog, ARestLetsTheVoiceRingOnWhilePlaying) {
   Edit(1003)->setPlainText(QStringLiteral("C R1"));
   Press(1002);
   for (int call = 0; call < 60; ++call) timer.Fire();
-  EXPECT_EQ(dialog.Core().m_sequencer.m_channels[0].silent, 1);
+  EXPECT_EQ(dialog.Core().Sequencer().m_channels[0].silent, 1);
   EXPECT_TRUE(SlotPlaying(0));
 }
 
@@ -184,7 +185,7 @@ TEST_F(StartedDialog, ClearIsUndoneAndRedoneWithTheEditorsKeys) {
   EXPECT_TRUE(Edit(1003)->toPlainText().isEmpty());
   Key(Qt::Key_Z, Qt::ControlModifier);
   dialog.UpdateData(TRUE);
-  EXPECT_EQ(dialog.Core().m_song, uitest::Bytes(uitest::kDefaultSong))
+  EXPECT_EQ(dialog.Core().Song(), uitest::Bytes(uitest::kDefaultSong))
       << "the text taken back plays and saves as before";
 }
 
@@ -208,10 +209,10 @@ TEST_F(StartedDialog, F5PlaysAndShiftF5StopsWhereverTheFocusIs) {
     dialog.Control(focus)->setFocus(Qt::MouseFocusReason);
     const QString text = Edit(1003)->toPlainText();
     Key(Qt::Key_F5);
-    EXPECT_TRUE(dialog.Core().m_sequencer.m_playing);
-    EXPECT_EQ(dialog.Core().m_song, uitest::Bytes(uitest::kDefaultSong));
+    EXPECT_TRUE(dialog.Core().Sequencer().m_playing);
+    EXPECT_EQ(dialog.Core().Song(), uitest::Bytes(uitest::kDefaultSong));
     Key(Qt::Key_F5, Qt::ShiftModifier);
-    EXPECT_FALSE(dialog.Core().m_sequencer.m_playing);
+    EXPECT_FALSE(dialog.Core().Sequencer().m_playing);
     EXPECT_EQ(Edit(1003)->toPlainText(), text) << "the keys type nothing";
   }
 }
@@ -236,28 +237,28 @@ TEST_F(StartedDialog, EnterInTheEditorIsALineBreak) {
   QTest::keyClick(Edit(1003), Qt::Key_End, Qt::ControlModifier);
   QTest::keyClick(Edit(1003), Qt::Key_Return);
   EXPECT_EQ(Edit(1003)->toPlainText(), QStringLiteral("CD\n"));
-  EXPECT_FALSE(dialog.Core().m_sequencer.m_playing);
+  EXPECT_FALSE(dialog.Core().Sequencer().m_playing);
 }
 
 TEST_F(StartedDialog, EnterInThePanelPressesPlay) {
   Edit(1006)->setFocus(Qt::MouseFocusReason);
   ASSERT_EQ(QApplication::focusWidget(), Edit(1006));
   QTest::keyClick(Edit(1006), Qt::Key_Return);
-  EXPECT_TRUE(dialog.Core().m_sequencer.m_playing);
-  EXPECT_EQ(dialog.Core().m_song, uitest::Bytes(uitest::kDefaultSong));
+  EXPECT_TRUE(dialog.Core().Sequencer().m_playing);
+  EXPECT_EQ(dialog.Core().Song(), uitest::Bytes(uitest::kDefaultSong));
 }
 
 TEST_F(StartedDialog, EnterOnStopOrClearPressesThatButton) {
   Press(1002);
   Button(1005)->setFocus();
   QTest::keyClick(Button(1005), Qt::Key_Return);
-  EXPECT_FALSE(dialog.Core().m_sequencer.m_playing) << "Stop, not Play, was pressed";
-  EXPECT_FALSE(dialog.Core().m_song.isEmpty());
+  EXPECT_FALSE(dialog.Core().Sequencer().m_playing) << "Stop, not Play, was pressed";
+  EXPECT_FALSE(dialog.Core().Song().isEmpty());
 
   Button(1001)->setFocus();
   QTest::keyClick(Button(1001), Qt::Key_Return);
-  EXPECT_TRUE(dialog.Core().m_song.isEmpty());
-  EXPECT_FALSE(dialog.Core().m_sequencer.m_playing);
+  EXPECT_TRUE(dialog.Core().Song().isEmpty());
+  EXPECT_FALSE(dialog.Core().Sequencer().m_playing);
 }
 
 TEST_F(StartedDialog, ContextMenuOutsideTheTextBoxesOpensTheAboutBox) {
@@ -300,7 +301,7 @@ TEST_F(StartedDialog, ContextMenuOutsideTheTextBoxesOpensTheAboutBox) {
   actions[12]->trigger();
   EXPECT_EQ(caption, QStringLiteral("バージョン情報 Orvel_mfc"));
   EXPECT_EQ(version, QStringLiteral("Orvel_mfc, Version 0.04"));
-  EXPECT_TRUE(dialog.Core().m_sequencer.m_playing) << "the About box leaves playback alone";
+  EXPECT_TRUE(dialog.Core().Sequencer().m_playing) << "the About box leaves playback alone";
   EXPECT_TRUE(dialog.isVisible());
 }
 

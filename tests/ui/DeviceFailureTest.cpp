@@ -60,15 +60,15 @@ TEST(DeviceFailure, ShowsTheMessageWritesNothingAndEnds) {
   EXPECT_LE((dialogCentre - screenCentre).manhattanLength(), 10)
       << dialogCentre.x() << "," << dialogCentre.y();
   EXPECT_EQ(result, QDialog::Rejected);
-  EXPECT_FALSE(dialog.Core().m_settingsLoaded);
+  EXPECT_FALSE(dialog.Core().SettingsLoaded());
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_TRUE(dir.Entries().isEmpty()) << dir.Entries().join(' ').toStdString();
   // The clock and the window timer that start-up had made are gone with the window.
-  EXPECT_EQ(dialog.Core().m_mmTimerId, 0u);
+  EXPECT_EQ(dialog.Core().ClockTimerId(), 0u);
   EXPECT_EQ(dialog.m_uiTimerId, 0u);
   EXPECT_EQ(timer.begun, std::vector<UINT>{16});
   EXPECT_EQ(timer.ended, std::vector<UINT>{16});
-  EXPECT_TRUE(dialog.Core().m_reference.isEmpty()) << "the reference is never built";
+  EXPECT_TRUE(dialog.Core().Reference().isEmpty()) << "the reference is never built";
 }
 
 // The program's exit status tells a script or a desktop session that start-up failed.

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 
@@ -132,9 +133,9 @@ TEST_F(DiagnosticsTest, TypingIsCheckedOnceItPauses) {
 TEST_F(DiagnosticsTest, TheEditorsTextIsCheckedNotThePlayingSong) {
   TypeAndWait(QStringLiteral("C R"));
   // The song playing is left alone: checking reads the editor only.
-  const ByteString song = dialog.Core().m_song;
+  const ByteString song = dialog.Core().Song();
   TypeAndWait(QStringLiteral("C & R"));
-  EXPECT_EQ(dialog.Core().m_song, song);
+  EXPECT_EQ(dialog.Core().Song(), song);
   EXPECT_EQ(dialog.Diagnostics().Warnings(), 1);
 }
 
@@ -258,6 +259,28 @@ TEST_F(DiagnosticsTest, OnlyTheMarksOnScreenAreDrawn) {
   lines = drawnLines();
   EXPECT_LT(lines.size(), 200u);
   EXPECT_GT(lines.front(), kLines - 200);
+}
+
+TEST_F(DiagnosticsTest, ALongLineScrolledSidewaysDrawsTheMarksNowOnScreen) {
+  // One line far wider than the editor, with a finding at each end.
+  QString song = QStringLiteral("x ");
+  for (int i = 0; i < 3000; ++i) song += QStringLiteral("C ");
+  song += QStringLiteral("& C");
+  TypeAndWait(song);
+  ASSERT_EQ(dialog.Diagnostics().Marks().size(), 2u);
+  const auto lastDrawnEnd = [this] {
+    int end = -1;
+    for (const QTextEdit::ExtraSelection& selection : editor->extraSelections())
+      end = std::max(end, selection.cursor.selectionEnd());
+    return end;
+  };
+  ASSERT_LT(lastDrawnEnd(), song.size() / 2) << "the line's far end is drawn before it shows";
+  // End scrolls the view sideways to the line's end, where its last findings are.
+  editor->setFocus();
+  QTest::keyClick(editor, Qt::Key_End);
+  ASSERT_GT(editor->horizontalScrollBar()->value(), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return lastDrawnEnd() > song.size() - 40; }, 5000))
+      << "the marks at the line's end are not drawn once it shows";
 }
 
 TEST_F(DiagnosticsTest, LongMessagesWrapInTheirTooltip) {

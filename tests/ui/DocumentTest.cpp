@@ -234,7 +234,7 @@ TEST_P(CloseQuestion, TheAnswerDecidesTheFileAndOrvelMmlGetsTheEditorsText) {
     EXPECT_EQ(uitest::ReadAll(Path("Orvel.ini")), uitest::DefaultSettingsFile());
   } else {
     EXPECT_FALSE(QFileInfo::exists(Path("Orvel.mml"))) << "nothing written";
-    EXPECT_TRUE(dialog.Core().m_sequencer.m_playing) << "the music plays on";
+    EXPECT_TRUE(dialog.Core().Sequencer().m_playing) << "the music plays on";
     EXPECT_EQ(Editor().toPlainText(), QStringLiteral("ABCD"));
   }
 }
@@ -273,19 +273,19 @@ TEST_F(DocumentDialog, GoingBackFromTheSaveFailureLeavesTheMusicPlaying) {
   ASSERT_TRUE(QDir(dir.Path(QString())).mkdir(QStringLiteral("Orvel.mml")));
   Press(1002);
   for (int call = 0; call < 5; ++call) timer.Fire();
-  const auto position = dialog.Core().m_sequencer.m_channels[0].position;
+  const auto position = dialog.Core().Sequencer().m_channels[0].position;
   QString caption;
   AnswerBox(QStringLiteral("goBack"), caption);
   Key(Qt::Key_Escape);
   EXPECT_EQ(caption, QStringLiteral("■保存できません"));
   EXPECT_TRUE(dialog.isVisible());
-  EXPECT_TRUE(dialog.Core().m_sequencer.m_playing);
+  EXPECT_TRUE(dialog.Core().Sequencer().m_playing);
   timer.Fire();
-  EXPECT_GE(dialog.Core().m_sequencer.m_channels[0].position, position) << "still running";
+  EXPECT_GE(dialog.Core().Sequencer().m_channels[0].position, position) << "still running";
   AnswerBox(QStringLiteral("closeAnyway"), caption);
   Key(Qt::Key_Escape);
   EXPECT_FALSE(dialog.isVisible());
-  EXPECT_FALSE(dialog.Core().m_sequencer.m_playing);
+  EXPECT_FALSE(dialog.Core().Sequencer().m_playing);
 }
 
 // Started on a song file whose text has warnings, with the window's own boxes.

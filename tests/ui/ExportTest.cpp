@@ -213,7 +213,7 @@ TEST_F(ExportDialog, AFailedExportShowsItsBoxAloneAndTheWindowAnswersAtOnce) {
     EXPECT_TRUE(dialog.findChildren<QProgressDialog*>().isEmpty());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     Press(res::IDC_PLAY);
-    EXPECT_TRUE(dialog.Core().m_sequencer.m_playing.load());
+    EXPECT_TRUE(dialog.Core().Sequencer().m_playing.load());
     Press(res::IDC_STOP);
   }
   EXPECT_FALSE(QFile::exists(dir.Path(QStringLiteral("gone"))));

@@ -27,7 +27,7 @@ class ModalRun : public ::testing::Test {
   // Runs the dialog modally; once it is up, `whileRunning` acts as the user, then `close` ends it.
   int Run(const std::function<void()>& whileRunning, const std::function<void()>& close) {
     QTimer::singleShot(0, &dialog, [&] {
-      running = dialog.isVisible() && dialog.Core().m_settingsLoaded;
+      running = dialog.isVisible() && dialog.Core().SettingsLoaded();
       whileRunning();
       close();
     });
@@ -51,7 +51,7 @@ TEST_F(ModalRun, EscapeInAnEmptyDirectoryWritesTheDefaultFiles) {
   EXPECT_EQ(song, uitest::kDefaultSong);
   EXPECT_FALSE(dialog.isVisible());
   // Both timers are gone: the clock killed its timer and ended the period it began.
-  EXPECT_EQ(dialog.Core().m_mmTimerId, 0u);
+  EXPECT_EQ(dialog.Core().ClockTimerId(), 0u);
   EXPECT_EQ(dialog.m_uiTimerId, 0u);
   EXPECT_FALSE(timer.Running());
   EXPECT_EQ(timer.ended, std::vector<UINT>{16});
@@ -93,7 +93,7 @@ TEST_F(ModalRun, ClosingWhilePlayingSavesTheEditorsCurrentText) {
         song->setPlainText(QStringLiteral("edited after Play\n"));
       },
       [&] { dialog.close(); });
-  EXPECT_FALSE(dialog.Core().m_sequencer.m_playing);
+  EXPECT_FALSE(dialog.Core().Sequencer().m_playing);
   EXPECT_EQ(uitest::ReadAll(dir.Path("Orvel.mml")), QByteArray("edited after Play\r\n"));
   EXPECT_EQ(uitest::ReadAll(dir.Path("Orvel.ini")), uitest::DefaultSettingsFile());
 }
@@ -244,7 +244,7 @@ TEST_P(ChangedSongRun, ClosingAsksBeforeReplacingWhatAnotherCopySaved) {
         AnswerSaveFailureBox(c.button, asked);
         QTest::keyClick(&dialog, Qt::Key_Escape);
         stillOpen = dialog.isVisible();
-        stillPlaying = dialog.Core().m_sequencer.m_playing;
+        stillPlaying = dialog.Core().Sequencer().m_playing;
         textAfterGoingBack = song->toPlainText();
         if (stillOpen) AnswerSaveFailureBox("dontSave", askedAgain);
       },

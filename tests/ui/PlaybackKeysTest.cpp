@@ -35,7 +35,7 @@ class PlaybackKeys : public uitest::ShownDialog {
     for (int i = 0; i < column - selected; ++i) QTest::keyClick(&Editor(), Qt::Key_Right);
     for (int i = 0; i < selected; ++i) QTest::keyClick(&Editor(), Qt::Key_Right, Qt::ShiftModifier);
   }
-  std::int32_t Rate(int slot) { return dialog.Core().m_sound.Slot(slot).rate; }
+  std::int32_t Rate(int slot) { return dialog.Core().Sound().Slot(slot).rate; }
   // The editor position of channel's highlighted note after the next refresh.
   int NoteAt(int channel) {
     dialog.PlayingNotes().Refresh();
@@ -49,14 +49,14 @@ class PlaybackKeys : public uitest::ShownDialog {
 TEST_F(PlaybackKeys, F7SoundsTheNoteAtTheCursorAtTheFirstTimerCall) {
   Type(QStringLiteral("CDE:G"), 0, 2);
   Key(Qt::Key_F7);
-  EXPECT_TRUE(dialog.Core().m_sequencer.m_playing);
+  EXPECT_TRUE(dialog.Core().Sequencer().m_playing);
   timer.Fire();
   EXPECT_EQ(Rate(0), kE2);
   EXPECT_EQ(NoteAt(0), 2);
   // The song on from there: channel 1's G had ended, nothing more starts it.
   EXPECT_EQ(NoteAt(1), -1);
   Key(Qt::Key_F8);
-  EXPECT_FALSE(dialog.Core().m_sequencer.m_playing);
+  EXPECT_FALSE(dialog.Core().Sequencer().m_playing);
 }
 
 TEST_F(PlaybackKeys, F6PlaysFromTheStartOfTheCursorsLine) {
@@ -80,7 +80,7 @@ TEST_F(PlaybackKeys, F7WithASelectionPlaysItInALoopUntilStop) {
   EXPECT_EQ(notes, (std::vector<int>{6, 7, 6, 7, 6}));
   Key(Qt::Key_F8);
   timer.Fire();
-  EXPECT_FALSE(dialog.Core().m_sequencer.m_playing);
+  EXPECT_FALSE(dialog.Core().Sequencer().m_playing);
   EXPECT_TRUE(dialog.PlayingNotes().Notes().empty());
 }
 

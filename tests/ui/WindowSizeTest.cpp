@@ -90,7 +90,7 @@ TEST_F(GrowingWindow, TheEditorAndPanelTakeTheSpaceWhileTheButtonsKeepTheirSize)
               dialog.height() - 1 - (least.height() - 1 - statusBefore.bottom()));
     // The buttons are still what a click at them reaches.
     Press(1005);
-    EXPECT_FALSE(dialog.Core().m_sequencer.m_playing);
+    EXPECT_FALSE(dialog.Core().Sequencer().m_playing);
   }
   dialog.resize(least - QSize(50, 50));
   EXPECT_EQ(dialog.size(), least) << "never smaller than the template";

@@ -1,6 +1,7 @@
 // The question closing asks when a file could not be saved, answered as a person would: Escape
 // and Enter go back to the window, only the close-anyway button closes without saving.
 #include "res/StringTable.h"
+#include "tests/support/DialogCoreTestAccess.h"
 
 #include "app/win32/SaveFailureBox.h"
 
@@ -142,9 +143,11 @@ TEST(ChangedSongBox, AsksAndEachAnswerReachesTheCore) {
     const CurrentDirectory here(dir.Path());
     { std::ofstream("Orvel.mml", std::ios::binary) << "theirs"; }
     DialogCore core;
-    core.m_song = "mine";
-    EXPECT_EQ(AskWith(c.answer, [&] { return AskBeforeReplacingChangedSong(nullptr, core); }),
-              c.closes);
+    DialogCoreTestAccess::Song(core) = "mine";
+    ASSERT_TRUE(core.SongFileChangedOnDisk());
+    EXPECT_EQ(
+        AskWith(c.answer, [&] { return core.AnswerChangedSongFile(AskChangedSongBox(nullptr)); }),
+        c.closes);
     ASSERT_TRUE(g_seen.shown);
     EXPECT_EQ(g_seen.caption, ControlTextFromBytes(res::kSongChangedCaption));
     std::wstring all;

@@ -18,6 +18,7 @@
 #include "app/core/PlaybackClock.h"
 #include "platform/dsound/OfflineDevice.h"
 #include "platform/mmtimer/ThreadTimerBackend.h"
+#include "tests/support/DialogCoreTestAccess.h"
 
 namespace {
 
@@ -37,10 +38,12 @@ ByteString BusySong() {
 }
 
 int LoadSixteenVoices(DialogCore& core) {
-  core.m_sequencer.m_channelCount = 16;
+  DialogCoreTestAccess::Sequencer(core).m_channelCount = 16;
   int loaded = 0;
   for (int slot = 0; slot < 16; ++slot) {
-    if (core.m_sound.LoadVoice(slot, slot == 15 ? "WAVE_NOISE1" : "WAVE_PSG1", slot, 0)) ++loaded;
+    if (DialogCoreTestAccess::Sound(core).LoadVoice(slot, slot == 15 ? "WAVE_NOISE1" : "WAVE_PSG1",
+                                                    slot, 0))
+      ++loaded;
   }
   return loaded;
 }
@@ -61,7 +64,7 @@ void BM_TimerProcSixteenChannels(benchmark::State& state) {
   device.Install();
   DialogCore core;
   g_mainDialog = &core;
-  if (!core.m_sound.InitDevice(DummyWindow())) {
+  if (!core.InitSoundDevice(DummyWindow())) {
     state.SkipWithError("no device");
     return;
   }
@@ -69,16 +72,16 @@ void BM_TimerProcSixteenChannels(benchmark::State& state) {
     state.SkipWithError("built-in voices missing");
     return;
   }
-  core.m_song = BusySong();
-  core.m_sequencer.StartSong(core.m_song.data());
+  DialogCoreTestAccess::Song(core) = BusySong();
+  DialogCoreTestAccess::Sequencer(core).StartSong(DialogCoreTestAccess::Song(core).data());
   for (auto _ : state) TimerProc(1, 0, kTimerTag, 0, 0);
   // The same song once more, counting what a call asks of the sound manager.
-  core.m_sequencer.StartSong(core.m_song.data());
-  CountingOutput counting{core.m_sound};
+  DialogCoreTestAccess::Sequencer(core).StartSong(DialogCoreTestAccess::Song(core).data());
+  CountingOutput counting{DialogCoreTestAccess::Sound(core)};
   constexpr int kCalls = 1000;
   for (int i = 0; i < kCalls; ++i) {
-    core.m_sequencer.Tick(counting);
-    core.m_sound.FlushRequests();
+    DialogCoreTestAccess::Sequencer(core).Tick(counting);
+    DialogCoreTestAccess::Sound(core).FlushRequests();
   }
   state.counters["starts_per_call"] = static_cast<double>(counting.starts) / kCalls;
 }
@@ -134,15 +137,15 @@ void BM_ClockPeriod(benchmark::State& state) {
     DialogCore core;
     g_mainDialog = &core;
     core.StartClock();
-    if (core.m_mmTimerId == 0) {
+    if (core.ClockTimerId() == 0) {
       state.SkipWithError("no timer");
       break;
     }
-    if (core.m_sound.InitDevice(DummyWindow())) {
+    if (core.InitSoundDevice(DummyWindow())) {
       const std::lock_guard guard(core.StateLock());
       LoadSixteenVoices(core);
-      core.m_song = BusySong();
-      core.m_sequencer.StartSong(core.m_song.data());
+      DialogCoreTestAccess::Song(core) = BusySong();
+      DialogCoreTestAccess::Sequencer(core).StartSong(DialogCoreTestAccess::Song(core).data());
     }
     // Calls held up by the voice loading under the lock are start-up, not the steady clock.
     const Clock::time_point ready = Clock::now() + std::chrono::milliseconds(100);
@@ -204,7 +207,7 @@ void BM_LockWait(benchmark::State& state) {
       break;
     }
     core.StartClock();
-    if (core.m_mmTimerId == 0) {
+    if (core.ClockTimerId() == 0) {
       state.SkipWithError("no timer");
       break;
     }

@@ -102,7 +102,7 @@ void BM_PlayClickToFirstMixedSample(benchmark::State& state) {
     auto* play = qobject_cast<QPushButton*>(dialog.Control(res::IDC_PLAY));
     auto* stop = qobject_cast<QPushButton*>(dialog.Control(res::IDC_STOP));
     editor->setPlainText(QStringLiteral("L1 O4 C"));
-    IDirectSoundBuffer* voice = dialog.Core().m_sound.SlotBuffer(0);
+    IDirectSoundBuffer* voice = dialog.Core().Sound().SlotBuffer(0);
     if (voice == nullptr) {
       state.SkipWithError("slot 0 has no voice");
       dialog.DestroyWindow();
@@ -175,7 +175,7 @@ void BM_F7KeyToFirstMixedSample(benchmark::State& state) {
     cursor.movePosition(QTextCursor::Left);
     editor->setTextCursor(cursor);
     editor->setFocus();
-    IDirectSoundBuffer* voice = dialog.Core().m_sound.SlotBuffer(0);
+    IDirectSoundBuffer* voice = dialog.Core().Sound().SlotBuffer(0);
     if (voice == nullptr) {
       state.SkipWithError("slot 0 has no voice");
       dialog.DestroyWindow();

@@ -16,6 +16,7 @@
 #include "app/ui/PlayingNotesView.h"
 #include "app/ui/StatusLineView.h"
 #include "platform/dsound/OfflineDevice.h"
+#include "tests/support/DialogCoreTestAccess.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ void BM_PlayingNotesRefresh(benchmark::State& state) {
   qobject_cast<QPlainTextEdit*>(dialog.Control(1003))->setPlainText(song);
   {
     const std::lock_guard guard(dialog.Core().StateLock());
-    dialog.Core().m_sequencer.m_channelCount = 16;
+    DialogCoreTestAccess::Sequencer(dialog.Core()).m_channelCount = 16;
   }
   dialog.OnPlay();
   QTest::qWait(100);  // the real clock has read the first notes
