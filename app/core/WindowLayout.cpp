@@ -1,5 +1,7 @@
 #include "app/core/WindowLayout.h"
 
+#include <algorithm>
+
 GrowRole GrowRoleOf(const res::ControlTemplate& control) {
   switch (control.id) {
     case res::IDC_SONG:
@@ -68,4 +70,16 @@ LayoutRect StatusLineUnits(const res::DialogTemplate& dialog) {
   }
   const int margin = editor != nullptr ? editor->x : 0;
   return {margin, dialog.cy, dialog.cx - 2 * margin, kStatusLineHeight};
+}
+
+EditorSplit SplitBelowEditor(const LayoutRect& editor, int belowHeight) {
+  const int height = std::clamp(belowHeight, 0, editor.height / 2);
+  LayoutRect above = editor;
+  above.height -= height;
+  return {above, {editor.x, editor.y + above.height, editor.width, height}};
+}
+
+LayoutSize KeptWindowSize(int keptWidth, int keptHeight, const LayoutSize& least) {
+  if (keptWidth <= 0 || keptHeight <= 0) return least;
+  return {std::max(keptWidth, least.width), std::max(keptHeight, least.height)};
 }

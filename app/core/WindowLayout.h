@@ -32,3 +32,20 @@ LayoutRect GrownRect(const LayoutRect& rect, GrowRole role, int grownWidth, int 
 // both sides, one line of the dialog font high.
 inline constexpr int kStatusLineHeight = 10;  // dialog units, one line of the dialog font
 LayoutRect StatusLineUnits(const res::DialogTemplate& dialog);
+
+// A list shown below the editor takes the lower part of the editor's place, belowHeight of it
+// but never more than half, so that the editor always keeps room to write.
+struct EditorSplit {
+  LayoutRect editor;
+  LayoutRect below;
+  bool operator==(const EditorSplit&) const = default;
+};
+EditorSplit SplitBelowEditor(const LayoutRect& editor, int belowHeight);
+
+// The size a window comes back at from the size it kept (0 or less: none kept, the least size
+// then) and its least size (the template's with the status line), each side at least the least.
+struct LayoutSize {
+  int width = 0, height = 0;
+  bool operator==(const LayoutSize&) const = default;
+};
+LayoutSize KeptWindowSize(int keptWidth, int keptHeight, const LayoutSize& least);

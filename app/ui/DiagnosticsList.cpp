@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "app/core/EditorView.h"
 #include "app/ui/SongDiagnosticsView.h"
 #include "app/ui/TextExchange.h"
 
@@ -37,24 +38,20 @@ void DiagnosticsList::ShowConversionReport(const QString& source, const Conversi
 
 void DiagnosticsList::Refill() {
   clear();
-  for (const ConversionNote& note : m_report) {
+  const std::vector<SongDiagnosticsView::Mark>& marks = m_diagnostics.Marks();
+  std::size_t diagnostic = 0;
+  for (const FindingEntry& finding :
+       FindingEntries(m_report, m_diagnostics.CheckedText(), m_diagnostics.CurrentDiagnostics())) {
+    // A conversion's place is in the file converted, which the entry names.
+    const QString place = finding.converted
+                              ? m_reportSource + QLatin1Char(':') + QLatin1String(finding.place)
+                              : QLatin1String(finding.place);
     auto* entry = new QListWidgetItem(
-        QStringLiteral("%1:%2:%3  %4")
-            .arg(m_reportSource)
-            .arg(note.line)
-            .arg(note.column)
-            .arg(ControlTextFromBytes(ConversionMessage(note, MessageLanguage::Japanese))),
-        this);
-    entry->setData(kPositionRole, -1);
-  }
-  const QTextDocument* document = m_editor.document();
-  for (const SongDiagnosticsView::Mark& mark : m_diagnostics.Marks()) {
-    const QTextBlock block = document->findBlock(mark.from);
-    const int line = block.blockNumber() + 1;
-    const int column = mark.from - block.position() + 1;
-    auto* entry = new QListWidgetItem(
-        QStringLiteral("%1:%2  %3").arg(line).arg(column).arg(mark.message), this);
-    entry->setData(kPositionRole, mark.from);
+        place + QStringLiteral("  ") + ControlTextFromBytes(finding.message), this);
+    // The editor's position of the entry's byte, as the marks have it.
+    int position = -1;
+    if (!finding.converted && diagnostic < marks.size()) position = marks[diagnostic++].from;
+    entry->setData(kPositionRole, position);
   }
 }
 

@@ -53,10 +53,9 @@ void GrowingLayout::Apply() {
   for (const Placed& placed : m_placed) {
     LayoutRect rect = GrownRect(placed.rect, placed.role, grownWidth, grownHeight);
     if (placed.role == GrowRole::Editor && m_belowEditor != nullptr) {
-      // The list takes the editor's lower part, never all of it.
-      const int height = std::min(m_belowEditorHeight, rect.height / 2);
-      rect.height -= height;
-      m_belowEditor->setGeometry(rect.x, rect.y + rect.height, rect.width, height);
+      const EditorSplit split = SplitBelowEditor(rect, m_belowEditorHeight);
+      rect = split.editor;
+      m_belowEditor->setGeometry(ToQRect(split.below));
     }
     if (placed.widget->geometry() != ToQRect(rect)) placed.widget->setGeometry(ToQRect(rect));
   }

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include "app/core/EditorView.h"
 #include "app/ui/DialogEdit.h"
 
 LineNumberMargin::LineNumberMargin(DialogEdit& editor) : QWidget(&editor), m_editor(editor) {
@@ -27,9 +28,8 @@ LineNumberMargin::LineNumberMargin(DialogEdit& editor) : QWidget(&editor), m_edi
 }
 
 int LineNumberMargin::MarginWidth() const {
-  int digits = 1;
-  for (int count = std::max(1, m_editor.blockCount()); count >= 10; count /= 10) ++digits;
-  return 6 + fontMetrics().horizontalAdvance(QLatin1Char('9')) * std::max(digits, 2);
+  return 6 + fontMetrics().horizontalAdvance(QLatin1Char('9')) *
+                 LineNumberDigits(m_editor.blockCount());
 }
 
 void LineNumberMargin::SetShown(bool shown) {

@@ -69,8 +69,9 @@ void COrvel_mfcDlg::SetDiagnosticsListShown(bool shown) {
 void COrvel_mfcDlg::ApplyUserConfig() {
   const WindowConfig config = LoadWindowConfig();
   const QSize least = m_growth->DefaultSize();
-  if (config.width > 0 && config.height > 0)
-    resize(std::max(config.width, least.width()), std::max(config.height, least.height()));
+  const LayoutSize kept =
+      KeptWindowSize(config.width, config.height, {least.width(), least.height()});
+  if (kept.width != width() || kept.height != height()) resize(kept.width, kept.height);
   if (config.maximized) setWindowState(windowState() | Qt::WindowMaximized);
   SetLineNumbersShown(config.lineNumbers);
   SetDiagnosticsListShown(config.diagnosticsList);

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "app/core/DialogCore.h"
+#include "app/core/EditorView.h"
 #include "app/ui/Orvel_mfcDlg.h"
 #include "app/ui/PlayingNotesView.h"
 #include "app/ui/TextExchange.h"
@@ -150,18 +151,17 @@ void PlaybackControls::Follow() {
   if (m_editor.document()->characterCount() - 1 != PositionsOfSong().back()) return;
   const std::vector<int>& positions = PositionsOfSong();
   const std::int32_t cursorByte = ByteOffsetOf(positions, m_editor.textCursor().position());
-  std::int32_t channel = ChannelOfOffset(m_core.Song().constData(), cursorByte);
-  if (channel < 0 || channel >= m_core.Sequencer().DrivenChannelCount()) channel = 0;
-  const std::int32_t noteByte = position.noteOffsets[static_cast<std::size_t>(channel)];
-  if (noteByte < 0 || static_cast<std::size_t>(noteByte) >= positions.size()) return;
+  const std::int32_t noteByte =
+      FollowedNoteOffset(m_core.Song().constData(), static_cast<std::int32_t>(m_core.Song().size()),
+                         cursorByte, position.noteOffsets, m_core.Sequencer().DrivenChannelCount());
+  if (noteByte < 0) return;
   const QTextBlock block =
       m_editor.document()->findBlock(positions[static_cast<std::size_t>(noteByte)]);
   if (!block.isValid()) return;
   // Lines in view: the scroll bar counts lines, as the editor does not wrap.
   QScrollBar& bar = *m_editor.verticalScrollBar();
   const int lineHeight = std::max(m_editor.fontMetrics().lineSpacing(), 1);
-  const int shown = std::max(m_editor.viewport()->height() / lineHeight, 1);
-  const int line = block.blockNumber();
-  if (line >= bar.value() && line < bar.value() + shown) return;
-  bar.setValue(std::max(line - shown / 3, 0));
+  const std::optional<int> top =
+      FollowTopLine(block.blockNumber(), bar.value(), m_editor.viewport()->height() / lineHeight);
+  if (top) bar.setValue(*top);
 }

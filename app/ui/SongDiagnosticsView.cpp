@@ -70,6 +70,7 @@ void SongDiagnosticsView::Apply(uint64_t generation, const std::string& bytes,
   if (generation != m_textGeneration || m_checker->Stopping()) return;
   const std::vector<int> positions = DocumentPositionsOfBytes(bytes);
   m_diagnostics = diagnostics;
+  m_checkedText = bytes;
   m_index = MarkIndex(m_diagnostics, positions);
   m_marks.clear();
   m_marks.reserve(m_diagnostics.size());

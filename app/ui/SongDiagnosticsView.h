@@ -53,6 +53,8 @@ class SongDiagnosticsView : public QObject {
   // one Mark per diagnostic beside them; both stay until the next check's result replaces them.
   const std::vector<SongDiagnostic>& CurrentDiagnostics() const { return m_diagnostics; }
   const std::vector<Mark>& Marks() const { return m_marks; }
+  // The bytes those diagnostics were found in.
+  const std::string& CheckedText() const { return m_checkedText; }
   int Warnings() const { return m_warnings; }
   // The messages of the marks at a document position as rich text, which tooltips wrap; empty
   // where there is none.
@@ -81,6 +83,7 @@ class SongDiagnosticsView : public QObject {
   QTimer m_redraw;  // the underlines again once scrolling or resizing settles for this turn
   std::vector<SongDiagnostic> m_diagnostics;
   std::vector<Mark> m_marks;
+  std::string m_checkedText;
   MarkIndex m_index;
   int m_warnings = 0;
   uint64_t m_textGeneration = 0;   // counts every change of the editor's text

@@ -6,6 +6,7 @@
 // the same text in the editor.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/core/ByteString.h"
 
@@ -17,3 +18,7 @@ inline std::wstring ControlTextFromBytes(const ByteString& bytes) {
 
 // A control's text to code page 932 bytes.
 ByteString BytesFromControlText(std::wstring_view text);
+
+// The editor's character place of every byte of a text (one past its end included), as
+// ControlTextFromBytes shows the bytes: the text is CR LF throughout.
+std::vector<int> PlacesOfBytes(std::string_view bytes);

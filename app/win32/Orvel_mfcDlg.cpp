@@ -103,12 +103,14 @@ INT_PTR CALLBACK COrvel_mfcDlg::DialogProc(HWND window, UINT message, WPARAM wPa
 
 INT_PTR COrvel_mfcDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (m_export && m_export->OnMessage(message, wParam)) return TRUE;
+  if (m_view && m_view->OnMessage(message, wParam, lParam)) return TRUE;
   switch (message) {
     case WM_INITDIALOG:
       return OnInitDialog();
     case WM_COMMAND:
       if (HIWORD(wParam) == EN_CHANGE && LOWORD(wParam) == res::IDC_SONG) {
         if (m_marks) m_marks->TextChanged();
+        if (m_view) m_view->TextChanged();
         UpdateCaption();  // the changed mark
         if (!m_editedSincePlay && !m_playingNotes.empty())
           InvalidateRect(GetDlgItem(m_hWnd, res::IDC_SONG), nullptr, TRUE);
@@ -128,6 +130,7 @@ INT_PTR COrvel_mfcDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return m_marks && m_marks->OnNotify(lParam) ? TRUE : FALSE;
     case SongMarks::kCheckedMessage:
       if (m_marks) m_marks->TakeResult();
+      if (m_marks && m_view) m_view->Checked(*m_marks);
       UpdateCaption();  // the warnings' count
       return TRUE;
     case WM_TIMER:
@@ -137,6 +140,7 @@ INT_PTR COrvel_mfcDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       if (wParam != kUiTimerId) return FALSE;
       RefreshPlayingNotes();
+      if (m_view && !m_editedSincePlay) m_view->Follow(m_core);
       RefreshStatusLine();
       return TRUE;
     case kRefreshMessage:
@@ -202,6 +206,7 @@ bool COrvel_mfcDlg::OnCommand(UINT id) {
     default:
       break;
   }
+  if (m_view && m_view->OnCommand(id)) return true;
   const int channelCommand = static_cast<int>(id);
   if (channelCommand >= command::kMuteFirst &&
       channelCommand < command::kMuteFirst + command::kChannels) {
@@ -263,6 +268,8 @@ void COrvel_mfcDlg::Started() {
   DragAcceptFiles(m_hWnd, TRUE);
   RefreshStatusLine();
   m_marks->TextChanged();  // the song start-up put there is checked too
+  m_view = std::make_unique<WindowView>(m_hWnd, m_instance, GetDlgItem(m_hWnd, res::IDC_SONG),
+                                        m_statusLine);
 }
 
 bool COrvel_mfcDlg::DestroyWindow() {
@@ -277,6 +284,7 @@ bool COrvel_mfcDlg::AskCloseWithoutSaving(const std::vector<SaveFailure>& failur
 }
 
 void COrvel_mfcDlg::Closing() {
+  if (m_view) m_view->Keep();
   if (m_marks) m_marks->Stop();
   if (m_export) m_export->Cancel();  // a running export stops and leaves no file
 }
@@ -435,6 +443,7 @@ HMENU COrvel_mfcDlg::BuildMenu() const {
                 WideFileName(paths[i]).c_str());
   }
   AddSubmenu(menu, recent, res::kRecentFilesMenu);
+  if (m_view) m_view->AddEditorToggles(menu);
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   HMENU channels = CreatePopupMenu();
   const int driven = m_core.Sequencer().DrivenChannelCount();
@@ -457,6 +466,7 @@ HMENU COrvel_mfcDlg::BuildMenu() const {
                 (WithArgument(Wide(res::kSoloItem), number) + soloKey).c_str());
   }
   AddSubmenu(menu, channels, res::kChannelMenu);
+  if (m_view) m_view->AddFollowToggle(menu);
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   const std::string_view about = res::LoadResourceString(res::IDS_ABOUTBOX);
   AddItem(menu, static_cast<int>(res::IDM_ABOUTBOX), about);
@@ -518,6 +528,10 @@ ByteString COrvel_mfcDlg::EditorText() const {
 
 void COrvel_mfcDlg::ReplaceEditorText(const ByteString& text) {
   ShowText(GetDlgItem(m_hWnd, res::IDC_SONG), ControlTextFromBytes(text), true);
+}
+
+void COrvel_mfcDlg::Opened() {
+  if (m_view) m_view->Opened(WideFileName(m_files.SourceOfReport()), m_files.Report());
 }
 
 void COrvel_mfcDlg::Failed(FileFailure what, const std::string& path) {

@@ -15,6 +15,7 @@
 #include "app/win32/CommandKeys.h"
 #include "app/win32/SongMarks.h"
 #include "app/win32/WindowQuestions.h"
+#include "app/win32/WindowView.h"
 #include "platform/win32/WinTypes.h"
 
 class WindowExport;
@@ -48,6 +49,8 @@ class COrvel_mfcDlg : private DocumentWindow, private DialogWindow {
   const std::vector<PlayingNote>& PlayingNotes() const { return m_playingNotes; }
   // The checker's marks shown in the editor (none before start-up).
   std::size_t MarkCount() const { return m_marks ? m_marks->MarkCount() : 0; }
+  // The growing layout, line numbers, findings list and following (none before start-up).
+  WindowView* View() { return m_view.get(); }
   void OnStop();
   void OnClear();
   // The About command (16) opens the About box; false for every other command, which is the
@@ -133,6 +136,7 @@ class COrvel_mfcDlg : private DocumentWindow, private DialogWindow {
   }
   void Failed(FileFailure what, const std::string& path) override;
   void DocumentChanged() override { UpdateCaption(); }
+  void Opened() override;
 
   // Both controls' texts, read and converted here on the UI thread, outside the state lock.
   ControlTexts TakeControlTexts() const;
@@ -172,4 +176,5 @@ class COrvel_mfcDlg : private DocumentWindow, private DialogWindow {
   bool m_editedSincePlay = false;  // the editor no longer shows the bytes that play
   std::unique_ptr<SongMarks> m_marks;
   std::unique_ptr<WindowExport> m_export;
+  std::unique_ptr<WindowView> m_view;
 };

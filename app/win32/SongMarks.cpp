@@ -10,22 +10,6 @@
 
 namespace {
 
-// The editor's character place of every byte of a text (one past its end included), as
-// ControlTextFromBytes shows the bytes: the text is CR LF throughout.
-std::vector<int> PlacesOfBytes(std::string_view bytes) {
-  std::vector<int> places(bytes.size() + 1, 0);
-  int place = 0;
-  for (std::size_t at = 0; at < bytes.size();) {
-    const std::size_t length =
-        bytes[at] == '\r' || bytes[at] == '\n' ? 1 : Cp932CharacterLength(bytes, at);
-    for (std::size_t k = 0; k < length; ++k) places[at + k] = place;
-    at += length;
-    ++place;
-  }
-  places[bytes.size()] = place;
-  return places;
-}
-
 constexpr std::size_t kMostShown = 2000;  // marks drawn at once: more are not readable
 constexpr int kLongestDrawn = 400;        // characters of one mark
 
@@ -89,6 +73,7 @@ void SongMarks::TakeResult() {
   if (!result || result->generation != m_generation || m_checker->Stopping()) return;
   const std::vector<int> places = PlacesOfBytes(result->bytes);
   m_diagnostics = std::move(result->diagnostics);
+  m_checkedText = std::move(result->bytes);
   m_index = MarkIndex(m_diagnostics, places);
   m_messages.clear();
   for (const SongDiagnostic& d : m_diagnostics)

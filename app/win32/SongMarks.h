@@ -41,6 +41,9 @@ class SongMarks {
 
   std::int32_t Warnings() const { return m_warnings; }
   std::size_t MarkCount() const { return m_index.size(); }
+  // The findings shown, and the text they were found in.
+  const std::vector<SongDiagnostic>& Diagnostics() const { return m_diagnostics; }
+  const std::string& CheckedText() const { return m_checkedText; }
 
  private:
   struct Result {
@@ -57,6 +60,7 @@ class SongMarks {
   std::uint64_t m_generation = 1;
   std::uint64_t m_shownGeneration = 0;
   std::vector<SongDiagnostic> m_diagnostics;
+  std::string m_checkedText;
   std::vector<std::wstring> m_messages;
   MarkIndex m_index;
   std::int32_t m_warnings = 0;

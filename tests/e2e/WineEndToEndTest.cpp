@@ -7,6 +7,7 @@
 // case skips. One display, sound server and Wine prefix serve all cases of a run: making a
 // prefix is the slow part.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
@@ -557,6 +558,27 @@ QString WaitForWindowTitled(const Xdo& xdo, Orvel& orvel, const QString& caption
   return {};
 }
 
+// How a screenshot's pixels read: the editor's background is white, the margin and the window's
+// face are not, text is darker still.
+bool WhiteAt(const QImage& picture, int x, int y) {
+  return picture.valid(x, y) && qGray(picture.pixel(x, y)) >= 250;
+}
+bool TextAt(const QImage& picture, int x, int y) {
+  return picture.valid(x, y) && qGray(picture.pixel(x, y)) < 170;
+}
+
+// The user's window config the program keeps in the prefix's application data folder; empty
+// when there is none.
+QString WindowConfigFile() {
+  const QString prefix = Stage()->prefix.Environment().value(QStringLiteral("WINEPREFIX"));
+  QDir users(prefix + QStringLiteral("/drive_c/users"));
+  for (const QString& user : users.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    const QString file = users.filePath(user + QStringLiteral("/AppData/Roaming/orvel/window"));
+    if (QFileInfo(file).isFile()) return file;
+  }
+  return {};
+}
+
 TEST_F(WindowsProgram, ExportByTheMenuWritesTheSamplesOfTheLinuxRender) {
   ASSERT_NO_FATAL_FAILURE(Launch());
   // A right click on the window outside its two text boxes (which have menus of their own):
@@ -609,6 +631,170 @@ TEST_F(WindowsProgram, ExportByTheMenuWritesTheSamplesOfTheLinuxRender) {
   EXPECT_EQ(left, QStringList{"exported.wav"});
 
   ASSERT_NO_FATAL_FAILURE(CloseWithEscape());
+}
+
+TEST_F(WindowsProgram, LineNumbersFindingsListAndAGrowingWindowAsThePersonUsesThem) {
+  // A tempo line, a line of notes, and a volume without its number on line 3: the one finding.
+  const QByteArray song = "T120 L8 O4\r\nCDEF GAB>C\r\nV C\r\n";
+  ASSERT_TRUE(WriteFile(WorkFile("Orvel.mml"), song));
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  const QPoint origin = m_orvel.ClientRect().topLeft();
+  const auto inPicture = [&origin](const QRect& onScreen) { return onScreen.translated(-origin); };
+  const QRect editor = inPicture(m_dialog.Control(res::IDC_SONG));
+  const int lineHeight = m_dialog.baseY;  // the dialog font's height is its vertical base unit
+  // Right-clicked outside the text boxes, between Stop and Clear, the window's menu; its items
+  // reached with the arrow keys: open, save as, export, new, save, recent files, then the line
+  // numbers and the findings list.
+  const QPoint outsideTheBoxes(m_dialog.client.left() + MulDiv(148, m_dialog.baseX, 4),
+                               m_dialog.client.top() + MulDiv(183, m_dialog.baseY, 8));
+  const auto menuItem = [&](int downs) {
+    ASSERT_TRUE(m_xdo->MoveTo(outsideTheBoxes));
+    ASSERT_TRUE(m_xdo->Run({"click", "3"}));
+    QThread::msleep(300);
+    for (int i = 0; i < downs; ++i) ASSERT_TRUE(m_xdo->Key("Down"));
+    ASSERT_TRUE(m_xdo->Key("Return"));
+    QThread::msleep(300);
+  };
+
+  const QImage plain = SettledPicture(m_orvel.Window());
+  ASSERT_FALSE(plain.isNull());
+  ASSERT_NO_FATAL_FAILURE(menuItem(7));
+  const QImage numbered = SettledPicture(m_orvel.Window());
+  ASSERT_FALSE(numbered.isNull());
+  // The left edge inside the editor's border: white before, the margin's face after, with the
+  // numbers of the four lines (the last one empty) in it and none further down.
+  int whiteBefore = 0, whiteAfter = 0;
+  for (int y = editor.top() + 3; y < editor.bottom() - 3; ++y) {
+    whiteBefore += WhiteAt(plain, editor.left() + 3, y);
+    whiteAfter += WhiteAt(numbered, editor.left() + 3, y);
+  }
+  const int rows = editor.height() - 6;
+  EXPECT_GT(whiteBefore, rows * 9 / 10) << "the editor's left edge is not white without numbers";
+  EXPECT_LT(whiteAfter, rows / 10) << "no margin beside the editor";
+  const auto inkInMargin = [&](int line) {
+    int ink = 0;
+    for (int y = editor.top() + 2 + line * lineHeight;
+         y < editor.top() + 2 + (line + 1) * lineHeight; ++y) {
+      for (int x = editor.left() + 2; x < editor.left() + 2 + 2 * m_dialog.baseX; ++x)
+        ink += TextAt(numbered, x, y);
+    }
+    return ink;
+  };
+  for (int line = 0; line < 4; ++line)
+    EXPECT_GT(inkInMargin(line), 3) << "no number on line " << line + 1;
+  EXPECT_EQ(inkInMargin(6), 0) << "a number beside a line the song does not have";
+  RecordProperty("line_one_number_ink", inkInMargin(0));
+
+  // The findings list below the editor, its first entry the volume on line 3; a double click on
+  // it puts the cursor there, where a letter typed then lands.
+  ASSERT_NO_FATAL_FAILURE(menuItem(8));
+  QThread::msleep(800);  // the check follows a moment after start-up
+  const int listHeight = std::min(5 * lineHeight + 6, editor.height() / 2);
+  const QPoint firstEntry(
+      m_dialog.Control(res::IDC_SONG).left() + 30,
+      m_dialog.Control(res::IDC_SONG).bottom() + 1 - listHeight + 2 + lineHeight / 2);
+  ASSERT_TRUE(m_xdo->MoveTo(firstEntry));
+  ASSERT_TRUE(m_xdo->Run({"click", "--repeat", "2", "--delay", "80", "1"}));
+  QThread::msleep(300);
+  ASSERT_TRUE(m_xdo->Run({"type", "R"}));
+  QThread::msleep(300);
+
+  // Grown by its corner, as a person drags it: the window and the editor with it; the buttons
+  // keep their size and their place below the editor, Clear at its right edge.
+  const QImage small = SettledPicture(m_orvel.Window());
+  const std::optional<QRect> before = m_xdo->Geometry(m_orvel.Window());
+  ASSERT_TRUE(before);
+  // Within the 1024 x 768 screen: the pointer stops at its edge.
+  const int dw = 100, dh = 100;
+  ASSERT_TRUE(m_xdo->MoveTo(before->bottomRight() - QPoint(1, 1)));
+  ASSERT_TRUE(m_xdo->Run({"mousedown", "1"}));
+  for (int step = 1; step <= 4; ++step) {
+    QThread::msleep(60);
+    ASSERT_TRUE(
+        m_xdo->MoveTo(before->bottomRight() - QPoint(1, 1) + QPoint(dw * step / 4, dh * step / 4)));
+  }
+  QThread::msleep(100);
+  ASSERT_TRUE(m_xdo->Run({"mouseup", "1"}));
+  QThread::msleep(300);
+  const std::optional<QRect> after = m_xdo->Geometry(m_orvel.Window());
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->size(), before->size() + QSize(dw, dh)) << "the window did not grow";
+  const QImage grown = SettledPicture(m_orvel.Window());
+  ASSERT_FALSE(grown.isNull());
+  const int editorShare = dw / 2;
+  const auto sameAt = [&](const QRect& place, QPoint moved) {
+    return small.copy(place) == grown.copy(place.translated(moved));
+  };
+  EXPECT_TRUE(sameAt(inPicture(m_dialog.Control(res::IDC_PLAY)), QPoint(0, dh)))
+      << "Play is not where the editor's bottom took it";
+  EXPECT_TRUE(sameAt(inPicture(m_dialog.Control(res::IDC_CLEAR)), QPoint(editorShare, dh)))
+      << "Clear is not at the editor's grown right edge";
+  // The editor's top right corner, its scroll bar's arrow, moved right with its edge; its top
+  // left, the margin's first number, stayed.
+  const QRect topRight(editor.right() - 20, editor.top(), 21, 16);
+  EXPECT_TRUE(sameAt(topRight, QPoint(editorShare, 0))) << "the editor did not grow wider";
+  EXPECT_TRUE(sameAt(QRect(editor.left(), editor.top(), 40, 16), QPoint(0, 0)));
+  EXPECT_FALSE(sameAt(QRect(editor.left(), editor.bottom() - 3, 40, 4), QPoint(0, 0)))
+      << "the editor's bottom edge did not move";
+  if (!qEnvironmentVariableIsEmpty("ORVEL_WINDOWS_GROWN_SCREENSHOT"))
+    grown.save(qEnvironmentVariable("ORVEL_WINDOWS_GROWN_SCREENSHOT"));
+
+  // Closed, the letter is where the finding is, and the size and toggles are kept for the next
+  // run, which comes up at that size.
+  ASSERT_NO_FATAL_FAILURE(CloseWithEscape());
+  EXPECT_EQ(Saved("Orvel.mml"), "T120 L8 O4\r\nCDEF GAB>C\r\nRV C\r\n");
+  const QString config = WindowConfigFile();
+  ASSERT_FALSE(config.isEmpty()) << "no window config kept";
+  const QByteArray kept = ReadAll(config);
+  const QSize frame = m_orvel.ClientRect().size() - m_dialog.client.size();
+  const QSize client = after->size() - frame;
+  EXPECT_TRUE(kept.contains("width=" + QByteArray::number(client.width()) + "\n"))
+      << kept.toStdString();
+  EXPECT_TRUE(kept.contains("height=" + QByteArray::number(client.height()) + "\n"))
+      << kept.toStdString();
+  EXPECT_TRUE(kept.contains("line_numbers=1\n")) << kept.toStdString();
+  EXPECT_TRUE(kept.contains("diagnostics_list=1\n")) << kept.toStdString();
+  ASSERT_NO_FATAL_FAILURE(Start(Stage()->prefix.Environment()));
+  ASSERT_TRUE(m_orvel.WaitForMainWindow(*m_xdo, 60000));
+  EXPECT_EQ(m_orvel.ClientRect().size(), after->size()) << "the kept size was not used";
+  ASSERT_NO_FATAL_FAILURE(CloseWithEscape());
+  // The other cases start from the template's size.
+  QFile::remove(config);
+}
+
+TEST_F(WindowsProgram, WithFollowOnTheEditorKeepsThePlayingNoteInView) {
+  // Sixty short lines of one channel, two sixteenths each (a line every 120 ms): the song leaves
+  // the editor's twenty or so lines in view after two or three seconds.
+  QByteArray song = "T240 L16 O4\r\n";
+  for (int line = 0; line < 60; ++line) song += "C D\r\n";
+  ASSERT_TRUE(WriteFile(WorkFile("Orvel.mml"), song));
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  const QRect editor = m_dialog.Control(res::IDC_SONG).translated(-m_orvel.ClientRect().topLeft());
+  const QRect topLines(editor.left() + 2, editor.top() + 2, editor.width() - 24,
+                       3 * m_dialog.baseY);
+  // The menu's tenth item, after export, the editor's toggles and the channel submenu.
+  ASSERT_TRUE(m_xdo->MoveTo(QPoint(m_dialog.client.left() + MulDiv(148, m_dialog.baseX, 4),
+                                   m_dialog.client.top() + MulDiv(183, m_dialog.baseY, 8))));
+  ASSERT_TRUE(m_xdo->Run({"click", "3"}));
+  QThread::msleep(300);
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(m_xdo->Key("Down"));
+  ASSERT_TRUE(m_xdo->Key("Return"));
+  QThread::msleep(300);
+  const QImage before = SettledPicture(m_orvel.Window());
+  ASSERT_FALSE(before.isNull());
+  ClickOn(res::IDC_PLAY);
+  QThread::msleep(4500);
+  const QImage playing = Screenshot(Stage()->display.Display(), m_orvel.Window(),
+                                    Stage()->scratch.filePath("following.png"));
+  ASSERT_FALSE(playing.isNull());
+  EXPECT_NE(before.copy(topLines), playing.copy(topLines))
+      << "the view stayed at the song's first lines while the note went below them";
+  ClickOn(res::IDC_STOP);
+  ASSERT_NO_FATAL_FAILURE(CloseWithEscape());
+  const QString config = WindowConfigFile();
+  ASSERT_FALSE(config.isEmpty());
+  EXPECT_TRUE(ReadAll(config).contains("follow=1\n")) << "追従 was not kept";
+  QFile::remove(config);
 }
 
 }  // namespace

@@ -227,8 +227,9 @@ TEST_F(MainWindow, ChannelKeysAndTheChannelMenuMuteAndSolo) {
   EXPECT_TRUE(m_window->Core().Soloed(9));
   Press('1', true);
   EXPECT_FALSE(m_window->Core().Muted(0));
-  // The channel menu (the seventh item): channel 2's mute is its third item.
-  ChooseFromMenu(6, 2);
+  // The channel menu (the ninth item, after export and the editor's two toggles): channel 2's
+  // mute is its third item.
+  ChooseFromMenu(8, 2);
   EXPECT_TRUE(m_window->Core().Muted(1));
   EXPECT_FALSE(m_window->Core().Muted(0));
 }
@@ -263,7 +264,7 @@ LRESULT CALLBACK OnBoxActivate(int code, WPARAM wParam, LPARAM lParam) {
 TEST_F(MainWindow, TheMenusLastItemOpensTheAboutBox) {
   g_boxCaption.clear();
   g_boxHook = SetWindowsHookExW(WH_CBT, OnBoxActivate, nullptr, GetCurrentThreadId());
-  ChooseFromMenu(7);
+  ChooseFromMenu(10);
   UnhookWindowsHookEx(g_boxHook);
   EXPECT_EQ(g_boxCaption, ControlTextFromBytes(std::string_view(res::kAboutDialog.caption)));
   EXPECT_NE(m_window->GetSafeHwnd(), nullptr);  // the window stays
@@ -582,6 +583,134 @@ TEST_F(MainWindowExport, AFailedExportSaysWhyInTheWindowsWords) {
   expected.replace(expected.find(L"%2"), 2, ControlTextFromBytes(res::kExportReasonNoFolder));
   EXPECT_EQ(m_exportScript.failures[0], expected);
   EXPECT_TRUE(IsWindowEnabled(m_hwnd));
+}
+
+RECT RectIn(HWND window, HWND control) {
+  RECT r;
+  GetWindowRect(control, &r);
+  MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// The menu's toggles: line numbers widen the editor's margin, the findings list takes the
+// editor's lower part and a double click on an entry goes to its place, 追従 is on; the window
+// grows with its editor; the next run comes back with all of it.
+TEST_F(MainWindow, TheViewsTogglesTheGrowingEditorAndTheNextRunKeepingThem) {
+  ASSERT_NE(m_window->View(), nullptr);
+  const int ownMargin = LOWORD(SendMessageW(m_editor, EM_GETMARGINS, 0, 0));
+  ChooseFromMenu(6);  // line numbers
+  EXPECT_TRUE(m_window->View()->Numbers().Shown());
+  EXPECT_GT(LOWORD(SendMessageW(m_editor, EM_GETMARGINS, 0, 0)), ownMargin + 8);
+
+  const RECT editorAlone = RectIn(m_hwnd, m_editor);
+  ChooseFromMenu(7);  // the findings list
+  const HWND list = m_window->View()->Findings().Handle();
+  ASSERT_TRUE(IsWindowVisible(list));
+  const RECT editorAbove = RectIn(m_hwnd, m_editor);
+  const RECT listBelow = RectIn(m_hwnd, list);
+  EXPECT_LT(editorAbove.bottom, editorAlone.bottom);
+  EXPECT_EQ(listBelow.top, editorAbove.bottom);
+  EXPECT_EQ(listBelow.bottom, editorAlone.bottom);
+
+  ShowText(m_editor, L"CDE\r\nT C", true);  // a tempo without its number on line 2
+  for (int i = 0; i < 250 && m_window->View()->Findings().Count() == 0; ++i) {
+    Sleep(20);
+    Pump();
+  }
+  ASSERT_EQ(m_window->View()->Findings().Count(), m_window->MarkCount());
+  ASSERT_GT(SendMessageW(list, LB_GETCOUNT, 0, 0), 0);
+  std::wstring first(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, 0, 0)), L'\0');
+  SendMessageW(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(first.data()));
+  EXPECT_EQ(first.rfind(L"2:1  ", 0), 0u) << "line:column first";
+  SendMessageW(m_editor, EM_SETSEL, 0, 0);
+  RECT item{};
+  SendMessageW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
+  const LPARAM inItem = MAKELPARAM(item.left + 4, (item.top + item.bottom) / 2);
+  SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, inItem);
+  SendMessageW(list, WM_LBUTTONUP, 0, inItem);
+  SendMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, inItem);
+  SendMessageW(list, WM_LBUTTONUP, 0, inItem);
+  Pump();
+  DWORD from = 0, to = 0;
+  SendMessageW(m_editor, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+  EXPECT_EQ(from, 5u) << "the cursor is not on the T";
+  EXPECT_EQ(to, 5u);
+  EXPECT_EQ(GetFocus(), m_editor);
+
+  ChooseFromMenu(9);  // 追従
+  EXPECT_TRUE(m_window->View()->Following());
+
+  // Wider and taller: the editor and its list take it, Play keeps its size below them.
+  const RECT play = RectIn(m_hwnd, GetDlgItem(m_hwnd, res::IDC_PLAY));
+  RECT window;
+  GetWindowRect(m_hwnd, &window);
+  SetWindowPos(m_hwnd, nullptr, 0, 0, window.right - window.left + 100,
+               window.bottom - window.top + 60, SWP_NOMOVE | SWP_NOZORDER);
+  Pump();
+  const RECT grownEditor = RectIn(m_hwnd, m_editor);
+  const RECT grownPlay = RectIn(m_hwnd, GetDlgItem(m_hwnd, res::IDC_PLAY));
+  EXPECT_EQ(grownEditor.right - grownEditor.left, editorAbove.right - editorAbove.left + 50);
+  EXPECT_EQ(RectIn(m_hwnd, list).bottom, editorAlone.bottom + 60);
+  EXPECT_EQ(grownPlay.top, play.top + 60);
+  EXPECT_EQ(grownPlay.right - grownPlay.left, play.right - play.left);
+  // Never smaller than start-up made it.
+  SetWindowPos(m_hwnd, nullptr, 0, 0, 50, 50, SWP_NOMOVE | SWP_NOZORDER);
+  Pump();
+  RECT least;
+  GetWindowRect(m_hwnd, &least);
+  EXPECT_EQ(least.right - least.left, window.right - window.left);
+  EXPECT_EQ(least.bottom - least.top, window.bottom - window.top);
+  SetWindowPos(m_hwnd, nullptr, 0, 0, window.right - window.left + 100,
+               window.bottom - window.top + 60, SWP_NOMOVE | SWP_NOZORDER);
+  Pump();
+
+  RECT client;
+  GetClientRect(m_hwnd, &client);
+  m_script.atClose = SaveChangesAnswer::DontSave;
+  ASSERT_TRUE(m_window->DestroyWindow());
+  Pump();
+  auto next = std::make_unique<SilentWindow>();
+  ASSERT_TRUE(next->Create());
+  ASSERT_NE(next->View(), nullptr);
+  EXPECT_TRUE(next->View()->Numbers().Shown());
+  EXPECT_TRUE(next->View()->Findings().Shown());
+  EXPECT_TRUE(next->View()->Following());
+  RECT nextClient;
+  GetClientRect(next->GetSafeHwnd(), &nextClient);
+  EXPECT_EQ(nextClient.right, client.right);
+  EXPECT_EQ(nextClient.bottom, client.bottom);
+  next->DestroyWindow();
+}
+
+// A maximised window comes back maximised, and goes back to the size it had before.
+TEST_F(MainWindow, AMaximisedWindowIsMaximisedAgainNextRunAndKeepsItsSizeToGoBackTo) {
+  RECT normal;
+  GetClientRect(m_hwnd, &normal);
+  RECT editor;
+  GetWindowRect(m_editor, &editor);
+  ShowWindow(m_hwnd, SW_MAXIMIZE);
+  Pump();
+  ASSERT_TRUE(IsZoomed(m_hwnd));
+  RECT maximised;
+  GetClientRect(m_hwnd, &maximised);
+  RECT grown;
+  GetWindowRect(m_editor, &grown);
+  // The editor takes its half of the width gained, and all of the height.
+  EXPECT_EQ(grown.right - grown.left - (editor.right - editor.left),
+            (maximised.right - normal.right) / 2);
+  EXPECT_EQ(grown.bottom - grown.top - (editor.bottom - editor.top),
+            maximised.bottom - normal.bottom);
+  ASSERT_TRUE(m_window->DestroyWindow());
+  Pump();
+  auto next = std::make_unique<SilentWindow>();
+  ASSERT_TRUE(next->Create());
+  EXPECT_TRUE(IsZoomed(next->GetSafeHwnd()));
+  ShowWindow(next->GetSafeHwnd(), SW_RESTORE);
+  RECT restored;
+  GetClientRect(next->GetSafeHwnd(), &restored);
+  EXPECT_EQ(restored.right, normal.right);
+  EXPECT_EQ(restored.bottom, normal.bottom);
+  next->DestroyWindow();
 }
 
 }  // namespace
