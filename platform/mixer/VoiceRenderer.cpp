@@ -210,6 +210,39 @@ bool CopyBlock(const VoiceLevels& voice, std::uint64_t frame, bool looping, Ster
   return true;
 }
 
+// A voice at exactly 2^level times the fast bus's rate, on a whole frame of the level: each
+// sample of the bus is a sample of the level (even ones at even indices, odd ones between), so
+// no kernel is needed. The fast bus's filter, not a kernel, is what band-limits it.
+bool CopyFastBlock(const BlockSetup& b, std::uint64_t frames0, std::uint64_t position, int level,
+                   bool looping, StereoGain gain, MixBuses& buses) {
+  const auto levelFrames = static_cast<std::uint64_t>(b.levelFrames);
+  std::uint64_t at = (position >> 32) >> level;
+  // A voice played once ends where its own frames do: the level's frame i covers voice frames
+  // from i 2^level.
+  const std::uint64_t end = (frames0 + (std::uint64_t{1} << level) - 1) >> level;
+  float* outs[2][2] = {{buses.fastEvenLeft, buses.fastEvenRight},
+                       {buses.fastOddLeft, buses.fastOddRight}};
+  const float gains[2] = {gain.left, gain.right};
+  for (std::size_t n = 0; n < buses.frames; ++n) {
+    for (int half = 0; half < 2; ++half, ++at) {
+      if (at >= (looping ? levelFrames : end)) {
+        if (!looping) return false;
+        at %= levelFrames;
+      }
+      // A looping voice near the seam reads the level as the loop has it there.
+      const auto i = static_cast<std::int64_t>(at);
+      for (int side = 0; side < 2; ++side) {
+        const float x = !looping || (i >= b.loopEdge && i < b.levelFrames - b.loopEdge)
+                            ? b.samples[side][i]
+                        : i < b.loopEdge ? b.loopHead[side][i]
+                                         : b.loopTail[side][i - (b.levelFrames - b.loopEdge)];
+        outs[half][side][n] += x * gains[side];
+      }
+    }
+  }
+  return true;
+}
+
 void SetUpLevel(BlockSetup& b, const VoiceLevels& voice, int level) {
   b.levelFrames = static_cast<std::int64_t>(voice.Frames(level));
   for (int c = 0; c < 2; ++c) {
@@ -270,13 +303,19 @@ bool RenderVoice(const VoiceLevels& voice, PlayCursor& cursor, const VoiceParame
         b.shift = level;
         b.kernel = SincKernels::IndexForRatio(static_cast<double>(params.frequency) /
                                               static_cast<double>(fastRate << level));
-        // The odd samples of the fast bus lie half an output frame after the even ones.
-        const std::uint64_t halfFrame = (std::uint64_t{params.frequency} << 32) / fastRate;
-        const bool even =
-            render(b, frames, start, params.gain, buses.fastEvenLeft, buses.fastEvenRight, count);
-        const bool odd = render(b, frames, start + halfFrame, params.gain, buses.fastOddLeft,
-                                buses.fastOddRight, count);
-        playing = even && odd;
+        const bool onLevelFrame =
+            (start & 0xFFFFFFFFu) == 0 && (start >> 32) % (std::uint64_t{1} << level) == 0;
+        if (params.frequency == (fastRate << level) && onLevelFrame) {
+          playing = CopyFastBlock(b, frames, start, level, params.looping, params.gain, buses);
+        } else {
+          // The odd samples of the fast bus lie half an output frame after the even ones.
+          const std::uint64_t halfFrame = (std::uint64_t{params.frequency} << 32) / fastRate;
+          const bool even =
+              render(b, frames, start, params.gain, buses.fastEvenLeft, buses.fastEvenRight, count);
+          const bool odd = render(b, frames, start + halfFrame, params.gain, buses.fastOddLeft,
+                                  buses.fastOddRight, count);
+          playing = even && odd;
+        }
         buses.fastUsed = true;
         if (voice.Channels() == 2 || params.gain.left != params.gain.right)
           buses.fastSidesDiffer = true;
