@@ -106,7 +106,6 @@ void SoftwareMixer::MixBlock(float* out, std::size_t frames) {
   if (buses.fastUsed && !buses.fastGainsShared) m_fastSharedGainsFrames = 0;
   if (m_fastIdleFrames < kFastHistory + frames) {
     const SharpHalfFilter& filter = SharpHalfFilter::Get();
-    constexpr std::size_t kRun = SharpHalfFilter::kRunLength;
     const std::size_t first = kFastHistory - kDelay - SharpHalfFilter::kReach / 2;
     // Centred mono voices (the program's, unless a song pans) make both sides alike: while all
     // the filter reads is alike, one side's result serves both.
@@ -121,8 +120,11 @@ void SoftwareMixer::MixBlock(float* out, std::size_t frames) {
       if ((side == 0 || !alike) && (!shared || side == 0)) {
         const FastPlane& even = m_fast[static_cast<std::size_t>(2 * filtered)];
         const FastPlane& odd = m_fast[static_cast<std::size_t>(2 * filtered + 1)];
-        Correlate(even.data() + first, filter.decimateEven.data(), kRun, fast.data(), frames);
-        CorrelateAdd(odd.data() + first, filter.decimateOdd.data(), kRun, fast.data(), frames);
+        // The filter reads the same backwards: each pair of taps weighs the sum of its samples.
+        CorrelateSymmetric(even.data() + first, filter.decimateEven.data(),
+                           SharpHalfFilter::kEvenTaps, fast.data(), frames, false);
+        CorrelateSymmetric(odd.data() + first, filter.decimateOdd.data(), SharpHalfFilter::kOddTaps,
+                           fast.data(), frames, true);
       }
       float* sum = side == 0 ? m_sumLeft.data() : m_sumRight.data();
       if (shared && side != louder) {
