@@ -7,6 +7,7 @@
 
 #include "platform/mixer/Correlate.h"
 #include "platform/mixer/CpuFeatures.h"
+#include "platform/mixer/Float8.h"
 #include "platform/mixer/MixerVoice.h"
 #include "platform/mixer/SincKernel.h"
 
@@ -61,6 +62,17 @@ void SoftwareMixer::VoiceStarted() {
   m_startCalls.fetch_sub(1);
 }
 
+namespace {
+
+// out[n] += scale * in[n], eight at a time.
+void AddScaled(const float* in, float scale, float* out, std::size_t count) {
+  std::size_t n = 0;
+  for (; n + 8 <= count; n += 8) Store8(out + n, Load8(out + n) + scale * Load8(in + n));
+  for (; n < count; ++n) out[n] += scale * in[n];
+}
+
+}  // namespace
+
 void SoftwareMixer::MixBlock(float* out, std::size_t frames) {
   constexpr std::size_t kDelay = kFastDelayFrames;
   float* left = m_left.data() + kDelay;
@@ -114,7 +126,8 @@ void SoftwareMixer::MixBlock(float* out, std::size_t frames) {
     // signal times either side's gain, so the louder side's result, scaled, serves the other.
     const bool shared = !alike && m_fastSharedGainsFrames >= kFastHistory + frames;
     const int louder = std::abs(m_fastGains.right) > std::abs(m_fastGains.left) ? 1 : 0;
-    std::array<float, kBlockFrames> fast{};
+    // Written whole by the filter before it is read: left as it is, not cleared.
+    std::array<float, kBlockFrames> fast;
     for (int side = 0; side < 2; ++side) {
       const int filtered = shared ? louder : side;
       if ((side == 0 || !alike) && (!shared || side == 0)) {
@@ -131,9 +144,9 @@ void SoftwareMixer::MixBlock(float* out, std::size_t frames) {
         const float main = louder == 0 ? m_fastGains.left : m_fastGains.right;
         const float other = louder == 0 ? m_fastGains.right : m_fastGains.left;
         const float scale = main != 0.0f ? other / main : 0.0f;
-        for (std::size_t n = 0; n < frames; ++n) sum[n] += scale * fast[n];
+        AddScaled(fast.data(), scale, sum, frames);
       } else {
-        for (std::size_t n = 0; n < frames; ++n) sum[n] += fast[n];
+        AddScaled(fast.data(), 1.0f, sum, frames);
       }
     }
   }
