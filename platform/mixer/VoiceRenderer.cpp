@@ -210,9 +210,6 @@ bool CopyBlock(const VoiceLevels& voice, std::uint64_t frame, bool looping, Ster
   return true;
 }
 
-// A voice at exactly 2^level times the fast bus's rate, on a whole frame of the level: each
-// sample of the bus is a sample of the level (even ones at even indices, odd ones between), so
-// no kernel is needed. The fast bus's filter, not a kernel, is what band-limits it.
 // The stretch of a copy that meets neither the level's end nor its loop edges: a plain loop.
 void CopyFastRun(const float* __restrict left, const float* __restrict right, StereoGain gain,
                  float* __restrict evenLeft, float* __restrict oddLeft, float* __restrict evenRight,
@@ -225,6 +222,9 @@ void CopyFastRun(const float* __restrict left, const float* __restrict right, St
   }
 }
 
+// A voice at exactly 2^level times the fast bus's rate, on a whole frame of the level: each
+// sample of the bus is a sample of the level (even ones at even indices, odd ones between), so
+// no kernel is needed. The fast bus's filter, not a kernel, is what band-limits it.
 bool CopyFastBlock(const BlockSetup& b, std::uint64_t frames0, std::uint64_t position, int level,
                    bool looping, StereoGain gain, MixBuses& buses) {
   const std::int64_t levelFrames = b.levelFrames;
