@@ -9,3 +9,9 @@ void Correlate(const float* in, const float* taps, std::size_t tapCount, float* 
 // The same added to out.
 void CorrelateAdd(const float* in, const float* taps, std::size_t tapCount, float* out,
                   std::size_t count);
+
+// The same for taps that read the same backwards (taps[i] == taps[tapCount - 1 - i]), of any
+// count: each pair of taps weighs the sum of its two samples, so a pair costs one multiply-add
+// and the processor's adder takes the other half. Adds to out when `add`.
+void CorrelateSymmetric(const float* in, const float* taps, std::size_t tapCount, float* out,
+                        std::size_t count, bool add);

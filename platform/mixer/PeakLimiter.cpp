@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/mixer/Float8.h"
+
 namespace {
 
 // A deficit this small leaves the gain at 1.0f; it is dropped, so the gain becomes exactly one.
@@ -81,26 +83,75 @@ void PeakLimiter::Gains(const float* peaks, std::size_t frames, float* gains) {
   m_needsCount = count;
 }
 
+namespace {
+
+// Four lanes: what every x86-64 processor does in one step, in the plain build too.
+using Int4 = int __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline Float4 Load4(const float* p) {
+  Float4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+[[gnu::always_inline]] inline void Store4(float* p, const Float4& v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+[[gnu::always_inline]] inline Float4 Larger4(const Float4& a, const Float4& b) {
+  return a > b ? a : b;
+}
+
+// The highest magnitude on either side; a NaN counts for nothing, as std::max has it.
+float Highest(const float* left, const float* right, std::size_t frames) {
+  Float4 high{0.0f, 0.0f, 0.0f, 0.0f};
+  std::size_t n = 0;
+  for (; n + 4 <= frames; n += 4) {
+    const Float4 l = Load4(left + n), r = Load4(right + n);
+    high = Larger4(Larger4(l, -l), high);
+    high = Larger4(Larger4(r, -r), high);
+  }
+  float highest = std::max(std::max(high[0], high[1]), std::max(high[2], high[3]));
+  for (; n < frames; ++n)
+    highest = std::max(highest, std::max(std::fabs(left[n]), std::fabs(right[n])));
+  return highest;
+}
+
+// Left and right into out, frame after frame.
+void Interleave(const float* left, const float* right, std::size_t frames, float* out) {
+  std::size_t n = 0;
+  for (; n + 4 <= frames; n += 4) {
+    const Float4 l = Load4(left + n), r = Load4(right + n);
+#if defined(__clang__)
+    Store4(out + 2 * n, __builtin_shufflevector(l, r, 0, 4, 1, 5));
+    Store4(out + 2 * n + 4, __builtin_shufflevector(l, r, 2, 6, 3, 7));
+#else
+    Store4(out + 2 * n, __builtin_shuffle(l, r, Int4{0, 4, 1, 5}));
+    Store4(out + 2 * n + 4, __builtin_shuffle(l, r, Int4{2, 6, 3, 7}));
+#endif
+  }
+  for (; n < frames; ++n) {
+    out[2 * n] = left[n];
+    out[2 * n + 1] = right[n];
+  }
+}
+
+}  // namespace
+
 void PeakLimiter::Process(const float* left, const float* right, std::size_t frames, float* out) {
   const std::size_t ahead = m_lookAhead;
   std::memcpy(m_left.data() + ahead, left, frames * sizeof(float));
   std::memcpy(m_right.data() + ahead, right, frames * sizeof(float));
-  float highest = 0.0f;
-  for (std::size_t n = 0; n < frames; ++n) {
-    m_peaks[n] = std::max(std::fabs(left[n]), std::fabs(right[n]));
-    highest = std::max(highest, m_peaks[n]);
-  }
 
   const bool quiet =
       m_needsCount == 0 && m_deficit == 0.0 && m_firstSum == 0.0 && m_secondSum == 0.0;
-  if (highest <= kCeiling && quiet) {
+  if (quiet && Highest(left, right, frames) <= kCeiling) {
     // Nothing to limit in the look-ahead nor coming in: the gain stays one.
-    for (std::size_t n = 0; n < frames; ++n) {
-      out[2 * n] = m_left[n];
-      out[2 * n + 1] = m_right[n];
-    }
+    Interleave(m_left.data(), m_right.data(), frames, out);
     m_time += static_cast<std::int64_t>(frames);
   } else {
+    for (std::size_t n = 0; n < frames; ++n)
+      m_peaks[n] = std::max(std::fabs(left[n]), std::fabs(right[n]));
     Gains(m_peaks.data(), frames, m_gains.data());
     for (std::size_t n = 0; n < frames; ++n) {
       out[2 * n] = m_left[n] * m_gains[n];

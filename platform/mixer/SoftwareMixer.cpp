@@ -7,6 +7,7 @@
 
 #include "platform/mixer/Correlate.h"
 #include "platform/mixer/CpuFeatures.h"
+#include "platform/mixer/Float8.h"
 #include "platform/mixer/MixerVoice.h"
 #include "platform/mixer/SincKernel.h"
 
@@ -61,6 +62,17 @@ void SoftwareMixer::VoiceStarted() {
   m_startCalls.fetch_sub(1);
 }
 
+namespace {
+
+// out[n] += scale * in[n], eight at a time.
+void AddScaled(const float* in, float scale, float* out, std::size_t count) {
+  std::size_t n = 0;
+  for (; n + 8 <= count; n += 8) Store8(out + n, Load8(out + n) + scale * Load8(in + n));
+  for (; n < count; ++n) out[n] += scale * in[n];
+}
+
+}  // namespace
+
 void SoftwareMixer::MixBlock(float* out, std::size_t frames) {
   constexpr std::size_t kDelay = kFastDelayFrames;
   float* left = m_left.data() + kDelay;
@@ -106,7 +118,6 @@ void SoftwareMixer::MixBlock(float* out, std::size_t frames) {
   if (buses.fastUsed && !buses.fastGainsShared) m_fastSharedGainsFrames = 0;
   if (m_fastIdleFrames < kFastHistory + frames) {
     const SharpHalfFilter& filter = SharpHalfFilter::Get();
-    constexpr std::size_t kRun = SharpHalfFilter::kRunLength;
     const std::size_t first = kFastHistory - kDelay - SharpHalfFilter::kReach / 2;
     // Centred mono voices (the program's, unless a song pans) make both sides alike: while all
     // the filter reads is alike, one side's result serves both.
@@ -115,23 +126,27 @@ void SoftwareMixer::MixBlock(float* out, std::size_t frames) {
     // signal times either side's gain, so the louder side's result, scaled, serves the other.
     const bool shared = !alike && m_fastSharedGainsFrames >= kFastHistory + frames;
     const int louder = std::abs(m_fastGains.right) > std::abs(m_fastGains.left) ? 1 : 0;
-    std::array<float, kBlockFrames> fast{};
+    // Written whole by the filter before it is read: left as it is, not cleared.
+    std::array<float, kBlockFrames> fast;
     for (int side = 0; side < 2; ++side) {
       const int filtered = shared ? louder : side;
       if ((side == 0 || !alike) && (!shared || side == 0)) {
         const FastPlane& even = m_fast[static_cast<std::size_t>(2 * filtered)];
         const FastPlane& odd = m_fast[static_cast<std::size_t>(2 * filtered + 1)];
-        Correlate(even.data() + first, filter.decimateEven.data(), kRun, fast.data(), frames);
-        CorrelateAdd(odd.data() + first, filter.decimateOdd.data(), kRun, fast.data(), frames);
+        // The filter reads the same backwards: each pair of taps weighs the sum of its samples.
+        CorrelateSymmetric(even.data() + first, filter.decimateEven.data(),
+                           SharpHalfFilter::kEvenTaps, fast.data(), frames, false);
+        CorrelateSymmetric(odd.data() + first, filter.decimateOdd.data(), SharpHalfFilter::kOddTaps,
+                           fast.data(), frames, true);
       }
       float* sum = side == 0 ? m_sumLeft.data() : m_sumRight.data();
       if (shared && side != louder) {
         const float main = louder == 0 ? m_fastGains.left : m_fastGains.right;
         const float other = louder == 0 ? m_fastGains.right : m_fastGains.left;
         const float scale = main != 0.0f ? other / main : 0.0f;
-        for (std::size_t n = 0; n < frames; ++n) sum[n] += scale * fast[n];
+        AddScaled(fast.data(), scale, sum, frames);
       } else {
-        for (std::size_t n = 0; n < frames; ++n) sum[n] += fast[n];
+        AddScaled(fast.data(), 1.0f, sum, frames);
       }
     }
   }

@@ -210,6 +210,62 @@ bool CopyBlock(const VoiceLevels& voice, std::uint64_t frame, bool looping, Ster
   return true;
 }
 
+// The stretch of a copy that meets neither the level's end nor its loop edges: a plain loop.
+void CopyFastRun(const float* __restrict left, const float* __restrict right, StereoGain gain,
+                 float* __restrict evenLeft, float* __restrict oddLeft, float* __restrict evenRight,
+                 float* __restrict oddRight, std::size_t count) {
+  for (std::size_t n = 0; n < count; ++n) {
+    evenLeft[n] += left[2 * n] * gain.left;
+    oddLeft[n] += left[2 * n + 1] * gain.left;
+    evenRight[n] += right[2 * n] * gain.right;
+    oddRight[n] += right[2 * n + 1] * gain.right;
+  }
+}
+
+// A voice at exactly 2^level times the fast bus's rate, on a whole frame of the level: each
+// sample of the bus is a sample of the level (even ones at even indices, odd ones between), so
+// no kernel is needed. The fast bus's filter, not a kernel, is what band-limits it.
+bool CopyFastBlock(const BlockSetup& b, std::uint64_t frames0, std::uint64_t position, int level,
+                   bool looping, StereoGain gain, MixBuses& buses) {
+  const std::int64_t levelFrames = b.levelFrames;
+  auto at = static_cast<std::int64_t>((position >> 32) >> level);
+  // A voice played once ends where its own frames do: the level's frame i covers voice frames
+  // from i 2^level.
+  const auto end = static_cast<std::int64_t>((frames0 + (std::uint64_t{1} << level) - 1) >> level);
+  const std::int64_t last = looping ? levelFrames : end;
+  // Where the level's own samples serve: a looping voice near the seam reads the level as the
+  // loop has it there instead.
+  const std::int64_t low = looping ? b.loopEdge : 0;
+  const std::int64_t high = looping ? levelFrames - b.loopEdge : end;
+  float* outs[2][2] = {{buses.fastEvenLeft, buses.fastEvenRight},
+                       {buses.fastOddLeft, buses.fastOddRight}};
+  const float gains[2] = {gain.left, gain.right};
+  for (std::size_t n = 0; n < buses.frames;) {
+    if (at >= low && at + 1 < high) {
+      const auto run = std::min(buses.frames - n, static_cast<std::size_t>((high - at) / 2));
+      CopyFastRun(b.samples[0] + at, b.samples[1] + at, gain, outs[0][0] + n, outs[1][0] + n,
+                  outs[0][1] + n, outs[1][1] + n, run);
+      n += run;
+      at += 2 * static_cast<std::int64_t>(run);
+      continue;
+    }
+    for (int half = 0; half < 2; ++half, ++at) {
+      if (at >= last) {
+        if (!looping) return false;
+        at %= levelFrames;
+      }
+      for (int side = 0; side < 2; ++side) {
+        const float x = at >= low && at < high ? b.samples[side][at]
+                        : at < low             ? b.loopHead[side][at]
+                                               : b.loopTail[side][at - high];
+        outs[half][side][n] += x * gains[side];
+      }
+    }
+    ++n;
+  }
+  return true;
+}
+
 void SetUpLevel(BlockSetup& b, const VoiceLevels& voice, int level) {
   b.levelFrames = static_cast<std::int64_t>(voice.Frames(level));
   for (int c = 0; c < 2; ++c) {
@@ -270,13 +326,19 @@ bool RenderVoice(const VoiceLevels& voice, PlayCursor& cursor, const VoiceParame
         b.shift = level;
         b.kernel = SincKernels::IndexForRatio(static_cast<double>(params.frequency) /
                                               static_cast<double>(fastRate << level));
-        // The odd samples of the fast bus lie half an output frame after the even ones.
-        const std::uint64_t halfFrame = (std::uint64_t{params.frequency} << 32) / fastRate;
-        const bool even =
-            render(b, frames, start, params.gain, buses.fastEvenLeft, buses.fastEvenRight, count);
-        const bool odd = render(b, frames, start + halfFrame, params.gain, buses.fastOddLeft,
-                                buses.fastOddRight, count);
-        playing = even && odd;
+        const bool onLevelFrame =
+            (start & 0xFFFFFFFFu) == 0 && (start >> 32) % (std::uint64_t{1} << level) == 0;
+        if (params.frequency == (fastRate << level) && onLevelFrame) {
+          playing = CopyFastBlock(b, frames, start, level, params.looping, params.gain, buses);
+        } else {
+          // The odd samples of the fast bus lie half an output frame after the even ones.
+          const std::uint64_t halfFrame = (std::uint64_t{params.frequency} << 32) / fastRate;
+          const bool even =
+              render(b, frames, start, params.gain, buses.fastEvenLeft, buses.fastEvenRight, count);
+          const bool odd = render(b, frames, start + halfFrame, params.gain, buses.fastOddLeft,
+                                  buses.fastOddRight, count);
+          playing = even && odd;
+        }
         buses.fastUsed = true;
         if (voice.Channels() == 2 || params.gain.left != params.gain.right)
           buses.fastSidesDiffer = true;

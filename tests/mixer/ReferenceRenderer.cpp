@@ -186,9 +186,12 @@ std::vector<double> RenderReference(const ReferenceVoice& voice, std::uint32_t o
     const auto index = static_cast<std::int64_t>(whole / scale);
     const double phase =
         (static_cast<double>(whole % scale) + fraction) / static_cast<double>(scale);
+    // Exactly 2^level times the fast rate on a whole frame of the level: the level's samples.
+    const bool copied = voice.frequency == (fastRate << level) && phase == 0.0;
     for (int side = 0; side < 2; ++side) {
+      const Signal& x = levels[level][std::min(side, channels - 1)];
       fast[side][q] =
-          Interpolated(levels[level][std::min(side, channels - 1)], index, phase, kernel, looping) *
+          (copied ? At(x, index, looping) : Interpolated(x, index, phase, kernel, looping)) *
           gains[side];
     }
   }

@@ -34,11 +34,14 @@ void BM_OutputStage(benchmark::State& state) {
 }
 BENCHMARK(BM_OutputStage)->Unit(benchmark::kMicrosecond);
 
-// 16 ms with one voice of silence playing at twice the output rate: the fast bus's filter runs
-// for every frame (the voice's own cost is one voice's, against BM_OutputStage's none).
+// 16 ms with one voice of silence playing above the output rate: the fast bus's filter runs for
+// every frame. At exactly twice the output rate (arg 96000) the voice is copied onto the bus, so
+// nearly all is the filter's; at 75136 Hz (O4 A of the pulse voice) it is read through a kernel,
+// twice per output frame.
 void BM_FastBusFilter(benchmark::State& state) {
   auto mixer = std::make_shared<SoftwareMixer>(48000, 7208960);
-  auto voice = MixerVoice::Create(mixer, SampleFormat{1, 16}, 48000, 96000);
+  auto voice = MixerVoice::Create(mixer, SampleFormat{1, 16}, 48000,
+                                  static_cast<std::uint32_t>(state.range(0)));
   const std::vector<std::uint8_t> silence(96000, 0);
   voice->SetSamples(silence);
   voice->Play(true);
@@ -48,7 +51,7 @@ void BM_FastBusFilter(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
   }
 }
-BENCHMARK(BM_FastBusFilter)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FastBusFilter)->Arg(96000)->Arg(75136)->Unit(benchmark::kMicrosecond);
 
 // The limiter on 16 ms of a mix far over full scale, every frame limited.
 void BM_LimiterAtWork(benchmark::State& state) {
