@@ -1,7 +1,7 @@
 #pragma once
 // The real-time output straight to a PulseAudio server (PipeWire's included): 48 kHz interleaved
-// stereo float32, the mixer pulled on the client library's own thread in requests of one timer
-// period (16 ms) with two periods queued.
+// stereo float32, the mixer pulled on the thread of the client library's event loop (PulseLoop,
+// ours) in requests of one timer period (16 ms) with two periods queued.
 //
 // Why not through SDL: SDL asks the server for a queue of one small buffer and leaves the request
 // size to it, which wakes its thread three to four times per buffer; with a buffer small enough
