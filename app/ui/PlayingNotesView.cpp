@@ -27,7 +27,15 @@ PlayingNotesView::PlayingNotesView(DialogCore& core, QPlainTextEdit& editor,
       m_strip(keyboard.pixmap()),
       m_stripBase(kStripDefaultBase) {
   m_timer.setInterval(kRefreshMs);
-  connect(&m_timer, &QTimer::timeout, this, &PlayingNotesView::Refresh);
+  connect(&m_timer, &QTimer::timeout, this, [this] {
+    Refresh();
+    if (m_timer.isActive()) emit Refreshed();
+  });
+  // The strip's bitmap covers the whole label (an image static is sized to its image) and has no
+  // transparency, so the dialog's background beneath it need not be painted at every new mark.
+  if (!m_strip.isNull() && !m_strip.hasAlphaChannel()) {
+    m_keyboard.setAttribute(Qt::WA_OpaquePaintEvent);
+  }
   // Setting extra selections does not count: only the user's edits (or Clear) change the text.
   connect(&m_editor, &QPlainTextEdit::textChanged, this, [this] {
     m_edited = true;

@@ -57,6 +57,9 @@ class PlayingNotesView : public QObject {
  signals:
   // A song has started (true), or the view found it stopped or ended (false).
   void PlayingChanged(bool playing);
+  // The refresh timer has fired and the refresh is done: what else follows the song at a slower
+  // pace rides on it instead of waking the window thread with a timer of its own.
+  void Refreshed();
 
  public:
   // What a muted channel's marks are drawn in.

@@ -18,7 +18,18 @@ StatusLineView::StatusLineView(DialogCore& core, QPlainTextEdit& editor, Playing
   // The view stops when nothing more shows; the time goes on to the song's end all the same, so
   // the refresh decides for itself when to stop.
   connect(&notes, &PlayingNotesView::PlayingChanged, this, [this](bool playing) {
-    if (playing) m_timer.start();
+    m_riding = playing;
+    m_notesRefreshes = 0;
+    if (playing) {
+      m_timer.stop();
+    } else {
+      m_timer.start();  // the refresh stops it again when the song has stopped or ended
+    }
+    Refresh();
+  });
+  connect(&notes, &PlayingNotesView::Refreshed, this, [this] {
+    if (!m_riding || ++m_notesRefreshes < kNotesRefreshesPerRefresh) return;
+    m_notesRefreshes = 0;
     Refresh();
   });
   Refresh();

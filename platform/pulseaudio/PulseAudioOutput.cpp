@@ -3,6 +3,8 @@
 #include <pulse/pulseaudio.h>
 #include <pulse/rtclock.h>
 
+#include "platform/pulseaudio/PulseLoop.h"
+
 #include <algorithm>
 #include <span>
 
@@ -24,18 +26,17 @@ void Release(pa_operation* operation) {
 // Holds the loop's lock, unless the caller is the loop's own thread, which holds it already.
 class LoopLock {
  public:
-  explicit LoopLock(pa_threaded_mainloop* loop)
-      : m_loop(pa_threaded_mainloop_in_thread(loop) ? nullptr : loop) {
-    if (m_loop != nullptr) pa_threaded_mainloop_lock(m_loop);
+  explicit LoopLock(PulseLoop& loop) : m_loop(loop.InThread() ? nullptr : &loop) {
+    if (m_loop != nullptr) m_loop->Lock();
   }
   ~LoopLock() {
-    if (m_loop != nullptr) pa_threaded_mainloop_unlock(m_loop);
+    if (m_loop != nullptr) m_loop->Unlock();
   }
   LoopLock(const LoopLock&) = delete;
   LoopLock& operator=(const LoopLock&) = delete;
 
  private:
-  pa_threaded_mainloop* m_loop;
+  PulseLoop* m_loop;
 };
 
 }  // namespace
@@ -52,6 +53,9 @@ std::unique_ptr<PulseAudioOutput> PulseAudioOutput::Open(std::shared_ptr<Softwar
   return output;
 }
 
+PulseAudioOutput::PulseAudioOutput(std::shared_ptr<SoftwareMixer> mixer, const Periods& periods)
+    : AudioOutput(std::move(mixer)), m_periods(periods) {}
+
 PulseAudioOutput::~PulseAudioOutput() { Stop(); }
 
 void PulseAudioOutput::Stop() noexcept {
@@ -61,18 +65,17 @@ void PulseAudioOutput::Stop() noexcept {
 }
 
 bool PulseAudioOutput::Connect() {
-  m_loop = pa_threaded_mainloop_new();
+  m_loop = PulseLoop::Create();
   if (m_loop == nullptr) return false;
-  pa_threaded_mainloop_set_name(m_loop, "OrvelPulse");
   if (!StartContext()) return false;  // the loop does not run yet: nothing else touches it
-  pa_threaded_mainloop_lock(m_loop);
-  if (pa_threaded_mainloop_start(m_loop) < 0) {
-    pa_threaded_mainloop_unlock(m_loop);
+  m_loop->Lock();
+  if (!m_loop->Start("OrvelPulse")) {
+    m_loop->Unlock();
     return false;
   }
   const bool ready = WaitUntilReady();
   m_connected = ready;
-  pa_threaded_mainloop_unlock(m_loop);
+  m_loop->Unlock();
   return ready;
 }
 
@@ -82,8 +85,7 @@ bool PulseAudioOutput::StartContext() {
   pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Orvel");
   pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, "orvel");
   pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "music");
-  m_context =
-      pa_context_new_with_proplist(pa_threaded_mainloop_get_api(m_loop), "Orvel", properties);
+  m_context = pa_context_new_with_proplist(m_loop->Api(), "Orvel", properties);
   pa_proplist_free(properties);
   if (m_context == nullptr) return false;
   pa_context_set_state_callback(m_context, &OnContextState, this);
@@ -110,14 +112,14 @@ bool PulseAudioOutput::CreateStream() {
 // Under the loop's lock: waits for the context and the stream to be ready, no longer than
 // m_periods.connectTimeoutMs in all.
 bool PulseAudioOutput::WaitUntilReady() {
-  pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop);
+  pa_mainloop_api* api = m_loop->Api();
   pa_time_event* deadline = pa_context_rttime_new(
       m_context,
       pa_rtclock_now() + static_cast<pa_usec_t>(m_periods.connectTimeoutMs) * PA_USEC_PER_MSEC,
       [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
         auto* output = static_cast<PulseAudioOutput*>(self);
         output->m_timedOut = true;
-        pa_threaded_mainloop_signal(output->m_loop, 0);
+        output->m_loop->Signal();
       },
       this);
   bool ready = false;
@@ -131,7 +133,7 @@ bool PulseAudioOutput::WaitUntilReady() {
       }
       if (!PA_STREAM_IS_GOOD(state)) break;
     }
-    pa_threaded_mainloop_wait(m_loop);
+    m_loop->Wait();
   }
   if (deadline != nullptr) api->time_free(deadline);
   return ready;
@@ -161,7 +163,7 @@ void PulseAudioOutput::DropConnection() {
 // they do while corked, and go on once it is back.
 void PulseAudioOutput::ScheduleReconnect() {
   if (!m_connected || m_stopping || m_retry != nullptr) return;
-  pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop);
+  pa_mainloop_api* api = m_loop->Api();
   struct timeval when;
   pa_gettimeofday(&when);
   pa_timeval_add(&when, static_cast<pa_usec_t>(m_periods.retryMs) * PA_USEC_PER_MSEC);
@@ -179,17 +181,16 @@ void PulseAudioOutput::ScheduleReconnect() {
 
 void PulseAudioOutput::Disconnect() {
   if (m_loop == nullptr) return;
-  pa_threaded_mainloop_lock(m_loop);
+  m_loop->Lock();
   m_stopping = true;
   if (m_retry != nullptr) {
-    pa_threaded_mainloop_get_api(m_loop)->time_free(m_retry);
+    m_loop->Api()->time_free(m_retry);
     m_retry = nullptr;
   }
   DropConnection();
-  pa_threaded_mainloop_unlock(m_loop);
-  pa_threaded_mainloop_stop(m_loop);
-  pa_threaded_mainloop_free(m_loop);
-  m_loop = nullptr;
+  m_loop->Unlock();
+  m_loop->Stop();
+  m_loop.reset();
 }
 
 void PulseAudioOutput::OnContextState(pa_context* context, void* self) {
@@ -201,13 +202,13 @@ void PulseAudioOutput::OnContextState(pa_context* context, void* self) {
   } else if (!PA_CONTEXT_IS_GOOD(state)) {
     output->ScheduleReconnect();
   }
-  pa_threaded_mainloop_signal(output->m_loop, 0);
+  output->m_loop->Signal();
 }
 
 void PulseAudioOutput::OnStreamState(pa_stream* stream, void* self) {
   auto* output = static_cast<PulseAudioOutput*>(self);
   if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) output->ScheduleReconnect();
-  pa_threaded_mainloop_signal(output->m_loop, 0);
+  output->m_loop->Signal();
 }
 
 void PulseAudioOutput::OnWritable(pa_stream*, std::size_t bytes, void* self) {
@@ -246,7 +247,7 @@ void PulseAudioOutput::Fill(std::size_t bytes) {
 void PulseAudioOutput::Wake() noexcept {
   // Usually something sounds already, and there is nothing to do.
   if (!m_corked.load() && m_silentFrames.load() < kQueueFrames) return;
-  LoopLock lock(m_loop);
+  LoopLock lock(*m_loop);
   if (m_stream == nullptr || pa_stream_get_state(m_stream) != PA_STREAM_READY) return;
   // Looked at again under the lock: a pull may have taken the voice in meanwhile.
   if (!m_corked.load() && m_silentFrames.load() < kQueueFrames) return;

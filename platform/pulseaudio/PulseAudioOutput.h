@@ -1,7 +1,7 @@
 #pragma once
 // The real-time output straight to a PulseAudio server (PipeWire's included): 48 kHz interleaved
-// stereo float32, the mixer pulled on the client library's own thread in requests of one timer
-// period (16 ms) with two periods queued.
+// stereo float32, the mixer pulled on the thread of the client library's event loop (PulseLoop,
+// ours) in requests of one timer period (16 ms) with two periods queued.
 //
 // Why not through SDL: SDL asks the server for a queue of one small buffer and leaves the request
 // size to it, which wakes its thread three to four times per buffer; with a buffer small enough
@@ -26,7 +26,7 @@
 #include "platform/mixer/AudioOutput.h"
 #include "platform/mixer/SoftwareMixer.h"
 
-struct pa_threaded_mainloop;
+class PulseLoop;
 struct pa_context;
 struct pa_stream;
 struct pa_time_event;
@@ -66,8 +66,7 @@ class PulseAudioOutput final : public AudioOutput {
   int Flushes() const { return m_flushes.load(); }
 
  private:
-  PulseAudioOutput(std::shared_ptr<SoftwareMixer> mixer, const Periods& periods)
-      : AudioOutput(std::move(mixer)), m_periods(periods) {}
+  PulseAudioOutput(std::shared_ptr<SoftwareMixer> mixer, const Periods& periods);
 
   bool Connect();
   bool StartContext();
@@ -83,7 +82,7 @@ class PulseAudioOutput final : public AudioOutput {
   void Fill(std::size_t bytes);
 
   const Periods m_periods;
-  pa_threaded_mainloop* m_loop = nullptr;
+  std::unique_ptr<PulseLoop> m_loop;
   pa_context* m_context = nullptr;
   pa_stream* m_stream = nullptr;
   pa_time_event* m_retry = nullptr;

@@ -148,6 +148,29 @@ TEST_F(PlaybackKeys, TheStatusLineShowsTimeLengthTempoAndPlace) {
   EXPECT_FALSE(status.RefreshRunning());
 }
 
+TEST_F(PlaybackKeys, TheStatusLineMovesOnWithEveryFewRefreshesOfThePlayingNotes) {
+  QLabel label;
+  StatusLineView status(dialog.Core(), Editor(), dialog.PlayingNotes(), label);
+  Type(QStringLiteral("T120\nC1"), 1, 1);
+  Press(1002);
+  const QString started = label.text();
+  EXPECT_EQ(started, QStringLiteral("0:00 / 0:01   テンポ 100   2:2"));
+  for (int i = 0; i < 63; ++i) timer.Fire();
+  // Riding on the notes' refreshes, the line moves only at every few of them.
+  for (int i = 1; i < StatusLineView::kNotesRefreshesPerRefresh; ++i) {
+    emit dialog.PlayingNotes().Refreshed();
+    EXPECT_EQ(label.text(), started) << i;
+  }
+  emit dialog.PlayingNotes().Refreshed();
+  EXPECT_EQ(label.text(), QStringLiteral("0:01 / 0:01   テンポ 120   2:2"));
+  // Stopped, the notes' refreshes move it no more.
+  Press(1005);
+  EXPECT_FALSE(status.RefreshRunning());
+  for (int i = 0; i < 2 * StatusLineView::kNotesRefreshesPerRefresh; ++i)
+    emit dialog.PlayingNotes().Refreshed();
+  EXPECT_EQ(label.text(), QStringLiteral("2:2"));
+}
+
 TEST_F(PlaybackKeys, TheStatusLineShowsAnEndlessSongsLoop) {
   QLabel label;
   StatusLineView status(dialog.Core(), Editor(), dialog.PlayingNotes(), label);

@@ -2,7 +2,8 @@
 // threads) on a virtual display, its sound going to a private PulseAudio server, while the
 // window is open and idle, while it plays the demo song, and once the song has ended by itself,
 // in all and per thread (window, timer, sound output). Targets: idle at most 0.5 % of one core,
-// playing at most 1.5 %, ended as idle.
+// playing the demo song (its notes highlighted, the status line running) at most 1.0 %, ended
+// as idle.
 //   ui_cpu_bench    (about 45 s; needs Xvfb, xdotool, pulseaudio)
 #include <benchmark/benchmark.h>
 
