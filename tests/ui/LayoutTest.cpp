@@ -13,6 +13,7 @@
 
 #include "app/ui/AboutDlg.h"
 #include "app/ui/Orvel_mfcDlg.h"
+#include "app/ui/ResourceImages.h"
 #include "tests/ui/UiTestSupport.h"
 
 namespace {
@@ -93,6 +94,30 @@ TEST(Layout, AboutBoxControlsSitAtTheirDialogUnitRectangles) {
   ASSERT_NE(icon, nullptr);
   EXPECT_FALSE(icon->pixmap().isNull());
   EXPECT_EQ(icon->size(), QSize(32, 32));
+}
+
+// The window and the About box show icon 128 at each of its sizes; it is decoded once and the
+// same pixels are shared by every window and every later call.
+TEST(Layout, WindowsShareOneDecodedAppIconAtEverySize) {
+  uitest::TempWorkingDir dir;
+  uitest::ManualTimerBackend timer;
+  uitest::OfflineSound sound;
+  COrvel_mfcDlg first;
+  ASSERT_TRUE(first.OnInitDialog());
+  CAboutDlg about;
+  const QIcon icon = LoadAppIcon();
+  EXPECT_EQ(icon.availableSizes(),
+            (QList<QSize>{QSize(16, 16), QSize(32, 32), QSize(48, 48), QSize(256, 256)}));
+  for (const QWidget* window : std::initializer_list<const QWidget*>{&first, &about}) {
+    EXPECT_EQ(window->windowIcon().cacheKey(), icon.cacheKey())
+        << window->metaObject()->className();
+  }
+  EXPECT_EQ(LoadAppIcon().cacheKey(), icon.cacheKey());
+  // The About box's picture is the 32 x 32 one, drawn from the same pixels.
+  const auto* picture = qobject_cast<QLabel*>(about.Built().controls[2].widget);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->pixmap().toImage(), icon.pixmap(32, 32).toImage());
+  first.DestroyWindow();
 }
 
 TEST(Layout, DialogFontIsAJapaneseFaceAtTenPoints) {
