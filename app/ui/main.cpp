@@ -6,10 +6,13 @@
 #include "app/ui/Orvel_mfcApp.h"
 #include "app/ui/ResourceImages.h"
 #include "app/ui/Translations.h"
+#include "platform/codepage/CodePage932.h"
 #include "platform/output/RealtimeDirectSound.h"
 #include "res/VersionInfo.h"
 
 int main(int /*argc*/, char** /*argv*/) {
+  // The window's texts are code page 932: their tables are made while Qt starts.
+  PrepareCp932Tables();
   static char programName[] = "orvel";
   static char* arguments[] = {programName, nullptr};
   static int argumentCount = 1;
