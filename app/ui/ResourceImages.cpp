@@ -1,6 +1,7 @@
 #include "app/ui/ResourceImages.h"
 
 #include <QCoreApplication>
+#include <QImageReader>
 #include <QString>
 
 #include <optional>
@@ -21,13 +22,22 @@ std::optional<QIcon>& SharedAppIcon() {
 
 void DropAppIcon() { SharedAppIcon().reset(); }
 
+// The program's own images in their known format: a reader left to find the format itself loads
+// every image plugin (GIF, ICO, JPEG and the libraries behind them) at start-up to ask each.
+QPixmap ReadImage(const QString& path, const char* format) {
+  QImageReader reader(path, format);
+  reader.setAutoDetectImageFormat(false);
+  return QPixmap::fromImage(reader.read());
+}
+
 }  // namespace
 
 QIcon LoadAppIcon() {
   if (const std::optional<QIcon>& shared = SharedAppIcon()) return *shared;
   QIcon icon;
   for (int size : {16, 32, 48, 256}) {
-    icon.addFile(QStringLiteral(":/res/icons/orvel-%1.png").arg(size), QSize(size, size));
+    const QPixmap pixmap = ReadImage(QStringLiteral(":/res/icons/orvel-%1.png").arg(size), "png");
+    if (!pixmap.isNull()) icon.addPixmap(pixmap);
   }
   if (QCoreApplication::instance() != nullptr) {
     SharedAppIcon() = icon;
@@ -37,7 +47,7 @@ QIcon LoadAppIcon() {
 }
 
 QPixmap LoadBitmapResource(int id) {
-  if (id == res::IDB_KEYBOARD) return QPixmap(QStringLiteral(":/res/keyboard.bmp"));
+  if (id == res::IDB_KEYBOARD) return ReadImage(QStringLiteral(":/res/keyboard.bmp"), "bmp");
   return {};
 }
 

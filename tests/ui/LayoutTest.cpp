@@ -1,5 +1,6 @@
 // The main window and the About box as their templates lay them out: every control at its
 // dialog-unit rectangle converted with the dialog font's base units.
+#include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include "app/ui/AboutDlg.h"
 #include "app/ui/Orvel_mfcDlg.h"
 #include "app/ui/ResourceImages.h"
+#include "res/Resource.h"
 #include "tests/ui/UiTestSupport.h"
 
 namespace {
@@ -118,6 +120,20 @@ TEST(Layout, WindowsShareOneDecodedAppIconAtEverySize) {
   ASSERT_NE(picture, nullptr);
   EXPECT_EQ(picture->pixmap().toImage(), icon.pixmap(32, 32).toImage());
   first.DestroyWindow();
+}
+
+// The program's images are read in their own formats: none of Qt's image plugins (and the
+// libraries behind them) is loaded to ask whether it can read them.
+TEST(Layout, TheWindowsImagesLoadNoImagePlugin) {
+  COrvel_mfcDlg dialog;
+  CAboutDlg about;
+  EXPECT_FALSE(LoadAppIcon().isNull());
+  EXPECT_FALSE(LoadBitmapResource(res::IDB_KEYBOARD).isNull());
+  QFile maps(QStringLiteral("/proc/self/maps"));
+  ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+  const QByteArray mapped = maps.readAll();
+  ASSERT_TRUE(mapped.contains("libQt6Gui")) << "the process's mappings could not be read";
+  EXPECT_FALSE(mapped.contains("/imageformats/")) << mapped.constData();
 }
 
 TEST(Layout, DialogFontIsAJapaneseFaceAtTenPoints) {
