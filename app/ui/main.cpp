@@ -20,14 +20,15 @@ int main(int /*argc*/, char** /*argv*/) {
   // Qt paints large fills of the window on its global thread pool, a thread per core at the
   // first paint: one helper does for a window of this size, and the start-up makes no others.
   QThreadPool::globalInstance()->setMaxThreadCount(1);
+  // The dialog opens its sound device at start-up through DirectSoundCreate: the real-time output,
+  // connected to the sound server while the window is being made.
+  InstallRealtimeDirectSound(DeviceOpening::Ahead);
   QApplication::setApplicationName(QStringLiteral("Orvel"));
   QApplication::setApplicationVersion(QString::fromLatin1(
       res::kVersionText.data(), static_cast<qsizetype>(res::kVersionText.size())));
   QGuiApplication::setDesktopFileName(QStringLiteral("orvel"));
   QApplication::setWindowIcon(LoadAppIcon());
   InstallJapaneseQtTranslations(application);
-  // The dialog opens its sound device at start-up through DirectSoundCreate: the real-time output.
-  InstallRealtimeDirectSound();
   theApp.InitInstance();
   return theApp.ExitCode();
 }
