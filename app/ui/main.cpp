@@ -27,7 +27,8 @@ int main(int /*argc*/, char** /*argv*/) {
   QApplication::setApplicationVersion(QString::fromLatin1(
       res::kVersionText.data(), static_cast<qsizetype>(res::kVersionText.size())));
   QGuiApplication::setDesktopFileName(QStringLiteral("orvel"));
-  QApplication::setWindowIcon(LoadAppIcon());
+  // Icon 128 is decoded while the window is made (the application object shows it from then on).
+  PrepareAppIcon();
   InstallJapaneseQtTranslations(application);
   theApp.InitInstance();
   return theApp.ExitCode();

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -120,6 +121,22 @@ TEST(Layout, WindowsShareOneDecodedAppIconAtEverySize) {
   ASSERT_NE(picture, nullptr);
   EXPECT_EQ(picture->pixmap().toImage(), icon.pixmap(32, 32).toImage());
   first.DestroyWindow();
+}
+
+// The program has icon 128 decoded on a thread of its own while its window is made: the icon it
+// then shows is the same, every size pixel for pixel, whether the window is made before the
+// decoding ends or after.
+TEST(Layout, AnAppIconDecodedAheadIsTheSameIcon) {
+  PrepareAppIcon();
+  COrvel_mfcDlg dialog;
+  const QIcon icon = LoadAppIcon();
+  ASSERT_EQ(icon.availableSizes().size(), 4);
+  for (const QSize& size : icon.availableSizes()) {
+    const QImage file(QStringLiteral(":/res/icons/orvel-%1.png").arg(size.width()));
+    EXPECT_EQ(icon.pixmap(size).toImage().convertToFormat(file.format()), file) << size.width();
+  }
+  PrepareAppIcon();  // already decoded: nothing more is read
+  EXPECT_EQ(LoadAppIcon().cacheKey(), icon.cacheKey());
 }
 
 // The program's images are read in their own formats: none of Qt's image plugins (and the
