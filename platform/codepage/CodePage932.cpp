@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -172,12 +174,42 @@ class Cp932Tables {
   std::array<std::uint16_t, 0x10000> m_encode;  // by UTF-16 unit
 };
 
-const Cp932Tables& Tables() {
-  static const auto tables = std::make_unique<Cp932Tables>();
-  return *tables;
+// The tables take about 2 ms of converter calls. A program that knows it will need them soon
+// has them made on a thread of their own meanwhile (PrepareCp932Tables); otherwise the first
+// caller makes them. Either way they are made once, and every caller waits for that.
+class TablesOnce {
+ public:
+  void Prepare() { Start(std::launch::async); }
+  const Cp932Tables& Get() {
+    Start(std::launch::deferred);
+    return *m_ready.get();
+  }
+
+ private:
+  void Start(std::launch how) {
+    std::call_once(m_started, [this, how] {
+      m_ready = std::async(how, [this] {
+                  m_tables = std::make_unique<const Cp932Tables>();
+                  return m_tables.get();
+                }).share();
+    });
+  }
+
+  std::once_flag m_started;
+  std::unique_ptr<const Cp932Tables> m_tables;
+  std::shared_future<const Cp932Tables*> m_ready;
+};
+
+TablesOnce& Once() {
+  static TablesOnce once;
+  return once;
 }
 
+const Cp932Tables& Tables() { return Once().Get(); }
+
 }  // namespace
+
+void PrepareCp932Tables() { Once().Prepare(); }
 
 std::u16string DecodeCp932(std::string_view bytes) {
   const Cp932Tables& tables = Tables();

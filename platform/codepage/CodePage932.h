@@ -13,6 +13,9 @@
 #include <string>
 #include <string_view>
 
+// Starts making the conversion tables on a thread of their own, for a program that will convert
+// soon and has other work meanwhile; the first conversion waits for them. Needless otherwise.
+void PrepareCp932Tables();
 std::u16string DecodeCp932(std::string_view bytes);
 // How many bytes, 1 or 2, the character DecodeCp932 makes of bytes[at] takes: 2 only for a lead
 // byte whose pair is a character of the code page. at must be inside bytes.

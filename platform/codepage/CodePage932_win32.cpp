@@ -90,6 +90,9 @@ void AppendEncoded(std::string& bytes, std::u16string_view run) {
 
 }  // namespace
 
+// The system's converter has its tables ready; the one table here is quick to make.
+void PrepareCp932Tables() {}
+
 std::u16string DecodeCp932(std::string_view bytes) {
   const Cp932Table& table = Table();
   std::u16string text;

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -180,10 +181,56 @@ bool SystemDirectSoundChosen() {
 #endif
 }
 
-void InstallRealtimeDirectSound() {
+namespace {
+
+// A device opened ahead, until the first DirectSoundCreate takes it; released if none does.
+class DeviceOpenedAhead {
+ public:
+  DeviceOpenedAhead()
+      : m_opening(std::async(std::launch::async, [] {
+          Opened opened;
+          opened.result = CreateRealtimeDirectSound(&opened.device);
+          return opened;
+        })) {}
+  ~DeviceOpenedAhead() {
+    if (!m_taken.exchange(true)) {
+      if (IDirectSound* device = m_opening.get().device) device->Release();
+    }
+  }
+  DeviceOpenedAhead(const DeviceOpenedAhead&) = delete;
+  DeviceOpenedAhead& operator=(const DeviceOpenedAhead&) = delete;
+
+  // The device opened ahead for the first call, a new one for every other.
+  HRESULT Create(IDirectSound** ds) {
+    if (m_taken.exchange(true)) return CreateRealtimeDirectSound(ds);
+    if (ds == nullptr) {
+      if (IDirectSound* device = m_opening.get().device) device->Release();
+      return DSERR_INVALIDPARAM;
+    }
+    const Opened opened = m_opening.get();
+    *ds = opened.device;
+    return opened.result;
+  }
+
+ private:
+  struct Opened {
+    HRESULT result = DSERR_NODRIVER;
+    IDirectSound* device = nullptr;
+  };
+  std::future<Opened> m_opening;
+  std::atomic<bool> m_taken{false};
+};
+
+}  // namespace
+
+void InstallRealtimeDirectSound(DeviceOpening opening) {
   // No factory is the system's DirectSound (Windows only).
-  SetDirectSoundFactory(SystemDirectSoundChosen() ? DirectSoundFactory{}
-                                                  : DirectSoundFactory([](IDirectSound** ds) {
-                                                      return CreateRealtimeDirectSound(ds);
-                                                    }));
+  if (SystemDirectSoundChosen()) {
+    SetDirectSoundFactory(DirectSoundFactory{});
+  } else if (opening == DeviceOpening::Ahead) {
+    auto ahead = std::make_shared<DeviceOpenedAhead>();
+    SetDirectSoundFactory([ahead](IDirectSound** ds) { return ahead->Create(ds); });
+  } else {
+    SetDirectSoundFactory([](IDirectSound** ds) { return CreateRealtimeDirectSound(ds); });
+  }
 }

@@ -32,5 +32,10 @@ HRESULT CreateRealtimeDirectSound(IDirectSound** ds, const RealtimeDevicePeriods
 bool SystemDirectSoundChosen();
 
 // From now on DirectSoundCreate opens that device (or the system's, when chosen). The program
-// calls this once at start-up, before the dialog opens its device.
-void InstallRealtimeDirectSound();
+// calls this once at start-up, before the dialog opens its device. Ahead: the first device is
+// opened at once on a thread of its own (connecting to a sound server takes a few
+// milliseconds, more with a slow one), while the caller goes on making its window; the first
+// DirectSoundCreate waits for that device and takes it, with the result it had, and every later
+// one opens a device of its own.
+enum class DeviceOpening { WhenAsked, Ahead };
+void InstallRealtimeDirectSound(DeviceOpening opening = DeviceOpening::WhenAsked);

@@ -18,10 +18,10 @@
 
 namespace {
 
-TEST(DeviceFailure, ShowsTheMessageWritesNothingAndEnds) {
+void ExpectMessageNothingWrittenAndEnd(DeviceOpening opening) {
   ASSERT_EQ(setenv("SDL_AUDIODRIVER", "no-such-audio-driver", 1), 0);
   // The device the program opens, as its start-up installs it.
-  InstallRealtimeDirectSound();
+  InstallRealtimeDirectSound(opening);
   uitest::TempWorkingDir dir;
   uitest::ManualTimerBackend timer;
   COrvel_mfcDlg dialog;
@@ -69,6 +69,33 @@ TEST(DeviceFailure, ShowsTheMessageWritesNothingAndEnds) {
   EXPECT_EQ(timer.begun, std::vector<UINT>{16});
   EXPECT_EQ(timer.ended, std::vector<UINT>{16});
   EXPECT_TRUE(dialog.Core().Reference().isEmpty()) << "the reference is never built";
+}
+
+TEST(DeviceFailure, ShowsTheMessageWritesNothingAndEnds) {
+  ExpectMessageNothingWrittenAndEnd(DeviceOpening::WhenAsked);
+}
+
+// The program opens its device ahead, while the window is made: a device that could not be
+// opened then is reported at the same step, and the same way.
+TEST(DeviceFailure, OpenedAheadShowsTheMessageWritesNothingAndEnds) {
+  ExpectMessageNothingWrittenAndEnd(DeviceOpening::Ahead);
+}
+
+// A device opened ahead is the one the first DirectSoundCreate gets; every later call opens one
+// of its own (SDL's dummy driver: no sound hardware needed).
+TEST(DeviceOpenedAhead, TheFirstCallTakesItAndLaterCallsOpenTheirOwn) {
+  ASSERT_EQ(setenv("ORVEL_AUDIO", "sdl", 1), 0);
+  ASSERT_EQ(setenv("SDL_AUDIODRIVER", "dummy", 1), 0);
+  InstallRealtimeDirectSound(DeviceOpening::Ahead);
+  // SDL's dummy driver takes one device at a time, so the first call opens only by taking the
+  // device opened ahead, and each is let go before the next opens.
+  for (int call = 1; call <= 3; ++call) {
+    IDirectSound* device = nullptr;
+    EXPECT_EQ(DirectSoundCreate(nullptr, &device, nullptr), DS_OK) << "call " << call;
+    ASSERT_NE(device, nullptr) << "call " << call;
+    EXPECT_EQ(device->Release(), 0u) << "call " << call << ": the caller holds the only reference";
+  }
+  unsetenv("ORVEL_AUDIO");
 }
 
 // The program's exit status tells a script or a desktop session that start-up failed.

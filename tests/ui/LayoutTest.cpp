@@ -1,7 +1,9 @@
 // The main window and the About box as their templates lay them out: every control at its
 // dialog-unit rectangle converted with the dialog font's base units.
+#include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -13,6 +15,8 @@
 
 #include "app/ui/AboutDlg.h"
 #include "app/ui/Orvel_mfcDlg.h"
+#include "app/ui/ResourceImages.h"
+#include "res/Resource.h"
 #include "tests/ui/UiTestSupport.h"
 
 namespace {
@@ -93,6 +97,60 @@ TEST(Layout, AboutBoxControlsSitAtTheirDialogUnitRectangles) {
   ASSERT_NE(icon, nullptr);
   EXPECT_FALSE(icon->pixmap().isNull());
   EXPECT_EQ(icon->size(), QSize(32, 32));
+}
+
+// The window and the About box show icon 128 at each of its sizes; it is decoded once and the
+// same pixels are shared by every window and every later call.
+TEST(Layout, WindowsShareOneDecodedAppIconAtEverySize) {
+  uitest::TempWorkingDir dir;
+  uitest::ManualTimerBackend timer;
+  uitest::OfflineSound sound;
+  COrvel_mfcDlg first;
+  ASSERT_TRUE(first.OnInitDialog());
+  CAboutDlg about;
+  const QIcon icon = LoadAppIcon();
+  EXPECT_EQ(icon.availableSizes(),
+            (QList<QSize>{QSize(16, 16), QSize(32, 32), QSize(48, 48), QSize(256, 256)}));
+  for (const QWidget* window : std::initializer_list<const QWidget*>{&first, &about}) {
+    EXPECT_EQ(window->windowIcon().cacheKey(), icon.cacheKey())
+        << window->metaObject()->className();
+  }
+  EXPECT_EQ(LoadAppIcon().cacheKey(), icon.cacheKey());
+  // The About box's picture is the 32 x 32 one, drawn from the same pixels.
+  const auto* picture = qobject_cast<QLabel*>(about.Built().controls[2].widget);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->pixmap().toImage(), icon.pixmap(32, 32).toImage());
+  first.DestroyWindow();
+}
+
+// The program has icon 128 decoded on a thread of its own while its window is made: the icon it
+// then shows is the same, every size pixel for pixel, whether the window is made before the
+// decoding ends or after.
+TEST(Layout, AnAppIconDecodedAheadIsTheSameIcon) {
+  PrepareAppIcon();
+  COrvel_mfcDlg dialog;
+  const QIcon icon = LoadAppIcon();
+  ASSERT_EQ(icon.availableSizes().size(), 4);
+  for (const QSize& size : icon.availableSizes()) {
+    const QImage file(QStringLiteral(":/res/icons/orvel-%1.png").arg(size.width()));
+    EXPECT_EQ(icon.pixmap(size).toImage().convertToFormat(file.format()), file) << size.width();
+  }
+  PrepareAppIcon();  // already decoded: nothing more is read
+  EXPECT_EQ(LoadAppIcon().cacheKey(), icon.cacheKey());
+}
+
+// The program's images are read in their own formats: none of Qt's image plugins (and the
+// libraries behind them) is loaded to ask whether it can read them.
+TEST(Layout, TheWindowsImagesLoadNoImagePlugin) {
+  COrvel_mfcDlg dialog;
+  CAboutDlg about;
+  EXPECT_FALSE(LoadAppIcon().isNull());
+  EXPECT_FALSE(LoadBitmapResource(res::IDB_KEYBOARD).isNull());
+  QFile maps(QStringLiteral("/proc/self/maps"));
+  ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+  const QByteArray mapped = maps.readAll();
+  ASSERT_TRUE(mapped.contains("libQt6Gui")) << "the process's mappings could not be read";
+  EXPECT_FALSE(mapped.contains("/imageformats/")) << mapped.constData();
 }
 
 TEST(Layout, DialogFontIsAJapaneseFaceAtTenPoints) {
