@@ -13,6 +13,7 @@
 #include "app/win32/ControlText.h"
 #include "app/win32/DialogTemplateWriter.h"
 #include "app/win32/EditControl.h"
+#include "platform/win32/WideText.h"
 
 namespace {
 
@@ -39,25 +40,6 @@ DialogTemplateWriter BoxWriter(DWORD style, short cx, short cy, const std::wstri
       style, 0, cx, cy, caption,
       {static_cast<WORD>(face.pointSize), static_cast<WORD>(face.weight),
        static_cast<BYTE>(face.italic), static_cast<BYTE>(face.charset), faceName});
-}
-
-std::string Utf8Of(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length,
-                      nullptr, nullptr);
-  return out;
-}
-
-std::wstring WideOfUtf8(const std::string& text) {
-  if (text.empty()) return {};
-  const int length =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length);
-  return out;
 }
 
 std::wstring Replaced(std::wstring text, std::wstring_view marker, const std::wstring& value) {
@@ -213,7 +195,7 @@ std::optional<ExportQuestions::Target> SystemExportQuestions::Name(HWND owner) {
   box.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
   if (!GetSaveFileNameW(&box)) return std::nullopt;
   // The suffix is the core's to add, from the filter chosen.
-  return Target{Utf8Of(name.data()), static_cast<int>(box.nFilterIndex) - 1};
+  return Target{Utf8FromWide(name.data()), static_cast<int>(box.nFilterIndex) - 1};
 }
 
 void SystemExportQuestions::Failed(HWND owner, const std::wstring& message) {
@@ -236,7 +218,7 @@ void WindowExport::Start(const ByteString& song, std::int32_t channels, std::uin
   job.path = ExportPath(target->path, target->filter);
   job.length = RenderLengthOf(*choice);
   job.audibleChannels = ExportedChannels(*choice, audibleNow);
-  m_pathShown = WideOfUtf8(job.path);
+  m_pathShown = WideFromUtf8(job.path);
   HWND window = m_window;
   if (!m_run.Start(std::move(job), [window] { PostMessageW(window, kEndedMessage, 0, 0); })) return;
   m_startedAt = GetTickCount64();

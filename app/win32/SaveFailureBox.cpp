@@ -16,6 +16,7 @@
 #include "app/win32/WindowPlacement.h"
 #include "platform/files/Win32File.h"
 #include "platform/win32/LastError.h"
+#include "platform/win32/WideText.h"
 
 namespace {
 
@@ -28,15 +29,6 @@ constexpr int kDontSave = 105;
 constexpr int kSave = 106;
 constexpr int kConvert = 107;
 constexpr int kAsIs = 108;
-
-std::wstring FromUtf8(const std::string& text) {
-  if (text.empty()) return {};
-  const int length =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-  return wide;
-}
 
 // The full path, so the user knows which folder to look in.
 std::wstring ShownPath(const std::string& file) {
@@ -178,7 +170,7 @@ bool AskCloseWithoutSaving(HWND owner, const std::vector<SaveFailure>& failures)
   BoxTexts texts;
   texts.message = ControlTextFromBytes(res::kSaveFailureLead) + L"\r\n";
   for (const SaveFailure& failure : failures) {
-    const std::wstring reason = FromUtf8(SystemErrorText(failure.error));
+    const std::wstring reason = WideFromUtf8(SystemErrorText(failure.error));
     texts.message +=
         L"\r\n" + ShownPath(failure.file) + L": " +
         (failure.notRead ? ControlTextFromBytes(res::kSongNotReadNote) + L" (" + reason + L")"

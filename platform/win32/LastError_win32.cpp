@@ -1,5 +1,7 @@
 #include "platform/win32/LastError.h"
 
+#include "platform/win32/WideText.h"
+
 std::string SystemErrorText(DWORD error) {
   wchar_t* text = nullptr;
   const DWORD length = FormatMessageW(
@@ -11,13 +13,7 @@ std::string SystemErrorText(DWORD error) {
   while (end > 0 && (text[end - 1] == L'\r' || text[end - 1] == L'\n' || text[end - 1] == L' '))
     --end;
   // UTF-8, so the text survives whatever the system's language is.
-  const int bytes =
-      WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(end), nullptr, 0, nullptr, nullptr);
-  std::string result(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
-  if (bytes > 0) {
-    WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(end), result.data(), bytes, nullptr,
-                        nullptr);
-  }
+  std::string result = Utf8FromWide(std::wstring_view(text, end));
   LocalFree(text);
   return result;
 }

@@ -12,16 +12,9 @@
 #include <cerrno>
 #include <cstring>
 
-namespace {
+#include "platform/win32/WideText.h"
 
-std::wstring WideName(const std::string& path) {
-  const int length = MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, nullptr, 0);
-  if (length <= 0) return std::wstring(path.begin(), path.end());
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, wide.data(), length);
-  wide.resize(wide.size() - 1);
-  return wide;
-}
+namespace {
 
 const char* WhatItIs(unsigned short mode) {
   if ((mode & _S_IFMT) == _S_IFDIR) return "is a directory, not a regular file";
@@ -33,7 +26,7 @@ const char* WhatItIs(unsigned short mode) {
 
 std::optional<UniqueFd> OpenInputFile(const std::string& path, std::string& error) {
   struct _stat64 info {};
-  const std::wstring name = WideName(path);
+  const std::wstring name = WideFromUtf8(path);
   if (::_wstat64(name.c_str(), &info) != 0) {
     error = std::strerror(errno);
     return std::nullopt;
@@ -52,7 +45,7 @@ std::optional<UniqueFd> OpenInputFile(const std::string& path, std::string& erro
 
 std::optional<std::string> OutputFileProblem(const std::string& path) {
   struct _stat64 info {};
-  if (::_wstat64(WideName(path).c_str(), &info) != 0 || (info.st_mode & _S_IFMT) == _S_IFREG)
+  if (::_wstat64(WideFromUtf8(path).c_str(), &info) != 0 || (info.st_mode & _S_IFMT) == _S_IFREG)
     return std::nullopt;
   return WhatItIs(info.st_mode);
 }

@@ -83,18 +83,14 @@ int Run(int argc, const char* const* argv) {
 
 #include <vector>
 
+#include "platform/win32/WideText.h"
+
 // The wide command line, so that any file name reaches the program: each argument in UTF-8,
 // which the file functions here turn back into the system's wide names.
 int wmain(int argc, wchar_t** wargv) {
   UseBinaryStdio();
   std::vector<std::string> args;
-  for (int i = 0; i < argc; ++i) {
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wargv[i], -1, nullptr, 0, nullptr, nullptr);
-    std::string arg(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wargv[i], -1, arg.data(), length, nullptr, nullptr);
-    arg.resize(arg.size() - 1);  // the NUL
-    args.push_back(std::move(arg));
-  }
+  for (int i = 0; i < argc; ++i) args.push_back(Utf8FromWide(wargv[i]));
   std::vector<const char*> argv;
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   argv.push_back(nullptr);
