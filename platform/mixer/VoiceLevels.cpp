@@ -269,6 +269,7 @@ void VoiceLevels::MakeUpsampledStep(std::size_t part) {
                      dst.data.get() + static_cast<std::size_t>(c) * dst.stride + kPad + 2 * first);
   }
   m_upsampledSteps[part] = true;
+  ++m_upsampledStepsMade;
 }
 
 void VoiceLevels::MakeUpsampled() {
@@ -286,6 +287,9 @@ void VoiceLevels::MakeUpsampledPart(std::int64_t first, std::int64_t last) {
   const auto from = static_cast<std::size_t>(first / 2) / kChunk;
   const auto to = static_cast<std::size_t>((last - 1) / 2) / kChunk;
   for (std::size_t part = from; part <= to; ++part) MakeUpsampledStep(part);
+  // Once every step is made the copy is whole, and a reader asks no more.
+  if (m_upsampledStepsMade == m_upsampledStepCount)
+    m_upsampledMade.store(true, std::memory_order_release);
 }
 
 void VoiceLevels::MakeTiled(int level) {

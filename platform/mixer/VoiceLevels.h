@@ -151,4 +151,5 @@ class VoiceLevels {
   std::atomic<bool> m_upsampledBegun{false};
   std::unique_ptr<bool[]> m_upsampledSteps;  // by step, under m_making
   std::size_t m_upsampledStepCount = 0;
+  std::size_t m_upsampledStepsMade = 0;  // under m_making
 };

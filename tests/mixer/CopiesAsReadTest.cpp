@@ -75,6 +75,7 @@ TEST_P(UpsampledPartsTest, PartsAreTheWholeCopysFrames) {
     }
   }
   parts.MakeUpsampledPart(0, size);
+  EXPECT_TRUE(parts.HasWholeUpsampled());  // all made: readers no longer ask
   const std::size_t edge = parts.LoopEdge(VoiceLevels::kUpsampled);
   ASSERT_EQ(edge, whole.LoopEdge(VoiceLevels::kUpsampled));
   for (int ch = 0; ch < c.channels; ++ch) {
