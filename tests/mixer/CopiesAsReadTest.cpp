@@ -12,6 +12,7 @@
 #include "platform/mixer/MixerVoice.h"
 #include "platform/mixer/SoftwareMixer.h"
 #include "platform/mixer/VoiceLevels.h"
+#include "platform/mixer/VoiceLevelsCache.h"
 #include "platform/mixer/VoiceRenderer.h"
 
 namespace {
@@ -202,5 +203,32 @@ INSTANTIATE_TEST_SUITE_P(
         PlayCase{9000, 2, false, {44672, 44672, 44672}},
         // Read from the fast bus in between: its own levels, as before.
         PlayCase{20011, 1, true, {30000, 200000, 30000, 714752, 40000}}));
+
+}  // namespace
+
+namespace {
+
+// The cache shares the levels of voices of the same bytes and format, whatever their length
+// (the hash's sieve takes whole runs of four words, then words, then bytes), and never those of
+// voices one byte apart anywhere.
+TEST(VoiceLevelsCacheTest, SharesEqualVoicesOnlyAndToTheLastByte) {
+  VoiceLevelsCache cache(kHighest / double{kRate});
+  for (const std::size_t size : {std::size_t{2}, std::size_t{30}, std::size_t{1006}}) {
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 37 + size);
+    const SampleFormat format{1, 16};
+    const auto first = cache.Get(bytes, format);
+    const std::vector<std::uint8_t> same = bytes;
+    EXPECT_EQ(cache.Get(same, format), first) << size;
+    EXPECT_NE(cache.Get(bytes, SampleFormat{2, 8}), first) << size;
+    for (const std::size_t at : {std::size_t{0}, std::size_t{9}, std::size_t{24}, std::size_t{31},
+                                 std::size_t{32}, size - 1}) {
+      if (at >= size) continue;
+      std::vector<std::uint8_t> other = bytes;
+      other[at] ^= 1;
+      EXPECT_NE(cache.Get(other, format), first) << size << " at " << at;
+    }
+  }
+}
 
 }  // namespace
