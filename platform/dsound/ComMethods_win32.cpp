@@ -85,7 +85,7 @@ HRESULT SecondaryBuffer::QueryInterface(REFIID iid, void** object) {
   return QueryOne(this, iid, IID_IDirectSoundBuffer, object);
 }
 HRESULT SecondaryBuffer::GetCaps(LPDSBCAPS caps) {
-  return BufferCaps(caps, m_flags, static_cast<DWORD>(m_bytes.size()));
+  return BufferCaps(caps, m_flags, static_cast<DWORD>(m_size));
 }
 HRESULT SecondaryBuffer::GetFormat(LPWAVEFORMATEX format, DWORD size, LPDWORD written) {
   return CopyFormat(m_format, format, size, written);

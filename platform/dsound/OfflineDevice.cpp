@@ -4,7 +4,10 @@
 #include "platform/mixer/SoftwareMixer.h"
 
 OfflineDevice::OfflineDevice(std::uint32_t outputRate)
-    : m_mixer(std::make_shared<SoftwareMixer>(outputRate, DSBFREQUENCY_MAX)) {}
+    : m_mixer(std::make_shared<SoftwareMixer>(outputRate, DSBFREQUENCY_MAX)) {
+  // Everything runs on the caller's thread: a voice's copies can be made as the mix reads them.
+  m_mixer->MakeCopiesAsRead();
+}
 
 OfflineDevice::~OfflineDevice() {
   if (m_installed) SetDirectSoundFactory({});

@@ -1,6 +1,7 @@
 #include "platform/dsound/SecondaryBuffer.h"
 
 #include <algorithm>
+#include <new>
 
 #include "platform/mixer/SoftwareMixer.h"
 
@@ -17,9 +18,13 @@ SecondaryBuffer* SecondaryBuffer::Create(std::shared_ptr<SoftwareMixer> mixer,
 SecondaryBuffer::SecondaryBuffer(const DSBUFFERDESC& desc, std::unique_ptr<MixerVoice> voice)
     : m_flags(desc.dwFlags),
       m_format(*desc.lpwfxFormat),
-      // Silence until written: 0x80 is the zero of unsigned 8-bit samples.
-      m_bytes(desc.dwBufferBytes, desc.lpwfxFormat->wBitsPerSample == 8 ? BYTE{0x80} : BYTE{0}),
-      m_voice(std::move(voice)) {}
+      m_bytes(static_cast<BYTE*>(std::calloc(std::max<std::size_t>(desc.dwBufferBytes, 1), 1))),
+      m_size(desc.dwBufferBytes),
+      m_voice(std::move(voice)) {
+  if (!m_bytes) throw std::bad_alloc();
+  // Silence until written: 0x80 is the zero of unsigned 8-bit samples.
+  if (m_format.wBitsPerSample == 8) std::fill_n(m_bytes.get(), m_size, BYTE{0x80});
+}
 
 DWORD SecondaryBuffer::AddRef() { return m_references.fetch_add(1) + 1; }
 
@@ -70,7 +75,7 @@ HRESULT SecondaryBuffer::GetFrequency(DWORD* frequency) {
 HRESULT SecondaryBuffer::Lock(DWORD offset, DWORD bytes, LPVOID* part1, DWORD* bytes1,
                               LPVOID* part2, DWORD* bytes2, DWORD flags) {
   if (part1 == nullptr || bytes1 == nullptr) return DSERR_INVALIDPARAM;
-  const auto size = static_cast<DWORD>(m_bytes.size());
+  const auto size = static_cast<DWORD>(m_size);
   if ((flags & DSBLOCK_FROMWRITECURSOR) != 0) GetCurrentPosition(nullptr, &offset);
   if ((flags & DSBLOCK_ENTIREBUFFER) != 0) bytes = size;
   if (offset >= size || bytes == 0 || bytes > size) return DSERR_INVALIDPARAM;
@@ -81,10 +86,10 @@ HRESULT SecondaryBuffer::Lock(DWORD offset, DWORD bytes, LPVOID* part1, DWORD* b
   std::lock_guard guard(m_lockMutex);
   if (m_locked) return DSERR_INVALIDCALL;
   m_locked = true;
-  m_lockedPart1 = m_bytes.data() + offset;
+  m_lockedPart1 = m_bytes.get() + offset;
   *part1 = m_lockedPart1;
   *bytes1 = first;
-  if (part2) *part2 = second != 0 ? m_bytes.data() : nullptr;
+  if (part2) *part2 = second != 0 ? m_bytes.get() : nullptr;
   if (bytes2) *bytes2 = second;
   return DS_OK;
 }
@@ -96,7 +101,7 @@ HRESULT SecondaryBuffer::Unlock(LPVOID part1, DWORD /*bytes1*/, LPVOID /*part2*/
   m_locked = false;
   m_lockedPart1 = nullptr;
   // The whole buffer is handed over again: unlocking is a load-time step, not a playing one.
-  m_voice->SetSamples(m_bytes);
+  m_voice->SetSamples(Bytes());
   return DS_OK;
 }
 
@@ -107,7 +112,7 @@ HRESULT SecondaryBuffer::Play(DWORD reserved, DWORD priority, DWORD flags) {
 }
 
 HRESULT SecondaryBuffer::SetCurrentPosition(DWORD position) {
-  if (position >= m_bytes.size()) return DSERR_INVALIDPARAM;
+  if (position >= m_size) return DSERR_INVALIDPARAM;
   m_voice->SetPosition(position / m_format.nBlockAlign);
   return DS_OK;
 }

@@ -3,9 +3,10 @@
 // The API's checks and units live here; the voice holds the play state (controls, position,
 // playing) that control calls change and the mixer advances.
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
-#include <vector>
+#include <span>
 
 #include "platform/dsound/DirectSound.h"
 #include "platform/mixer/MixerVoice.h"
@@ -55,7 +56,14 @@ class SecondaryBuffer final : public IDirectSoundBuffer {
 
   // Control threads only.
   std::mutex m_lockMutex;
-  std::vector<BYTE> m_bytes;
+  // From calloc, not a vector: the system hands out a voice-sized block already zeroed, which
+  // a vector would write over with zeros again before the voice's own bytes are copied in.
+  struct FreeBytes {
+    void operator()(BYTE* bytes) const { std::free(bytes); }
+  };
+  std::unique_ptr<BYTE[], FreeBytes> m_bytes;
+  const std::size_t m_size;
+  std::span<BYTE> Bytes() const { return {m_bytes.get(), m_size}; }
   bool m_locked = false;
   BYTE* m_lockedPart1 = nullptr;
 

@@ -37,7 +37,7 @@ void MixerVoice::SetSamples(std::span<const std::uint8_t> bytes) {
   std::shared_ptr<VoiceLevels> fresh = m_mixer->Levels().Get(bytes, m_format);
   // Copies are made as a voice is played (SetFrequency, Play); one playing now needs its own.
   if (const Status status = GetStatus(); status.playing)
-    fresh->Prepare(Frequency(), m_mixer->OutputRate());
+    fresh->Prepare(Frequency(), m_mixer->OutputRate(), m_mixer->CopiesAsRead());
   {
     std::lock_guard guard(m_stateLock);
     m_levels.swap(fresh);
@@ -79,7 +79,7 @@ void MixerVoice::Prepare(std::optional<std::uint32_t> frequency) {
     levels = m_levels;
     if (!frequency) frequency = m_state.frequency;
   }
-  if (levels) levels->Prepare(*frequency, m_mixer->OutputRate());
+  if (levels) levels->Prepare(*frequency, m_mixer->OutputRate(), m_mixer->CopiesAsRead());
 }
 
 void MixerVoice::SetFrequency(std::uint32_t frequency) {
@@ -127,7 +127,7 @@ std::int32_t MixerVoice::Pan() const {
 void MixerVoice::MixInto(MixBuses& buses, std::uint32_t outputRate) {
   if (!m_playingHint.load(std::memory_order_relaxed)) return;
   PlayState state;
-  const VoiceLevels* levels = nullptr;
+  VoiceLevels* levels = nullptr;
   {
     std::lock_guard guard(m_stateLock);
     if (!m_state.playing) return;
@@ -140,6 +140,7 @@ void MixerVoice::MixInto(MixBuses& buses, std::uint32_t outputRate) {
   const VoiceParameters params{state.frequency, outputRate, state.looping,
                                StereoGain{pan.left * volume, pan.right * volume}};
   PlayCursor cursor = state.cursor;
+  if (levels && m_mixer->CopiesAsRead()) MakeReads(*levels, cursor, params, buses.frames);
   const bool stillPlaying = levels ? RenderVoice(*levels, cursor, params, buses)
                                    : AdvanceSilently(cursor, m_frames, params, buses.frames);
 

@@ -61,6 +61,12 @@ class SoftwareMixer {
   // reach the one before, so that it may then go.
   void SetStartObserver(StartObserver* observer);
 
+  // For a mixer that is pulled on the thread that controls its voices (nothing mixes behind
+  // their backs): a voice's upsampled copy is then made as the mix reads it, not whole when it is
+  // first played. Set before any voice is made.
+  void MakeCopiesAsRead() { m_copiesAsRead = true; }
+  bool CopiesAsRead() const { return m_copiesAsRead; }
+
  private:
   friend class MixerVoice;
 
@@ -80,6 +86,7 @@ class SoftwareMixer {
 
   const std::uint32_t m_outputRate;
   VoiceLevelsCache m_levels;
+  bool m_copiesAsRead = false;
   std::array<std::atomic<MixerVoice*>, kMaxVoices> m_voices{};
   std::atomic<int> m_highWater{0};
   // Odd while a pass runs.

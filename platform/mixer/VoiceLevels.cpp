@@ -108,6 +108,8 @@ VoiceLevels::VoiceLevels(std::span<const std::uint8_t> bytes, SampleFormat forma
   allocate(m_upsampled, 2 * n,
            std::min<std::size_t>(static_cast<std::size_t>(2 * kHalfReach + 4),
                                  static_cast<std::size_t>(2 * n)));
+  m_upsampledStepCount = static_cast<std::size_t>((n + kChunk - 1) / kChunk);
+  m_upsampledSteps = std::make_unique<bool[]>(m_upsampledStepCount);  // all false
   for (int level = 1; level < m_possibleLevels; ++level) {
     const Level& above = m_levels[static_cast<std::size_t>(level - 1)];
     const std::uint64_t frames = (above.frames + 1) / 2;
@@ -140,13 +142,18 @@ VoiceLevels::VoiceLevels(std::span<const std::uint8_t> bytes, SampleFormat forma
   m_madeLevels.store(1, std::memory_order_release);
 }
 
-void VoiceLevels::Prepare(std::uint32_t frequency, std::uint32_t outputRate) {
+void VoiceLevels::Prepare(std::uint32_t frequency, std::uint32_t outputRate, bool asRead) {
   if (frequency <= outputRate) {
     // At the output rate on a whole frame a voice is copied, but a fraction of a frame reads the
     // upsampled copy.
-    if (HasUpsampled()) return;
+    if (HasWholeUpsampled() || (asRead && HasUpsampled())) return;
     std::lock_guard guard(m_making);
-    if (HasUpsampled()) return;
+    if (HasWholeUpsampled() || (asRead && HasUpsampled())) return;
+    if (asRead) {
+      MakeLoopEdges(kUpsampled);
+      m_upsampledBegun.store(true, std::memory_order_release);
+      return;
+    }
     MakeUpsampled();
     m_upsampledMade.store(true, std::memory_order_release);
     return;
@@ -246,17 +253,43 @@ void VoiceLevels::MakeLoopEdges(int level) {
   }
 }
 
-void VoiceLevels::MakeUpsampled() {
+void VoiceLevels::MakeUpsampledStep(std::size_t part) {
+  if (m_upsampledSteps[part]) return;
   const Level& src = m_levels[0];
   Level& dst = m_upsampled;
   const auto n = static_cast<std::int64_t>(src.frames);
+  // InterpolateRange works kChunk inputs at a time from its first one: a step of its own is
+  // what the whole copy's pass does there.
+  const auto first = static_cast<std::int64_t>(part * kChunk);
+  const auto count = static_cast<std::size_t>(std::min<std::int64_t>(kChunk, n - first));
   for (int c = 0; c < Channels(); ++c) {
     const float* in = Samples(0, c);
     const auto plain = [&](std::int64_t i) { return i >= 0 && i < n ? in[i] : 0.0f; };
-    InterpolateRange(plain, 0, static_cast<std::size_t>(n),
-                     dst.data.get() + static_cast<std::size_t>(c) * dst.stride + kPad);
+    InterpolateRange(plain, first, count,
+                     dst.data.get() + static_cast<std::size_t>(c) * dst.stride + kPad + 2 * first);
   }
-  MakeLoopEdges(kUpsampled);
+  m_upsampledSteps[part] = true;
+  ++m_upsampledStepsMade;
+}
+
+void VoiceLevels::MakeUpsampled() {
+  for (std::size_t part = 0; part < m_upsampledStepCount; ++part) MakeUpsampledStep(part);
+  if (!m_upsampledBegun.load(std::memory_order_relaxed)) MakeLoopEdges(kUpsampled);
+}
+
+void VoiceLevels::MakeUpsampledPart(std::int64_t first, std::int64_t last) {
+  if (HasWholeUpsampled()) return;
+  const auto frames = static_cast<std::int64_t>(m_upsampled.frames);
+  first = std::max<std::int64_t>(first, 0);
+  last = std::min(last, frames);
+  if (first >= last) return;
+  std::lock_guard guard(m_making);
+  const auto from = static_cast<std::size_t>(first / 2) / kChunk;
+  const auto to = static_cast<std::size_t>((last - 1) / 2) / kChunk;
+  for (std::size_t part = from; part <= to; ++part) MakeUpsampledStep(part);
+  // Once every step is made the copy is whole, and a reader asks no more.
+  if (m_upsampledStepsMade == m_upsampledStepCount)
+    m_upsampledMade.store(true, std::memory_order_release);
 }
 
 void VoiceLevels::MakeTiled(int level) {

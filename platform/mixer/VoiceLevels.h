@@ -42,7 +42,18 @@ class VoiceLevels {
   // or the levels down to the one it is read from. Control threads only: it filters (a few
   // milliseconds for a long voice, once) into room taken at load, and allocates nothing. The
   // audio thread sees a copy only once it is whole.
-  void Prepare(std::uint32_t frequency, std::uint32_t outputRate);
+  //
+  // asRead: for a mixer pulled on the thread that controls it (the offline device), the
+  // upsampled copy is only begun here (its loop edges); its frames are made as a reader asks for
+  // them (MakeUpsampledPart), so a short song filters only what it plays of a long voice.
+  void Prepare(std::uint32_t frequency, std::uint32_t outputRate, bool asRead = false);
+
+  // Makes the frames first .. last - 1 of the upsampled copy (clamped to it) where not made yet,
+  // in the same steps as the whole copy, so each frame is the same to the bit. Only for levels
+  // prepared asRead, on the thread that also mixes them.
+  void MakeUpsampledPart(std::int64_t first, std::int64_t last);
+  // Whether the upsampled copy is made whole (else, once HasUpsampled(), part by part as read).
+  bool HasWholeUpsampled() const { return m_upsampledMade.load(std::memory_order_acquire); }
 
   // Whether these levels were made from exactly these bytes in this sample format.
   bool Holds(std::span<const std::uint8_t> bytes, SampleFormat format) const;
@@ -51,7 +62,9 @@ class VoiceLevels {
   // Levels 0 .. LevelCount() - 1 are made (any thread); the upsampled copy besides, once
   // HasUpsampled().
   int LevelCount() const { return m_madeLevels.load(std::memory_order_acquire); }
-  bool HasUpsampled() const { return m_upsampledMade.load(std::memory_order_acquire); }
+  bool HasUpsampled() const {
+    return HasWholeUpsampled() || m_upsampledBegun.load(std::memory_order_acquire);
+  }
   // Frames of level 0: the voice's length in sample frames.
   std::uint64_t Frames() const { return m_levels.front().frames; }
   std::uint64_t Frames(int level) const { return At(level).frames; }
@@ -118,6 +131,8 @@ class VoiceLevels {
 
   void MakeDecimatedLevel(int level);
   void MakeUpsampled();
+  // Step `part` of the upsampled copy: the input frames part x kChunk on, doubled.
+  void MakeUpsampledStep(std::size_t part);
 
   SampleFormat m_format;
   // The bytes the levels were made from, so that sharing them is a plain comparison.
@@ -132,4 +147,9 @@ class VoiceLevels {
   std::array<Level, kMaxLevels> m_tiled;  // by level; empty where a level loops whole
   std::atomic<int> m_madeLevels{0};
   std::atomic<bool> m_upsampledMade{false};
+  // The upsampled copy's loop edges are made, its steps as marked below (copies made as read).
+  std::atomic<bool> m_upsampledBegun{false};
+  std::unique_ptr<bool[]> m_upsampledSteps;  // by step, under m_making
+  std::size_t m_upsampledStepCount = 0;
+  std::size_t m_upsampledStepsMade = 0;  // under m_making
 };

@@ -7,16 +7,24 @@
 namespace {
 
 // Only a first sieve, eight bytes a step: the bytes themselves are compared before anything is
-// shared.
+// shared. Four words at a time, each into a hash of its own: one chain of multiplies would wait
+// on itself, and every voice loaded is hashed whole.
 std::uint64_t Hash(std::span<const std::uint8_t> bytes) {
   constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
-  std::uint64_t hash = bytes.size();
-  std::size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) {
+  const auto step = [](std::uint64_t hash, const std::uint8_t* at) {
     std::uint64_t word;
-    std::memcpy(&word, bytes.data() + i, sizeof word);
-    hash = std::rotl((hash ^ word) * kMultiplier, 31);
+    std::memcpy(&word, at, sizeof word);
+    return std::rotl((hash ^ word) * kMultiplier, 31);
+  };
+  std::uint64_t lanes[4] = {bytes.size(), 1, 2, 3};
+  std::size_t i = 0;
+  for (; i + 32 <= bytes.size(); i += 32) {
+    for (int lane = 0; lane < 4; ++lane)
+      lanes[lane] = step(lanes[lane], bytes.data() + i + 8 * lane);
   }
+  std::uint64_t hash = lanes[0];
+  for (int lane = 1; lane < 4; ++lane) hash = std::rotl((hash ^ lanes[lane]) * kMultiplier, 31);
+  for (; i + 8 <= bytes.size(); i += 8) hash = step(hash, bytes.data() + i);
   for (; i < bytes.size(); ++i) hash = (hash ^ bytes[i]) * kMultiplier;
   return hash;
 }

@@ -358,6 +358,32 @@ bool RenderVoice(const VoiceLevels& voice, PlayCursor& cursor, const VoiceParame
   return AdvanceSilently(cursor, frames0, params, count);
 }
 
+void MakeReads(VoiceLevels& voice, const PlayCursor& cursor, const VoiceParameters& params,
+               std::size_t outFrames) {
+  const std::uint32_t outRate = params.outputRate;
+  if (params.frequency > outRate || (params.frequency == outRate && cursor.fraction == 0)) return;
+  if (!voice.HasUpsampled() || voice.HasWholeUpsampled()) return;
+  // The positions RenderVoice takes, doubled, and the kernel's reach either side of them.
+  const std::uint64_t position =
+      (cursor.frame << 32) + (std::uint64_t{cursor.fraction} << 32) / outRate;
+  const std::uint64_t step = (std::uint64_t{params.frequency} << 32) / outRate;
+  const std::uint64_t last = position + step * outFrames;
+  constexpr std::int64_t kReach = SincKernels::kMaxTaps;
+  const std::int64_t low = 2 * static_cast<std::int64_t>(position >> 32) - kReach;
+  const std::int64_t high = 2 * static_cast<std::int64_t>(last >> 32) + 2 + kReach;
+  const auto size = static_cast<std::int64_t>(2 * voice.Frames());
+  if (!params.looping) {
+    voice.MakeUpsampledPart(low, high);
+  } else if (high - low >= size) {
+    voice.MakeUpsampledPart(0, size);
+  } else {
+    // Around the loop: what lies past either end is read from the start or the end again.
+    voice.MakeUpsampledPart(low, high);
+    if (high > size) voice.MakeUpsampledPart(0, high - size);
+    if (low < 0) voice.MakeUpsampledPart(size + low, size);
+  }
+}
+
 bool AdvanceEnd(PlayCursor& cursor, std::uint64_t frames, bool looping) {
   if (cursor.frame < frames) return true;
   if (!looping) return false;

@@ -60,6 +60,11 @@ struct MixBuses {
 bool RenderVoice(const VoiceLevels& voice, PlayCursor& cursor, const VoiceParameters& params,
                  MixBuses& buses);
 
+// Makes what RenderVoice over outFrames output frames would read of a voice whose upsampled
+// copy is made as read (nothing for one made whole, or read from another level).
+void MakeReads(VoiceLevels& voice, const PlayCursor& cursor, const VoiceParameters& params,
+               std::size_t outFrames);
+
 // Moves the cursor as RenderVoice would without adding anything (a voice never given samples).
 bool AdvanceSilently(PlayCursor& cursor, std::uint64_t frames, const VoiceParameters& params,
                      std::size_t outFrames);

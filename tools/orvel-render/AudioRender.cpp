@@ -52,8 +52,9 @@ int RenderAudio(const RenderOptions& options, const std::string& song, std::FILE
                  problem->c_str());
     return 1;
   }
-  // The engine lives as long as the process, as the program's does.
-  static RenderEngine engine;
+  // The engine lives as long as the process, as the program's does, and is never taken apart:
+  // at exit the system takes back its voices' memory at once, faster than releasing each.
+  static RenderEngine& engine = *new RenderEngine;
   SongRenderRequest request;
   request.channels = options.channels;
   request.rate = options.rate;

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/dsound/OfflineDevice.h"
@@ -58,10 +59,19 @@ BENCHMARK(BM_RenderDemoSongToWav)
 
 // Starting orvel-render: arg 0 `--help` (the process and its libraries alone), arg 1 a song of
 // one note rendered to a WAV file (the device, the voices, what the note reads of them, the
-// file). The target: the second at most twice the first.
+// file). The target: the second at most twice the first. The file is flushed to its disk before
+// the renderer ends, which can take from a tenth of a millisecond to tens of them on a busy
+// disk; arg 2 writes the same to /dev/shm (memory), which shows the rest without that swing.
 void BM_RenderStartUp(benchmark::State& state) {
-  const bool oneNote = state.range(0) == 1;
-  const std::filesystem::path dir = std::filesystem::temp_directory_path();
+  const bool oneNote = state.range(0) >= 1;
+  const std::filesystem::path shm = "/dev/shm";
+  std::error_code missing;
+  if (state.range(0) == 2 && !std::filesystem::is_directory(shm, missing)) {
+    state.SkipWithError("no /dev/shm here");
+    return;
+  }
+  const std::filesystem::path dir =
+      state.range(0) == 2 ? shm : std::filesystem::temp_directory_path();
   const std::string tag = std::to_string(::getpid());
   const std::filesystem::path song = dir / ("orvel-render-bench-" + tag + ".mml");
   const std::filesystem::path out = dir / ("orvel-render-bench-" + tag + ".wav");
@@ -78,11 +88,14 @@ void BM_RenderStartUp(benchmark::State& state) {
   }
   std::filesystem::remove(song);
   std::filesystem::remove(out);
-  state.SetLabel(oneNote ? "one note to WAV" : "--help");
+  state.SetLabel(!oneNote              ? "--help"
+                 : state.range(0) == 2 ? "one note to WAV in memory"
+                                       : "one note to WAV");
 }
 BENCHMARK(BM_RenderStartUp)
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(100);
