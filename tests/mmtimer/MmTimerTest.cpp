@@ -26,6 +26,7 @@ struct Recorder {
   bool argumentsAsExpected = true;
   UINT expectedId = 0;
   std::vector<Clock::time_point> starts;
+  Clock::time_point sleepEnded;  // of the last call that slept
 
   std::chrono::milliseconds sleepInCall{0};
   int sleepOnCall = 0;  // the call (1-based) that sleeps; 0: every call
@@ -61,6 +62,10 @@ void CALLBACK RecordCall(UINT id, UINT msg, DWORD_PTR user, DWORD_PTR dw1, DWORD
     recorder.inCall = true;
     recorder.changed.notify_all();
     std::this_thread::sleep_for(recorder.sleepInCall);
+    {
+      std::lock_guard lock(recorder.mutex);
+      recorder.sleepEnded = Clock::now();
+    }
     recorder.finishedSleep = true;
   }
   if (recorder.killSelf) {
@@ -257,7 +262,8 @@ TEST(MmTimerSchedule, AfterAnOverrunCatchesUpOnceInsteadOfBunching) {
   ASSERT_EQ(timeKillEvent(id), TIMERR_NOERROR);
 
   std::lock_guard lock(recorder.mutex);
-  const auto overrunEnd = recorder.starts[0] + recorder.sleepInCall;
+  // When the long call really returned: a loaded machine oversleeps.
+  const auto overrunEnd = recorder.sleepEnded;
   int soonAfter = 0;
   for (std::size_t i = 1; i < recorder.starts.size(); ++i)
     if (recorder.starts[i] < overrunEnd + 8ms) ++soonAfter;
