@@ -154,6 +154,7 @@ void PlayingNotesView::Show(std::vector<Note> notes) {
   m_notes = std::move(notes);
   if (spansChanged) ShowSpans();
   if (keysChanged) PaintKeyboard();
+  if (spansChanged) emit NotesMoved();
 }
 
 void PlayingNotesView::ShowSpans() {

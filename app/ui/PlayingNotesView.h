@@ -63,6 +63,8 @@ class PlayingNotesView : public QObject {
   // A refresh found another tempo (it changes only where a note can change, so what shows it
   // needs no timer for it).
   void TempoChanged();
+  // The highlighted notes have moved to other places in the editor (or gone).
+  void NotesMoved();
 
  public:
   // What a muted channel's marks are drawn in.
