@@ -124,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WakeCase{"a selection in a loop", "CDEFGAB", "EF", 400, 20}),
     [](const ::testing::TestParamInfo<WakeCase>& info) {
       std::string name;
-      for (const char ch : std::string(info.param.label)) name += std::isalnum(ch) ? ch : '_';
+      for (const char ch : std::string(info.param.label))
+        name += std::isalnum(static_cast<unsigned char>(ch)) != 0 ? ch : '_';
       return name;
     });
 
