@@ -2,6 +2,7 @@
 // The main dialog's state and logic without a window: the playback clock, the settings and song
 // files and the reference text. The window holds it; tests and orvel-render use it alone.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -91,8 +92,17 @@ class DialogCore {
     std::int32_t tempo = 100;
     // Where each driven channel's last note read begins, in the song's bytes (-1: none yet).
     std::array<std::int32_t, CMmlSequencer::kChannelCount> noteOffsets{};
+    // When the timer's last call was made, and calls from it until a looped selection starts
+    // over (-1: none loops).
+    std::chrono::steady_clock::time_point lastCall;
+    std::int64_t callsUntilWrap = -1;
   };
   PlaybackPosition ReadPlaybackPosition();
+  // For a window that wakes only when what it shows can change; the caller holds the state lock.
+  // Timer calls from now until a selection played in a loop starts over (kNoChangeDue when none
+  // loops), and when the timer's last call was made.
+  std::int64_t CallsUntilLoopWrap() const;
+  std::chrono::steady_clock::time_point LastCallTime() const { return m_lastCallTime; }
   // Playback stops and m_song is emptied.
   void Clear(ControlTexts texts);
   // The first steps of closing: the texts taken, playback stopped.
@@ -193,6 +203,9 @@ class DialogCore {
   RegionLoop m_regionLoop;          // guarded by the state lock
   SongTimeline m_timeline;          // UI thread only
   std::int64_t m_positionCall = 0;  // guarded by the state lock
+  // When the timer's last call ran (playing or not, so its phase is known at Play); guarded by
+  // the state lock.
+  std::chrono::steady_clock::time_point m_lastCallTime = std::chrono::steady_clock::now();
   // Written on the UI thread under the state lock; read by the timer call under it, and by the
   // UI thread (their only writer) without it.
   std::uint32_t m_muted = 0;

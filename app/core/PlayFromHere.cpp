@@ -1,9 +1,11 @@
 // Playing from a place in the song, a selection in a loop, and mute and solo: all of it changes
 // only which state the clock starts from and which starts reach the sound manager, so Play from
 // the beginning, the trace and the files stay as they are.
+#include <algorithm>
 #include <mutex>
 
 #include "app/core/DialogCore.h"
+#include "app/core/RefreshTiming.h"
 
 namespace {
 
@@ -22,6 +24,7 @@ struct MutedSound {
 }  // namespace
 
 void DialogCore::RunTimerCall() {
+  m_lastCallTime = std::chrono::steady_clock::now();
   if (m_sequencer.m_playing.load(std::memory_order_relaxed)) {
     ++m_positionCall;
     // The tick at which the channel would leave the selection is replaced by the stretch's first.
@@ -121,12 +124,20 @@ void DialogCore::MeasureTimeline(const ByteString& song) {
       MeasureSongTimeline(song.constData(), m_sequencer.m_channelCount, kPlayRegionCallLimit);
 }
 
+std::int64_t DialogCore::CallsUntilLoopWrap() const {
+  // The call that takes the pass past its length starts the next one.
+  if (!m_regionLoop.active) return kNoChangeDue;
+  return std::max<std::int64_t>(m_regionLoop.passCalls - m_regionLoop.callsInPass + 1, 1);
+}
+
 DialogCore::PlaybackPosition DialogCore::ReadPlaybackPosition() {
   PlaybackPosition position;
   const std::lock_guard guard(StateLock());
   position.playing = m_sequencer.m_playing.load(std::memory_order_relaxed);
   position.positionCall = m_positionCall;
   position.tempo = m_sequencer.m_tempo;
+  position.lastCall = m_lastCallTime;
+  position.callsUntilWrap = CallsUntilLoopWrap();
   const char* song = m_song.constData();
   for (std::size_t c = 0; c < position.noteOffsets.size(); ++c) {
     const MmlChannel& channel = m_sequencer.m_channels[c];

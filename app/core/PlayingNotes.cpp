@@ -5,6 +5,7 @@
 
 #include "app/core/DialogCore.h"
 #include "app/core/KeyboardStrip.h"
+#include "app/core/RefreshTiming.h"
 #include "sequencer/TextCursor.h"
 
 PlayingNotesNow ReadPlayingNotes(DialogCore& core, std::int32_t stripBase) {
@@ -26,6 +27,9 @@ PlayingNotesNow ReadPlayingNotes(DialogCore& core, std::int32_t stripBase) {
     now.playing =
         sequencer.m_playing.load(std::memory_order_relaxed) && !sequencer.AllDrivenChannelsEnded();
     driven = sequencer.DrivenChannelCount();
+    now.callsUntilChange = CallsUntilNotesCanChange(sequencer, core.CallsUntilLoopWrap());
+    now.lastCall = core.LastCallTime();
+    now.tempo = sequencer.m_tempo;
     for (int c = 0; c < driven; ++c) {
       const MmlChannel& channel = sequencer.m_channels[static_cast<std::size_t>(c)];
       ChannelState& state = states[static_cast<std::size_t>(c)];

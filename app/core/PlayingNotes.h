@@ -2,6 +2,7 @@
 // The notes a song is playing now, for both windows to show: each driven channel's current note
 // command (its bytes in the song), the keyboard strip's key it lights and whether it is muted.
 // Reading holds the state lock only to copy a few numbers per channel.
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -23,6 +24,11 @@ struct PlayingNotesNow {
   // False once the song has stopped or every channel has ended: nothing more to show.
   bool playing = false;
   std::vector<PlayingNote> notes;
+  // Read with the notes: timer calls after the last one (made at lastCall) until they can next
+  // change (kNoChangeDue: not playing), and the tempo now, which changes only at such a call.
+  std::int64_t callsUntilChange = -1;
+  std::chrono::steady_clock::time_point lastCall;
+  std::int32_t tempo = 100;
 };
 
 PlayingNotesNow ReadPlayingNotes(DialogCore& core, std::int32_t stripBase);

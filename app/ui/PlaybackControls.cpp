@@ -43,8 +43,8 @@ PlaybackControls::PlaybackControls(COrvel_mfcDlg& dialog, QPlainTextEdit& editor
     auto* solo = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | DigitKey(channel)), &dialog);
     connect(solo, &QShortcut::activated, this, [this, channel] { ToggleSolo(channel); });
   }
-  m_followTimer.setInterval(kFollowMs);
-  connect(&m_followTimer, &QTimer::timeout, this, &PlaybackControls::Follow);
+  connect(&m_notes, &PlayingNotesView::NotesMoved, this, &PlaybackControls::Follow);
+  connect(&m_editor, &QPlainTextEdit::cursorPositionChanged, this, &PlaybackControls::Follow);
 }
 
 std::int32_t PlaybackControls::ByteOffsetOf(const std::vector<int>& positions, int position) {
@@ -127,11 +127,7 @@ void PlaybackControls::SetFollowing(bool on) {
   // Set from the kept config too, so the menu's tick shows it.
   if (m_followAction != nullptr && m_followAction->isChecked() != on)
     m_followAction->setChecked(on);
-  if (on) {
-    m_followTimer.start();
-  } else {
-    m_followTimer.stop();
-  }
+  Follow();  // turned on while playing: at once, not at the next note
 }
 
 std::vector<int>& PlaybackControls::PositionsOfSong() {

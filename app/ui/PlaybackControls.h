@@ -4,7 +4,6 @@
 // toggle, and the editor kept on the playing note. What each does is the core's; this only finds
 // the editor's place in the song's bytes and routes.
 #include <QObject>
-#include <QTimer>
 
 #include <cstdint>
 #include <vector>
@@ -20,8 +19,6 @@ class PlaybackControls : public QObject {
   Q_OBJECT
 
  public:
-  static constexpr int kFollowMs = 100;
-
   PlaybackControls(COrvel_mfcDlg& dialog, QPlainTextEdit& editor, PlayingNotesView& notes);
 
   // F6: from the start of the cursor's line. F7: from the cursor, or the selection in a loop.
@@ -36,10 +33,12 @@ class PlaybackControls : public QObject {
   QMenu* ChannelMenu() const { return m_channelMenu; }
 
   // 追従: while playing, the editor scrolls to keep the note of the cursor's channel (channel 1
-  // when the cursor is in none) in view. Off until turned on.
+  // when the cursor is in none) in view. Off until turned on. Looked at when the highlighted
+  // notes change (the only time the followed note moves) and when the cursor moves, so it adds
+  // no wake-ups of its own.
   bool Following() const { return m_following; }
   void SetFollowing(bool on);
-  // One follow step, as its timer makes it.
+  // One follow step.
   void Follow();
 
   // The byte offset in bytes (whose editor positions are positions, as DocumentPositionsOfBytes
@@ -56,7 +55,6 @@ class PlaybackControls : public QObject {
   PlayingNotesView& m_notes;
   QMenu* m_channelMenu = nullptr;
   QAction* m_followAction = nullptr;
-  QTimer m_followTimer;
   bool m_following = false;
   // Editor positions of the core's song bytes, rebuilt when those bytes change.
   std::vector<int> m_positions;

@@ -13,6 +13,7 @@
 #include "app/core/DialogCore.h"
 #include "app/core/KeyboardStrip.h"
 #include "app/core/PlayingNotes.h"
+#include "app/core/RefreshTiming.h"
 #include "app/ui/EditorSelections.h"
 #include "app/ui/TextExchange.h"
 #include "sequencer/SongTimeline.h"
@@ -26,11 +27,11 @@ PlayingNotesView::PlayingNotesView(DialogCore& core, QPlainTextEdit& editor,
       m_keyboard(keyboard),
       m_strip(keyboard.pixmap()),
       m_stripBase(kStripDefaultBase) {
-  m_timer.setInterval(kRefreshMs);
-  connect(&m_timer, &QTimer::timeout, this, [this] {
-    Refresh();
-    if (m_timer.isActive()) emit Refreshed();
-  });
+  // Precise: a coarse timer may come late by a twentieth of its wait, which for a long note is
+  // more than the clock's period.
+  m_timer.setSingleShot(true);
+  m_timer.setTimerType(Qt::PreciseTimer);
+  connect(&m_timer, &QTimer::timeout, this, &PlayingNotesView::Refresh);
   // The strip's bitmap covers the whole label (an image static is sized to its image) and has no
   // transparency, so the dialog's background beneath it need not be painted at every new mark.
   if (!m_strip.isNull() && !m_strip.hasAlphaChannel()) {
@@ -76,12 +77,16 @@ void PlayingNotesView::Started() {
   const SongTimeline& timeline = m_core.Timeline();
   m_stripBase = StripBaseNote(timeline.sounded, timeline.lowestNote, timeline.highestNote);
   m_edited = false;
+  m_running = false;
+  m_tempo = 0;
   Refresh();
-  m_timer.start();
+  m_running = true;
+  m_timer.start(m_nextWait);
   emit PlayingChanged(true);
 }
 
 void PlayingNotesView::Stopped() {
+  m_running = false;
   m_timer.stop();
   Show({});
   emit PlayingChanged(false);
@@ -106,11 +111,21 @@ void PlayingNotesView::Refresh() {
       }
       notes.push_back(note);
     }
-  } else if (m_timer.isActive()) {
-    m_timer.stop();  // the song has ended or stopped: nothing more to follow
-    emit PlayingChanged(false);
+    m_nextWait = WaitForCall(now.callsUntilChange, now.lastCall, std::chrono::steady_clock::now());
+    if (m_running) m_timer.start(m_nextWait);
+  } else {
+    m_nextWait = kShortestWake;
+    if (m_running) {
+      m_running = false;
+      m_timer.stop();  // the song has ended or stopped: nothing more to follow
+      emit PlayingChanged(false);
+    }
   }
   if (notes != m_notes) Show(notes);
+  if (now.playing && now.tempo != m_tempo) {
+    m_tempo = now.tempo;
+    emit TempoChanged();
+  }
 }
 
 namespace {
@@ -139,6 +154,7 @@ void PlayingNotesView::Show(std::vector<Note> notes) {
   m_notes = std::move(notes);
   if (spansChanged) ShowSpans();
   if (keysChanged) PaintKeyboard();
+  if (spansChanged) emit NotesMoved();
 }
 
 void PlayingNotesView::ShowSpans() {

@@ -1,13 +1,16 @@
 #pragma once
 // The notes a song is playing, shown while it plays: each driven channel's current note command
 // highlighted in the editor and its pitch marked on the keyboard strip, one colour per channel.
-// Refreshed by a UI-thread timer at about the display's pace; a refresh holds the state lock
-// only to copy a few numbers per channel.
+// Refreshed by a UI-thread timer set, at each refresh, for the timer call at which a note can
+// next change (the core works it out from the clock), so the window thread sleeps through a
+// note however long it lasts; a refresh holds the state lock only to copy a few numbers per
+// channel.
 #include <QObject>
 #include <QPixmap>
 #include <QTimer>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -22,7 +25,6 @@ class PlayingNotesView : public QObject {
   Q_OBJECT
 
  public:
-  static constexpr int kRefreshMs = 33;
   // Keys of the strip: semitones up from its first A, two octaves less the last G#.
   static constexpr int kKeyCount = 23;
 
@@ -50,16 +52,19 @@ class PlayingNotesView : public QObject {
   bool EditorHighlightShown() const { return !m_edited && !m_notes.empty(); }
   // The channels marked on each key, in channel order.
   std::vector<int> ChannelsOnKey(int key) const;
-  bool RefreshRunning() const { return m_timer.isActive(); }
+  // True from Play until the song stops or ends: the view wakes by itself when a note can change.
+  bool RefreshRunning() const { return m_running; }
 
   static QColor ChannelColour(int channel);
 
  signals:
   // A song has started (true), or the view found it stopped or ended (false).
   void PlayingChanged(bool playing);
-  // The refresh timer has fired and the refresh is done: what else follows the song at a slower
-  // pace rides on it instead of waking the window thread with a timer of its own.
-  void Refreshed();
+  // A refresh found another tempo (it changes only where a note can change, so what shows it
+  // needs no timer for it).
+  void TempoChanged();
+  // The highlighted notes have moved to other places in the editor (or gone).
+  void NotesMoved();
 
  public:
   // What a muted channel's marks are drawn in.
@@ -83,11 +88,14 @@ class PlayingNotesView : public QObject {
   EditorSelections& m_selections;
   QLabel& m_keyboard;
   QPixmap m_strip;  // the bitmap as the template shows it
-  QTimer m_timer;
+  QTimer m_timer;   // single-shot, set anew at each refresh while playing
+  std::chrono::milliseconds m_nextWait{1};
   std::vector<int> m_positions;  // editor position of each byte of the song that plays
   std::vector<Note> m_notes;
   std::vector<Note> m_refreshed;  // what the last refresh found
   int32_t m_stripBase;
   bool m_edited = false;  // the editor's text has changed since Play
   bool m_editorShown = false;
+  bool m_running = false;
+  int32_t m_tempo = 0;
 };

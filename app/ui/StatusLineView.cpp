@@ -5,6 +5,7 @@
 #include <QTextBlock>
 
 #include "app/core/DialogCore.h"
+#include "app/core/RefreshTiming.h"
 #include "app/core/StatusText.h"
 #include "app/ui/PlayingNotesView.h"
 #include "app/ui/TextExchange.h"
@@ -12,26 +13,14 @@
 StatusLineView::StatusLineView(DialogCore& core, QPlainTextEdit& editor, PlayingNotesView& notes,
                                QLabel& label)
     : QObject(&label), m_core(core), m_editor(editor), m_label(label) {
-  m_timer.setInterval(kRefreshMs);
+  // Precise, so the second turns over on the line when it does in the song.
+  m_timer.setSingleShot(true);
+  m_timer.setTimerType(Qt::PreciseTimer);
   connect(&m_timer, &QTimer::timeout, this, &StatusLineView::Refresh);
   connect(&m_editor, &QPlainTextEdit::cursorPositionChanged, this, &StatusLineView::Refresh);
-  // The view stops when nothing more shows; the time goes on to the song's end all the same, so
-  // the refresh decides for itself when to stop.
-  connect(&notes, &PlayingNotesView::PlayingChanged, this, [this](bool playing) {
-    m_riding = playing;
-    m_notesRefreshes = 0;
-    if (playing) {
-      m_timer.stop();
-    } else {
-      m_timer.start();  // the refresh stops it again when the song has stopped or ended
-    }
-    Refresh();
-  });
-  connect(&notes, &PlayingNotesView::Refreshed, this, [this] {
-    if (!m_riding || ++m_notesRefreshes < kNotesRefreshesPerRefresh) return;
-    m_notesRefreshes = 0;
-    Refresh();
-  });
+  // Play and Stop; the notes' end is not the time's, which the refresh follows to the song's end.
+  connect(&notes, &PlayingNotesView::PlayingChanged, this, &StatusLineView::Refresh);
+  connect(&notes, &PlayingNotesView::TempoChanged, this, &StatusLineView::Refresh);
   Refresh();
 }
 
@@ -39,9 +28,15 @@ void StatusLineView::Refresh() {
   const DialogCore::PlaybackPosition position = m_core.ReadPlaybackPosition();
   const SongTimeline& timeline = m_core.Timeline();
   // Stopped, or past the end of a song that ends: only the cursor moves the line now.
-  if (!position.playing ||
-      (timeline.endCall >= 0 && !timeline.cutAtLimit && position.positionCall >= timeline.endCall))
+  const std::int64_t calls =
+      position.playing
+          ? CallsUntilPlayTimeChanges(position.positionCall, timeline, position.callsUntilWrap)
+          : kNoChangeDue;
+  if (calls == kNoChangeDue) {
     m_timer.stop();
+  } else {
+    m_timer.start(WaitForCall(calls, position.lastCall, std::chrono::steady_clock::now()));
+  }
   const QTextCursor cursor = m_editor.textCursor();
   StatusFields fields;
   fields.playing = position.playing;

@@ -46,6 +46,12 @@ class PlaybackKeys : public uitest::ShownDialog {
   }
 };
 
+// True once the label shows text, the window's own timers running meanwhile (a bound far above
+// any wait the window sets, so a slow machine does not fail it).
+bool ShowsSoon(const QLabel& label, const QString& text) {
+  return QTest::qWaitFor([&] { return label.text() == text; }, 5000);
+}
+
 TEST_F(PlaybackKeys, F7SoundsTheNoteAtTheCursorAtTheFirstTimerCall) {
   Type(QStringLiteral("CDE:G"), 0, 2);
   Key(Qt::Key_F7);
@@ -148,27 +154,41 @@ TEST_F(PlaybackKeys, TheStatusLineShowsTimeLengthTempoAndPlace) {
   EXPECT_FALSE(status.RefreshRunning());
 }
 
-TEST_F(PlaybackKeys, TheStatusLineMovesOnWithEveryFewRefreshesOfThePlayingNotes) {
+// The line wakes by itself: the tempo as soon as the first tick has read it, the time when
+// another second has been played (the clock's calls are made by hand, quickly; the line's own
+// timer then comes when that call was due), no more once the song has reached its end, and it
+// stands still when stopped.
+TEST_F(PlaybackKeys, TheStatusLineMovesOnByItselfWhilePlayingAndStandsStillStopped) {
   QLabel label;
   StatusLineView status(dialog.Core(), Editor(), dialog.PlayingNotes(), label);
-  Type(QStringLiteral("T120\nC1"), 1, 1);
+  Type(QStringLiteral("T120\nC4"), 1, 1);
   Press(1002);
-  const QString started = label.text();
-  EXPECT_EQ(started, QStringLiteral("0:00 / 0:01   テンポ 100   2:2"));
-  for (int i = 0; i < 63; ++i) timer.Fire();
-  // Riding on the notes' refreshes, the line moves only at every few of them.
-  for (int i = 1; i < StatusLineView::kNotesRefreshesPerRefresh; ++i) {
-    emit dialog.PlayingNotes().Refreshed();
-    EXPECT_EQ(label.text(), started) << i;
-  }
-  emit dialog.PlayingNotes().Refreshed();
-  EXPECT_EQ(label.text(), QStringLiteral("0:01 / 0:01   テンポ 120   2:2"));
-  // Stopped, the notes' refreshes move it no more.
+  EXPECT_EQ(label.text(), QStringLiteral("0:00 / 0:00   テンポ 100   2:2"));
+  // Shorter than a second, its time never turns over: the tempo comes with the notes.
+  EXPECT_FALSE(status.RefreshRunning());
+  for (int i = 0; i < 3; ++i) timer.Fire();  // the first tick reads T120
+  EXPECT_TRUE(ShowsSoon(label, QStringLiteral("0:00 / 0:00   テンポ 120   2:2")));
   Press(1005);
   EXPECT_FALSE(status.RefreshRunning());
-  for (int i = 0; i < 2 * StatusLineView::kNotesRefreshesPerRefresh; ++i)
-    emit dialog.PlayingNotes().Refreshed();
   EXPECT_EQ(label.text(), QStringLiteral("2:2"));
+
+  // A whole note at tempo 100: 144 calls. Its tempo is shown from Play on, so only the line's
+  // own timer can show the second turn over.
+  Type(QStringLiteral("C1"), 0, 1);
+  Press(1002);
+  EXPECT_EQ(label.text(), QStringLiteral("0:00 / 0:02   テンポ 100   1:2"));
+  for (int i = 0; i < 63; ++i) timer.Fire();
+  EXPECT_TRUE(ShowsSoon(label, QStringLiteral("0:01 / 0:02   テンポ 100   1:2")));
+  // Past its end the time stays at the song's length: the line needs no more waking.
+  for (int i = 0; i < 100; ++i) timer.Fire();
+  status.Refresh();
+  EXPECT_FALSE(status.RefreshRunning());
+  EXPECT_TRUE(dialog.Core().Sequencer().m_playing);
+  Press(1005);
+  EXPECT_EQ(label.text(), QStringLiteral("1:2"));
+  for (int i = 0; i < 70; ++i) timer.Fire();
+  QTest::qWait(50);
+  EXPECT_EQ(label.text(), QStringLiteral("1:2"));
 }
 
 TEST_F(PlaybackKeys, TheStatusLineShowsAnEndlessSongsLoop) {

@@ -38,7 +38,8 @@ class PlayingDialog : public uitest::ShownDialog {
   }
 
   // The editor's highlighted spans: extra selections that set a background.
-  std::vector<std::pair<int, int>> Highlighted() {
+  using Spans = std::vector<std::pair<int, int>>;
+  Spans Highlighted() {
     std::vector<std::pair<int, int>> spans;
     for (const QTextEdit::ExtraSelection& s : Editor().extraSelections()) {
       if (s.format.hasProperty(QTextFormat::BackgroundBrush)) {
@@ -114,6 +115,25 @@ TEST_F(PlayingDialog, AChordAcrossOctavesLightsItsKeysInPitchOrder) {
   for (int channel = 0; channel < 4; ++channel) {
     EXPECT_TRUE(KeyShowsColour(strip, keys[static_cast<std::size_t>(channel)], channel));
   }
+}
+
+// Nothing refreshes by hand here: the view's own timer, set for the call at which a note can
+// change, shows the next note once that call has been made (the calls are made at once, so the
+// timer comes when they were due), and stops once the song has ended.
+TEST_F(PlayingDialog, TheViewWakesByItselfForTheNextNoteAndStopsAtTheEnd) {
+  PlayText(QStringLiteral("C8D8"));
+  for (int call = 0; call < 3; ++call) timer.Fire();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Highlighted() == Spans{{0, 2}}; }, 5000));
+  // C8 is 6 ticks: D is read at the seventh tick, call 21.
+  for (int call = 3; call < 20; ++call) timer.Fire();
+  QTest::qWait(30);
+  EXPECT_EQ(Highlighted(), (Spans{{0, 2}}));
+  timer.Fire();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Highlighted() == Spans{{2, 4}}; }, 5000));
+  EXPECT_TRUE(View().RefreshRunning());
+  for (int call = 21; call < 60; ++call) timer.Fire();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !View().RefreshRunning(); }, 5000));
+  EXPECT_TRUE(Highlighted().empty());
 }
 
 TEST_F(PlayingDialog, RestsAndEndedChannelsShowNothing) {
