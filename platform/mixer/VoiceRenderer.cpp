@@ -128,6 +128,8 @@ template <int Taps, int Channels, bool Looping>
       if (position + 7 * b.step >= end) break;
     }
     Float8 partial[2][8];
+    // Unrolled, so that the eight partial sums stay in registers rather than on the stack.
+#pragma GCC unroll 8
     for (int k = 0; k < 8; ++k) {
       if constexpr (Looping) {
         if (position >= end) position %= end;
