@@ -700,14 +700,22 @@ void COrvel_mfcDlg::RefreshPlayingNotes() {
   invalidateChanged(m_playingNotes, previous);
 }
 
-COrvel_mfcDlg::EditorPlace COrvel_mfcDlg::EditorPlaceOf(HWND editor) {
+COrvel_mfcDlg::EditorPlace COrvel_mfcDlg::EditorPlaceOf(HWND editor) const {
   EditorPlace place;
-  HDC dc = GetDC(editor);
-  const HGDIOBJ oldFont =
-      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(editor, WM_GETFONT, 0, 0)));
-  GetTextMetricsW(dc, &place.metrics);
-  SelectObject(dc, oldFont);
-  ReleaseDC(editor, dc);
+  // The font's measures once per font: a device context of the editor for them at every note
+  // is a round trip to the display's driver (and, under Wine, to the wine server).
+  const auto font = reinterpret_cast<HFONT>(SendMessageW(editor, WM_GETFONT, 0, 0));
+  if (!m_editorMetrics || m_editorMetricsFont != font) {
+    HDC dc = GetDC(editor);
+    const HGDIOBJ oldFont = SelectObject(dc, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, oldFont);
+    ReleaseDC(editor, dc);
+    m_editorMetrics = metrics;
+    m_editorMetricsFont = font;
+  }
+  place.metrics = *m_editorMetrics;
   GetClientRect(editor, &place.client);
   return place;
 }

@@ -121,7 +121,7 @@ class COrvel_mfcDlg : private DocumentWindow, private DialogWindow {
     TEXTMETRICW metrics{};
     RECT client{};
   };
-  static EditorPlace EditorPlaceOf(HWND editor);
+  EditorPlace EditorPlaceOf(HWND editor) const;
   std::optional<RECT> EditorNoteBar(HWND editor, const EditorPlace& place,
                                     const PlayingNote& note) const;
   static LRESULT ShowingControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam,
@@ -181,6 +181,9 @@ class COrvel_mfcDlg : private DocumentWindow, private DialogWindow {
   std::wstring m_statusShown;
   HWND m_strip = nullptr;  // the keyboard strip's bitmap
   std::vector<PlayingNote> m_playingNotes;
+  // The editor's font measures, and the font they are of.
+  mutable std::optional<TEXTMETRICW> m_editorMetrics;
+  mutable HFONT m_editorMetricsFont = nullptr;
   std::int32_t m_stripBase = kStripDefaultBase;
   bool m_editedSincePlay = false;  // the editor no longer shows the bytes that play
   std::unique_ptr<SongMarks> m_marks;
