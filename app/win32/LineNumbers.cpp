@@ -2,13 +2,13 @@
 
 #include "app/win32/LineNumbers.h"
 
+#include "app/win32/ControlHooks.h"
+
 #include <commctrl.h>
 
 #include <string>
 
 namespace {
-
-constexpr UINT_PTR kLineNumbersSubclass = 2;
 
 struct EditorFont {
   TEXTMETRICW metrics{};
@@ -59,11 +59,11 @@ bool Quiet(UINT message) {
 
 LineNumbers::LineNumbers(HWND editor) : m_editor(editor) {
   m_ownMargin = LOWORD(SendMessageW(editor, EM_GETMARGINS, 0, 0));
-  SetWindowSubclass(editor, EditorProc, kLineNumbersSubclass, reinterpret_cast<DWORD_PTR>(this));
+  control_hooks::Add(editor, EditorProc, this);
 }
 
 LineNumbers::~LineNumbers() {
-  if (IsWindow(m_editor)) RemoveWindowSubclass(m_editor, EditorProc, kLineNumbersSubclass);
+  if (m_editor != nullptr) control_hooks::Remove(m_editor, EditorProc, this);
 }
 
 void LineNumbers::SetShown(bool shown) {
@@ -127,26 +127,24 @@ void LineNumbers::Paint() const {
   ReleaseDC(m_editor, dc);
 }
 
-LRESULT CALLBACK LineNumbers::EditorProc(HWND editor, UINT message, WPARAM wParam, LPARAM lParam,
-                                         UINT_PTR /*id*/, DWORD_PTR self) {
-  auto* numbers = reinterpret_cast<LineNumbers*>(self);
+LRESULT LineNumbers::EditorProc(HWND editor, UINT message, WPARAM wParam, LPARAM lParam, void* self,
+                                const control_hooks::Next& next) {
+  auto* numbers = static_cast<LineNumbers*>(self);
   if (message == WM_NCDESTROY) {
-    RemoveWindowSubclass(editor, EditorProc, kLineNumbersSubclass);
-    numbers->m_editor = nullptr;
-    return DefSubclassProc(editor, message, wParam, lParam);
+    numbers->m_editor = nullptr;  // the hooks' chain goes with the editor
+    return next(message, wParam, lParam);
   }
-  if (!numbers->m_shown) return DefSubclassProc(editor, message, wParam, lParam);
+  if (!numbers->m_shown) return next(message, wParam, lParam);
   if (message == WM_PAINT) {
-    const LRESULT result = DefSubclassProc(editor, message, wParam, lParam);
+    const LRESULT result = next(message, wParam, lParam);
     numbers->Paint();
     return result;
   }
-  if (Quiet(message) || numbers->m_depth > 0)
-    return DefSubclassProc(editor, message, wParam, lParam);
+  if (Quiet(message) || numbers->m_depth > 0) return next(message, wParam, lParam);
   // Scrolling by any means (keys, wheel, bar, selection, typing) moves the numbers with it.
   const LRESULT before = SendMessageW(editor, EM_GETFIRSTVISIBLELINE, 0, 0);
   ++numbers->m_depth;
-  const LRESULT result = DefSubclassProc(editor, message, wParam, lParam);
+  const LRESULT result = next(message, wParam, lParam);
   --numbers->m_depth;
   if (SendMessageW(editor, EM_GETFIRSTVISIBLELINE, 0, 0) != before) numbers->InvalidateMargin();
   return result;

@@ -2,6 +2,7 @@
 // The song editor's line numbers, in its left margin: the edit control's own margin made as wide
 // as the largest number needs, the numbers drawn there over the control's painting. Hidden, the
 // editor gets its margin back.
+#include "app/win32/ControlHooks.h"
 #include "platform/win32/WinTypes.h"
 
 class LineNumbers {
@@ -19,8 +20,8 @@ class LineNumbers {
   int MarginWidth() const { return m_shown ? m_width : 0; }
 
  private:
-  static LRESULT CALLBACK EditorProc(HWND editor, UINT message, WPARAM wParam, LPARAM lParam,
-                                     UINT_PTR id, DWORD_PTR self);
+  static LRESULT EditorProc(HWND editor, UINT message, WPARAM wParam, LPARAM lParam, void* self,
+                            const control_hooks::Next& next);
   void Fit();
   void InvalidateMargin() const;
   void Paint() const;

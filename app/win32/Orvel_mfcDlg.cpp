@@ -14,6 +14,7 @@
 
 #include "app/win32/AboutDlg.h"
 #include "app/win32/CommandKeys.h"
+#include "app/win32/ControlHooks.h"
 #include "app/win32/ControlText.h"
 #include "app/win32/EditControl.h"
 #include "app/win32/ExportDialog.h"
@@ -627,8 +628,6 @@ DWORD CharacterOfByte(std::string_view bytes, std::int32_t offset) {
   return place;
 }
 
-constexpr UINT_PTR kShowingSubclass = 1;
-
 }  // namespace
 
 void COrvel_mfcDlg::SubclassShowingControls() {
@@ -640,24 +639,21 @@ void COrvel_mfcDlg::SubclassShowingControls() {
       if (lstrcmpiW(className, L"Static") == 0) m_strip = child;
     }
   }
-  if (m_strip != nullptr)
-    SetWindowSubclass(m_strip, ShowingControlProc, kShowingSubclass,
-                      reinterpret_cast<DWORD_PTR>(this));
-  SetWindowSubclass(GetDlgItem(m_hWnd, res::IDC_SONG), ShowingControlProc, kShowingSubclass,
-                    reinterpret_cast<DWORD_PTR>(this));
+  if (m_strip != nullptr) control_hooks::Add(m_strip, ShowingControlProc, this);
+  control_hooks::Add(GetDlgItem(m_hWnd, res::IDC_SONG), ShowingControlProc, this);
 }
 
-LRESULT CALLBACK COrvel_mfcDlg::ShowingControlProc(HWND control, UINT message, WPARAM wParam,
-                                                   LPARAM lParam, UINT_PTR /*id*/, DWORD_PTR self) {
-  if (message == WM_NCDESTROY) {
-    RemoveWindowSubclass(control, ShowingControlProc, kShowingSubclass);
-    return DefSubclassProc(control, message, wParam, lParam);
+LRESULT COrvel_mfcDlg::ShowingControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam,
+                                          void* self, const control_hooks::Next& next) {
+  auto* dialog = static_cast<COrvel_mfcDlg*>(self);
+  if (control != dialog->m_strip && dialog->m_marks) {
+    if (message == WM_MOUSEMOVE) dialog->m_marks->MouseMoved(lParam);
+    // The marks' tooltip sees the editor's mouse messages from here.
+    if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST)
+      dialog->m_marks->RelayMouse(control, message, wParam, lParam);
   }
-  auto* dialog = reinterpret_cast<COrvel_mfcDlg*>(self);
-  if (message == WM_MOUSEMOVE && control != dialog->m_strip && dialog->m_marks)
-    dialog->m_marks->MouseMoved(lParam);
-  if (message != WM_PAINT) return DefSubclassProc(control, message, wParam, lParam);
-  const LRESULT result = DefSubclassProc(control, message, wParam, lParam);
+  if (message != WM_PAINT) return next(message, wParam, lParam);
+  const LRESULT result = next(message, wParam, lParam);
   if (control == dialog->m_strip) {
     dialog->PaintStripMarks(control);
   } else {
@@ -685,9 +681,61 @@ void COrvel_mfcDlg::RefreshPlayingNotes() {
     return out;
   };
   const bool keysChanged = keys(now.notes) != keys(m_playingNotes);
-  m_playingNotes = std::move(now.notes);
+  const std::vector<PlayingNote> previous = std::exchange(m_playingNotes, std::move(now.notes));
   if (keysChanged && m_strip != nullptr) InvalidateRect(m_strip, nullptr, FALSE);
-  if (!m_editedSincePlay) InvalidateRect(GetDlgItem(m_hWnd, res::IDC_SONG), nullptr, FALSE);
+  if (m_editedSincePlay) return;
+  // In the editor only the bars that went or came: drawing its whole text again at every note
+  // is most of what the window costs while a song plays.
+  HWND editor = GetDlgItem(m_hWnd, res::IDC_SONG);
+  const EditorPlace place = EditorPlaceOf(editor);
+  const auto invalidateChanged = [&](const std::vector<PlayingNote>& notes,
+                                     const std::vector<PlayingNote>& others) {
+    for (const PlayingNote& note : notes) {
+      if (std::find(others.begin(), others.end(), note) != others.end()) continue;
+      if (const std::optional<RECT> bar = EditorNoteBar(editor, place, note))
+        InvalidateRect(editor, &*bar, FALSE);
+    }
+  };
+  invalidateChanged(previous, m_playingNotes);
+  invalidateChanged(m_playingNotes, previous);
+}
+
+COrvel_mfcDlg::EditorPlace COrvel_mfcDlg::EditorPlaceOf(HWND editor) const {
+  EditorPlace place;
+  // The font's measures once per font: a device context of the editor for them at every note
+  // is a round trip to the display's driver (and, under Wine, to the wine server).
+  const auto font = reinterpret_cast<HFONT>(SendMessageW(editor, WM_GETFONT, 0, 0));
+  if (!m_editorMetrics || m_editorMetricsFont != font) {
+    HDC dc = GetDC(editor);
+    const HGDIOBJ oldFont = SelectObject(dc, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, oldFont);
+    ReleaseDC(editor, dc);
+    m_editorMetrics = metrics;
+    m_editorMetricsFont = font;
+  }
+  place.metrics = *m_editorMetrics;
+  GetClientRect(editor, &place.client);
+  return place;
+}
+
+std::optional<RECT> COrvel_mfcDlg::EditorNoteBar(HWND editor, const EditorPlace& place,
+                                                 const PlayingNote& note) const {
+  if (!note.spanned) return std::nullopt;
+  const DWORD first = CharacterOfByte(m_core.Song().view(), note.from);
+  const DWORD last = CharacterOfByte(m_core.Song().view(), note.to) - 1;
+  const LRESULT from = SendMessageW(editor, EM_POSFROMCHAR, first, 0);
+  const LRESULT to = SendMessageW(editor, EM_POSFROMCHAR, last, 0);
+  if (from == -1 || to == -1) return std::nullopt;
+  const int left = static_cast<short>(LOWORD(from));
+  const int top = static_cast<short>(HIWORD(from));
+  const int right = static_cast<short>(LOWORD(to)) + place.metrics.tmAveCharWidth;
+  if (top < 0 || top >= place.client.bottom || static_cast<short>(HIWORD(to)) != top)
+    return std::nullopt;
+  // A bar under the note's letters, leaving the text readable.
+  return RECT{left, top + place.metrics.tmHeight - 2, std::max(right, left + 2),
+              top + place.metrics.tmHeight};
 }
 
 void COrvel_mfcDlg::PaintStripMarks(HWND strip) const {
@@ -717,30 +765,14 @@ void COrvel_mfcDlg::PaintStripMarks(HWND strip) const {
 
 void COrvel_mfcDlg::PaintEditorNotes(HWND editor) const {
   if (m_editedSincePlay || m_playingNotes.empty()) return;
+  const EditorPlace place = EditorPlaceOf(editor);
   HDC dc = GetDC(editor);
-  const HGDIOBJ oldFont =
-      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(editor, WM_GETFONT, 0, 0)));
-  TEXTMETRICW metrics{};
-  GetTextMetricsW(dc, &metrics);
-  SelectObject(dc, oldFont);
-  RECT client;
-  GetClientRect(editor, &client);
   for (const PlayingNote& note : m_playingNotes) {
-    if (!note.spanned) continue;
-    const DWORD first = CharacterOfByte(m_core.Song().view(), note.from);
-    const DWORD last = CharacterOfByte(m_core.Song().view(), note.to) - 1;
-    const LRESULT from = SendMessageW(editor, EM_POSFROMCHAR, first, 0);
-    const LRESULT to = SendMessageW(editor, EM_POSFROMCHAR, last, 0);
-    if (from == -1 || to == -1) continue;
-    const int left = static_cast<short>(LOWORD(from));
-    const int top = static_cast<short>(HIWORD(from));
-    const int right = static_cast<short>(LOWORD(to)) + metrics.tmAveCharWidth;
-    if (top < 0 || top >= client.bottom || static_cast<short>(HIWORD(to)) != top) continue;
-    // A bar under the note's letters in its channel's colour, leaving the text readable.
-    const RECT bar{left, top + metrics.tmHeight - 2, std::max(right, left + 2),
-                   top + metrics.tmHeight};
+    const std::optional<RECT> bar = EditorNoteBar(editor, place, note);
+    if (!bar) continue;
+    // In the note's channel's colour.
     HBRUSH brush = CreateSolidBrush(ChannelColour(note.channel, note.muted));
-    FillRect(dc, &bar, brush);
+    FillRect(dc, &*bar, brush);
     DeleteObject(brush);
   }
   ReleaseDC(editor, dc);

@@ -13,6 +13,7 @@
 #include "app/core/KeyboardStrip.h"
 #include "app/core/PlayingNotes.h"
 #include "app/win32/CommandKeys.h"
+#include "app/win32/ControlHooks.h"
 #include "app/win32/SongMarks.h"
 #include "app/win32/WindowQuestions.h"
 #include "app/win32/WindowView.h"
@@ -115,8 +116,16 @@ class COrvel_mfcDlg : private DocumentWindow, private DialogWindow {
   void RefreshPlayingNotes();
   void PaintStripMarks(HWND strip) const;
   void PaintEditorNotes(HWND editor) const;
-  static LRESULT CALLBACK ShowingControlProc(HWND control, UINT message, WPARAM wParam,
-                                             LPARAM lParam, UINT_PTR id, DWORD_PTR self);
+  // The editor's font measures and client area, for placing the playing notes' bars.
+  struct EditorPlace {
+    TEXTMETRICW metrics{};
+    RECT client{};
+  };
+  EditorPlace EditorPlaceOf(HWND editor) const;
+  std::optional<RECT> EditorNoteBar(HWND editor, const EditorPlace& place,
+                                    const PlayingNote& note) const;
+  static LRESULT ShowingControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam,
+                                    void* self, const control_hooks::Next& next);
   // The byte offset in the song the control's texts give of a character place in the editor.
   std::int32_t ByteOffsetInSong(const ControlTexts& texts, DWORD character) const;
 
@@ -172,6 +181,9 @@ class COrvel_mfcDlg : private DocumentWindow, private DialogWindow {
   std::wstring m_statusShown;
   HWND m_strip = nullptr;  // the keyboard strip's bitmap
   std::vector<PlayingNote> m_playingNotes;
+  // The editor's font measures, and the font they are of.
+  mutable std::optional<TEXTMETRICW> m_editorMetrics;
+  mutable HFONT m_editorMetricsFont = nullptr;
   std::int32_t m_stripBase = kStripDefaultBase;
   bool m_editedSincePlay = false;  // the editor no longer shows the bytes that play
   std::unique_ptr<SongMarks> m_marks;

@@ -23,7 +23,8 @@ SongMarks::SongMarks(HWND window, HWND editor, std::function<std::int32_t()> cha
   if (m_tooltip != nullptr) {
     TOOLINFOW tool{};
     tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    // The editor's mouse messages come by RelayMouse, not by one more subclass of the editor.
+    tool.uFlags = TTF_IDISHWND;
     tool.hwnd = window;
     tool.uId = reinterpret_cast<UINT_PTR>(editor);
     tool.lpszText = LPSTR_TEXTCALLBACKW;
@@ -85,64 +86,80 @@ void SongMarks::TakeResult() {
 
 void SongMarks::Paint(HWND editor) const {
   if (m_shownGeneration != m_generation || m_index.size() == 0) return;
-  HDC dc = GetDC(editor);
-  const HGDIOBJ oldFont =
-      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(editor, WM_GETFONT, 0, 0)));
-  TEXTMETRICW metrics{};
-  GetTextMetricsW(dc, &metrics);
-  SelectObject(dc, oldFont);
-  RECT client;
-  GetClientRect(editor, &client);
+  Layout layout;
+  layout.generation = m_shownGeneration;
+  GetClientRect(editor, &layout.client);
   const auto line = static_cast<int>(SendMessageW(editor, EM_GETFIRSTVISIBLELINE, 0, 0));
-  const int lines = client.bottom / std::max<int>(metrics.tmHeight, 1) + 1;
-  const auto from = static_cast<int>(SendMessageW(editor, EM_LINEINDEX, line, 0));
-  auto to = static_cast<int>(SendMessageW(editor, EM_LINEINDEX, line + lines + 1, 0));
-  if (to < 0) to = GetWindowTextLengthW(editor) + 1;
+  layout.firstCharacter = static_cast<int>(SendMessageW(editor, EM_LINEINDEX, line, 0));
+  layout.firstPlace = SendMessageW(editor, EM_POSFROMCHAR,
+                                   static_cast<WPARAM>(std::max(layout.firstCharacter, 0)), 0);
+  layout.font = reinterpret_cast<HFONT>(SendMessageW(editor, WM_GETFONT, 0, 0));
+  HDC dc = GetDC(editor);
+  if (m_wavesLayout != layout) {
+    MeasureWaves(editor, dc, line, layout.client);
+    m_wavesLayout = layout;
+  }
   HPEN warning = CreatePen(PS_SOLID, 1, RGB(0xD0, 0x20, 0x20));
   HPEN note = CreatePen(PS_SOLID, 1, RGB(0x20, 0x60, 0xD0));
   const HGDIOBJ oldPen = SelectObject(dc, warning);
-  // A wave under the characters from left to right at the top of a line.
-  const auto wave = [&](int left, int right, int top) {
-    const int bottom = top + metrics.tmHeight - 1;
-    std::vector<POINT> points;
-    for (int x = left, i = 0; x <= right; x += 2, ++i) points.push_back({x, bottom - (i % 2) * 2});
-    if (points.size() >= 2) Polyline(dc, points.data(), static_cast<int>(points.size()));
-  };
   // Notes first: a warning at the same place is drawn over them.
-  const std::vector<MarkSpan> spans = m_index.In(from, to, kMostShown);
   for (const bool warnings : {false, true}) {
     SelectObject(dc, warnings ? warning : note);
-    for (const MarkSpan& span : spans) {
-      const bool isWarning =
-          m_diagnostics[span.diagnostic].severity == SongDiagnostic::Severity::Warning;
-      if (isWarning != warnings) continue;
-      // Each line's stretch of the mark on its own.
-      int left = 0;
-      int right = -1;
-      int top = 0;
-      const int last = std::min(span.to, span.from + kLongestDrawn);
-      for (int c = span.from; c < last; ++c) {
-        const LRESULT place = SendMessageW(editor, EM_POSFROMCHAR, static_cast<WPARAM>(c), 0);
-        if (place == -1) break;
-        const int x = static_cast<short>(LOWORD(place));
-        const int y = static_cast<short>(HIWORD(place));
-        if (right >= left && y != top) {
-          wave(left, right, top);
-          right = -1;
-        }
-        if (right < left) {
-          left = x;
-          top = y;
-        }
-        right = x + metrics.tmAveCharWidth;
-      }
-      if (right >= left) wave(left, right, top);
+    for (const Wave& wave : m_waves) {
+      if (wave.warning == warnings)
+        Polyline(dc, wave.points.data(), static_cast<int>(wave.points.size()));
     }
   }
   SelectObject(dc, oldPen);
   DeleteObject(warning);
   DeleteObject(note);
   ReleaseDC(editor, dc);
+}
+
+void SongMarks::MeasureWaves(HWND editor, HDC dc, int firstLine, const RECT& client) const {
+  m_waves.clear();
+  const HGDIOBJ oldFont =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(editor, WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, oldFont);
+  const int lines = client.bottom / std::max<int>(metrics.tmHeight, 1) + 1;
+  const auto from = static_cast<int>(SendMessageW(editor, EM_LINEINDEX, firstLine, 0));
+  auto to = static_cast<int>(SendMessageW(editor, EM_LINEINDEX, firstLine + lines + 1, 0));
+  if (to < 0) to = GetWindowTextLengthW(editor) + 1;
+  // A wave under the characters from left to right at the top of a line.
+  const auto wave = [&](bool warning, int left, int right, int top) {
+    const int bottom = top + metrics.tmHeight - 1;
+    Wave made{warning, {}};
+    for (int x = left, i = 0; x <= right; x += 2, ++i)
+      made.points.push_back({x, bottom - (i % 2) * 2});
+    if (made.points.size() >= 2) m_waves.push_back(std::move(made));
+  };
+  for (const MarkSpan& span : m_index.In(from, to, kMostShown)) {
+    const bool isWarning =
+        m_diagnostics[span.diagnostic].severity == SongDiagnostic::Severity::Warning;
+    // Each line's stretch of the mark on its own.
+    int left = 0;
+    int right = -1;
+    int top = 0;
+    const int last = std::min(span.to, span.from + kLongestDrawn);
+    for (int c = span.from; c < last; ++c) {
+      const LRESULT place = SendMessageW(editor, EM_POSFROMCHAR, static_cast<WPARAM>(c), 0);
+      if (place == -1) break;
+      const int x = static_cast<short>(LOWORD(place));
+      const int y = static_cast<short>(HIWORD(place));
+      if (right >= left && y != top) {
+        wave(isWarning, left, right, top);
+        right = -1;
+      }
+      if (right < left) {
+        left = x;
+        top = y;
+      }
+      right = x + metrics.tmAveCharWidth;
+    }
+    if (right >= left) wave(isWarning, left, right, top);
+  }
 }
 
 std::wstring SongMarks::MessagesAt(int character) const {
@@ -156,6 +173,16 @@ std::wstring SongMarks::MessagesAt(int character) const {
     text += m_messages[span.diagnostic];
   }
   return text;
+}
+
+void SongMarks::RelayMouse(HWND editor, UINT message, WPARAM wParam, LPARAM lParam) const {
+  if (m_tooltip == nullptr) return;
+  MSG relayed{};
+  relayed.hwnd = editor;
+  relayed.message = message;
+  relayed.wParam = wParam;
+  relayed.lParam = lParam;
+  SendMessageW(m_tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
 }
 
 void SongMarks::MouseMoved(LPARAM place) {

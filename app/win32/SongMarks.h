@@ -35,6 +35,8 @@ class SongMarks {
   // After the editor has painted itself.
   void Paint(HWND editor) const;
   void MouseMoved(LPARAM place);
+  // A mouse message of the editor, for the tooltip to show and hide by.
+  void RelayMouse(HWND editor, UINT message, WPARAM wParam, LPARAM lParam) const;
   // WM_NOTIFY for the window: the tooltip asks for its text. True when it was the tooltip's.
   bool OnNotify(LPARAM header);
   void Stop();
@@ -52,6 +54,30 @@ class SongMarks {
     std::vector<SongDiagnostic> diagnostics;
   };
   std::wstring MessagesAt(int character) const;
+  // Where the editor's text lies on its client area: while it stays the same (the same marks, the
+  // same first character at the same place, the same size and font), so do the waves.
+  struct Layout {
+    std::uint64_t generation = 0;
+    int firstCharacter = 0;
+    LRESULT firstPlace = 0;
+    RECT client{};
+    HFONT font = nullptr;
+    bool operator==(const Layout& other) const {
+      return generation == other.generation && firstCharacter == other.firstCharacter &&
+             firstPlace == other.firstPlace && EqualRect(&client, &other.client) &&
+             font == other.font;
+    }
+  };
+  struct Wave {
+    bool warning = false;
+    std::vector<POINT> points;
+  };
+  // The waves as last drawn, and the layout they were measured in: each EM_POSFROMCHAR is a
+  // message to the editor, thousands of them for a song full of marks, and the editor paints
+  // again at every playing note.
+  mutable std::optional<Layout> m_wavesLayout;
+  mutable std::vector<Wave> m_waves;
+  void MeasureWaves(HWND editor, HDC dc, int firstLine, const RECT& client) const;
 
   HWND m_window;
   HWND m_editor;

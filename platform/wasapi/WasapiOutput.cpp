@@ -33,6 +33,17 @@ std::size_t TrailingSilentFrames(std::span<const float> samples) {
   return (samples.size() - end) / kChannels;
 }
 
+// Names the calling thread where the system can (Windows 10 and later; Wine passes the name on to
+// the host's thread), so a profile tells the output's time from the system's audio threads.
+void NameThisThread(const wchar_t* name) {
+  using SetName = HRESULT(WINAPI*)(HANDLE, PCWSTR);
+  const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+  if (kernel == nullptr) return;
+  const auto set = reinterpret_cast<SetName>(
+      reinterpret_cast<void (*)()>(GetProcAddress(kernel, "SetThreadDescription")));
+  if (set != nullptr) set(GetCurrentThread(), name);
+}
+
 }  // namespace
 
 // The endpoint's objects; the output's thread alone touches them.
@@ -156,6 +167,7 @@ bool OpenStreamOn(IMMDevice* device, IAudioClient*& client, IAudioRenderClient*&
 }  // namespace
 
 void WasapiOutput::Run() {
+  NameThisThread(L"OrvelWasapi");
   const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   // The system's scheduling class for audio threads; without it the thread still runs.
   DWORD taskIndex = 0;
