@@ -3,6 +3,7 @@
 
 #include "app/win32/Orvel_mfcDlg.h"
 
+#include "app/core/RefreshTiming.h"
 #include "app/core/StatusText.h"
 
 #include <commctrl.h>
@@ -139,13 +140,22 @@ INT_PTR COrvel_mfcDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         m_marks->CheckNow();
         return TRUE;
       }
-      if (wParam != kUiTimerId) return FALSE;
-      RefreshPlayingNotes();
-      if (m_view && !m_editedSincePlay) m_view->Follow(m_core);
-      RefreshStatusLine();
-      return TRUE;
+      // Each a single wake-up, set again by the look it makes; the start-up's periodic timer
+      // wakes nothing here.
+      if (wParam == kNotesTimerId) {
+        KillTimer(m_hWnd, kNotesTimerId);
+        RefreshPlayingNotes();
+        return TRUE;
+      }
+      if (wParam == kStatusTimerId) {
+        KillTimer(m_hWnd, kStatusTimerId);
+        RefreshStatusLine();
+        return TRUE;
+      }
+      return FALSE;
     case kRefreshMessage:
       RefreshStatusLine();
+      if (m_view && !m_editedSincePlay) m_view->Follow(m_core);  // the cursor may have moved
       return TRUE;
     case WM_SYSCOMMAND:
       return OnSysCommand(static_cast<UINT>(wParam)) ? TRUE : FALSE;
@@ -161,6 +171,30 @@ INT_PTR COrvel_mfcDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 bool COrvel_mfcDlg::OnCommand(UINT id) {
+  const bool handled = RunCommand(id);
+  LookAgain();
+  return handled;
+}
+
+void COrvel_mfcDlg::LookAgain() {
+  // Not once the command has closed the window.
+  if (m_hWnd == nullptr || !m_running || m_core.WindowGone()) return;
+  RefreshPlayingNotes();
+  RefreshStatusLine();
+  if (m_view && !m_editedSincePlay) m_view->Follow(m_core);
+}
+
+void COrvel_mfcDlg::WakeAfter(UINT_PTR id, std::optional<std::chrono::milliseconds> wait) {
+  if (m_hWnd == nullptr) return;  // a timer of no window would be the thread's
+  if (!wait) {
+    KillTimer(m_hWnd, id);
+    return;
+  }
+  // Setting the id again replaces its wait; the system raises one below its least to that.
+  SetTimer(m_hWnd, id, static_cast<UINT>(wait->count()), nullptr);
+}
+
+bool COrvel_mfcDlg::RunCommand(UINT id) {
   switch (id) {
     // Enter outside the editor: the dialog manager presses the default button, Play, or sends
     // IDOK where it finds none.
@@ -327,7 +361,11 @@ void COrvel_mfcDlg::OnPlay() {
   StartedPlaying();
 }
 
-void COrvel_mfcDlg::OnStop() { m_core.Stop(); }
+void COrvel_mfcDlg::OnStop() {
+  m_core.Stop();
+  RefreshPlayingNotes();
+  RefreshStatusLine();
+}
 
 void COrvel_mfcDlg::OnClear() {
   m_core.Clear(TakeControlTexts());
@@ -569,6 +607,15 @@ void COrvel_mfcDlg::RefreshStatusLine() {
   const auto line = static_cast<std::int32_t>(SendMessageW(editor, EM_LINEFROMCHAR, caret, 0));
   const auto lineStart = static_cast<DWORD>(SendMessageW(editor, EM_LINEINDEX, line, 0));
   const DialogCore::PlaybackPosition position = m_core.ReadPlaybackPosition();
+  // Stopped, or past the end of a song that ends: only the cursor moves the line now.
+  const std::int64_t calls =
+      position.playing ? CallsUntilPlayTimeChanges(position.positionCall, m_core.Timeline(),
+                                                   position.callsUntilWrap)
+                       : kNoChangeDue;
+  WakeAfter(kStatusTimerId, calls == kNoChangeDue
+                                ? std::nullopt
+                                : std::optional(WaitForCall(calls, position.lastCall,
+                                                            std::chrono::steady_clock::now())));
   StatusFields fields;
   fields.playing = position.playing;
   fields.positionCall = position.positionCall;
@@ -667,11 +714,24 @@ void COrvel_mfcDlg::StartedPlaying() {
   const SongTimeline& timeline = m_core.Timeline();
   m_stripBase = StripBaseNote(timeline.sounded, timeline.lowestNote, timeline.highestNote);
   m_editedSincePlay = false;
+  m_shownTempo = 0;
   RefreshPlayingNotes();
+  RefreshStatusLine();
 }
 
 void COrvel_mfcDlg::RefreshPlayingNotes() {
   PlayingNotesNow now = ReadPlayingNotes(m_core, m_stripBase);
+  WakeAfter(kNotesTimerId, now.playing
+                               ? std::optional(WaitForCall(now.callsUntilChange, now.lastCall,
+                                                           std::chrono::steady_clock::now()))
+                               : std::nullopt);
+  // The tempo changes only at a call that can change the notes; the line shows it at once. The
+  // notes' end is not the time's: the line follows that by its own wake-ups.
+  const bool tempoChanged = now.playing && now.tempo != m_shownTempo;
+  const bool ended = m_notesPlaying && !now.playing;
+  m_notesPlaying = now.playing;
+  if (now.playing) m_shownTempo = now.tempo;
+  if (tempoChanged || ended) RefreshStatusLine();
   if (now.notes == m_playingNotes) return;
   // Only the controls whose part changed are drawn again.
   const auto keys = [](const std::vector<PlayingNote>& notes) {
@@ -698,6 +758,7 @@ void COrvel_mfcDlg::RefreshPlayingNotes() {
   };
   invalidateChanged(previous, m_playingNotes);
   invalidateChanged(m_playingNotes, previous);
+  if (m_view) m_view->Follow(m_core);  // the notes moved
 }
 
 COrvel_mfcDlg::EditorPlace COrvel_mfcDlg::EditorPlaceOf(HWND editor) const {

@@ -1,6 +1,7 @@
 #pragma once
 // The main window: dialog template 102 from the program's resources over the dialog's windowless
 // state and logic.
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,9 @@ class COrvel_mfcDlg : private DocumentWindow, private DialogWindow {
  public:
   static constexpr UINT_PTR kUiTimerId = 17993;
   static constexpr UINT kUiTimerInterval = 100;  // ms
+  // One-shot: set at each look for the moment what is shown can next change, and no sooner.
+  static constexpr UINT_PTR kNotesTimerId = 17996;   // a playing note or the tempo
+  static constexpr UINT_PTR kStatusTimerId = 17997;  // the status line's second
   // Posted after the user's keys and clicks in the editor: the cursor may have moved.
   static constexpr UINT kRefreshMessage = WM_APP + 1;
 
@@ -99,7 +103,9 @@ class COrvel_mfcDlg : private DocumentWindow, private DialogWindow {
  private:
   static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // A command, then a look at what it may have changed.
   bool OnCommand(UINT id);
+  bool RunCommand(UINT id);
   void OnPaint();
   // The right-click menu at a place on the screen (-1, -1: from the keyboard), and its command.
   void OnContextMenu(HWND clicked, LPARAM place);
@@ -114,6 +120,11 @@ class COrvel_mfcDlg : private DocumentWindow, private DialogWindow {
   void SubclassShowingControls();
   void StartedPlaying();
   void RefreshPlayingNotes();
+  // The timer id set to fire once after `wait`, or killed when nothing is due.
+  void WakeAfter(UINT_PTR id, std::optional<std::chrono::milliseconds> wait);
+  // After a command: playing may have started or stopped, a channel been muted, following
+  // turned on; what is shown is looked at once, which also sets the next wake-ups.
+  void LookAgain();
   void PaintStripMarks(HWND strip) const;
   void PaintEditorNotes(HWND editor) const;
   // The editor's font measures and client area, for placing the playing notes' bars.
@@ -181,6 +192,8 @@ class COrvel_mfcDlg : private DocumentWindow, private DialogWindow {
   std::wstring m_statusShown;
   HWND m_strip = nullptr;  // the keyboard strip's bitmap
   std::vector<PlayingNote> m_playingNotes;
+  std::int32_t m_shownTempo = 0;  // the tempo the status line was last drawn with while playing
+  bool m_notesPlaying = false;    // the last look at the notes found the song playing
   // The editor's font measures, and the font they are of.
   mutable std::optional<TEXTMETRICW> m_editorMetrics;
   mutable HFONT m_editorMetricsFont = nullptr;

@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -161,6 +163,40 @@ class MainWindow : public ::testing::Test {
     Pump();
   }
 
+  // Waits for the window's messages as the program's loop does, up to `ms` or until `done`
+  // holds, asked after each message handed on; the wake-ups each of the window's timers gave are
+  // counted in m_wakes. True when `done` came to hold.
+  bool RunUntil(DWORD ms, const std::function<bool()>& done) {
+    const DWORD until = GetTickCount() + ms;
+    for (;;) {
+      const auto left = static_cast<LONG>(until - GetTickCount());
+      if (left <= 0) return false;
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(left), QS_ALLINPUT);
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_TIMER && msg.hwnd == m_hwnd) ++m_wakes[msg.wParam];
+        if (!m_window->PreTranslateMessage(msg)) {
+          TranslateMessage(&msg);
+          DispatchMessageW(&msg);
+        }
+        if (done && done()) return true;
+      }
+    }
+  }
+  void RunFor(DWORD ms) { RunUntil(ms, {}); }
+  int Wakes(UINT_PTR timer) const {
+    const auto found = m_wakes.find(timer);
+    return found == m_wakes.end() ? 0 : found->second;
+  }
+
+  // The status line, found where it stands: along the bottom of the window.
+  HWND StatusLine() const {
+    RECT client;
+    GetClientRect(m_hwnd, &client);
+    return ChildWindowFromPointEx(m_hwnd, POINT{client.right / 2, client.bottom - 3},
+                                  CWP_SKIPINVISIBLE);
+  }
+
   std::wstring Caption() const { return WindowText(m_hwnd); }
   std::wstring Editor() const { return WindowText(m_editor); }
 
@@ -171,6 +207,7 @@ class MainWindow : public ::testing::Test {
   std::unique_ptr<SilentWindow> m_window;
   HWND m_hwnd = nullptr;
   HWND m_editor = nullptr;
+  std::map<UINT_PTR, int> m_wakes;
 };
 
 TEST_F(MainWindow, SaveAsAddsTheSuffixNamesTheFileInTheCaptionAndCtrlSSavesAgain) {
@@ -393,6 +430,69 @@ TEST_F(MainWindow, APlayingNoteLightsItsKeyOnTheStripAndIsMarkedInTheEditor) {
   }
   EXPECT_TRUE(m_window->PlayingNotes().empty());
   EXPECT_EQ(PixelOf(strip, cMark.x, cMark.y), before);
+}
+
+// Nothing but the window's own wake-ups between Play and the end: each note of the song shows in
+// its turn, a wake-up comes for each (not many more), and once the song has ended nothing wakes
+// the window for the notes or the status line, which stands still.
+TEST_F(MainWindow, TheWindowWakesByItselfForEachNoteAndSleepsOnceTheSongHasEnded) {
+  ShowText(m_editor, L"T120 L8 O4 C D E F", false);  // four notes of a quarter second
+  std::vector<int> keys;                             // the key shown, each time it changed
+  std::vector<int> shown;
+  m_wakes.clear();
+  Press(VK_F5, false);
+  const bool ended = RunUntil(5000, [&] {
+    const std::vector<PlayingNote>& notes = m_window->PlayingNotes();
+    if (notes.size() == 1 && (keys.empty() || keys.back() != notes[0].key))
+      keys.push_back(notes[0].key);
+    shown.push_back(static_cast<int>(notes.size()));
+    return !keys.empty() && notes.empty();
+  });
+  ASSERT_TRUE(ended) << "the last note never went";
+  ASSERT_EQ(keys.size(), 4u);
+  EXPECT_EQ(keys[1] - keys[0], 2);  // C to D
+  EXPECT_EQ(keys[2] - keys[1], 2);  // D to E
+  EXPECT_EQ(keys[3] - keys[2], 1);  // E to F
+  const int noteWakes = Wakes(COrvel_mfcDlg::kNotesTimerId);
+  EXPECT_GE(noteWakes, 4);  // D, E, F and the end came by the window's own wake-ups
+  EXPECT_LE(noteWakes, 16) << "woken far more often than the notes change";
+
+  const std::wstring atEnd = WindowText(StatusLine());
+  m_wakes.clear();
+  RunFor(1500);  // the status line's last second turns, then nothing more is due
+  const std::wstring settled = WindowText(StatusLine());
+  m_wakes.clear();
+  RunFor(1200);
+  EXPECT_EQ(Wakes(COrvel_mfcDlg::kNotesTimerId), 0);
+  EXPECT_EQ(Wakes(COrvel_mfcDlg::kStatusTimerId), 0);
+  EXPECT_EQ(WindowText(StatusLine()), settled);
+  EXPECT_TRUE(m_window->PlayingNotes().empty());
+  EXPECT_NE(atEnd, L"");
+}
+
+// The status line's time moves on while the song plays, by the window's own wake-ups, and stands
+// still once Stop is pressed.
+TEST_F(MainWindow, TheStatusLineMovesOnWhilePlayingAndStandsStillOnceStopped) {
+  ShowText(m_editor, L"T240 L1 O4 C C C C", false);  // four seconds
+  SendMessageW(m_editor, EM_SETSEL, 0, 0);
+  HWND status = StatusLine();
+  ASSERT_NE(status, nullptr);
+  m_wakes.clear();
+  Press(VK_F5, false);
+  const std::wstring first = WindowText(status);
+  EXPECT_EQ(first.rfind(L"0:00", 0), 0u) << ::testing::PrintToString(first);
+  const bool movedOn = RunUntil(3000, [&] { return WindowText(status).rfind(L"0:01", 0) == 0; });
+  EXPECT_TRUE(movedOn) << "the time stood at " << ::testing::PrintToString(first);
+  EXPECT_GE(Wakes(COrvel_mfcDlg::kStatusTimerId), 1);
+
+  Press(VK_F5, false, true);  // Shift+F5: Stop
+  const std::wstring stopped = WindowText(status);
+  EXPECT_EQ(stopped, L"1:1") << "stopped, the line shows the cursor's place alone";
+  m_wakes.clear();
+  RunFor(1500);
+  EXPECT_EQ(WindowText(status), stopped);
+  EXPECT_EQ(Wakes(COrvel_mfcDlg::kStatusTimerId), 0);
+  EXPECT_EQ(Wakes(COrvel_mfcDlg::kNotesTimerId), 0);
 }
 
 // The checker's findings as a person sees them once they stop typing: the caption counts the
