@@ -140,15 +140,13 @@ INT_PTR COrvel_mfcDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         m_marks->CheckNow();
         return TRUE;
       }
-      // Each a single wake-up, set again by the look it makes; the start-up's periodic timer
-      // wakes nothing here.
+      // Each a single wake-up: the look it makes sets it again for the next change (which
+      // replaces its wait) or kills it; the start-up's periodic timer wakes nothing here.
       if (wParam == kNotesTimerId) {
-        KillTimer(m_hWnd, kNotesTimerId);
         RefreshPlayingNotes();
         return TRUE;
       }
       if (wParam == kStatusTimerId) {
-        KillTimer(m_hWnd, kStatusTimerId);
         RefreshStatusLine();
         return TRUE;
       }
@@ -741,8 +739,23 @@ void COrvel_mfcDlg::RefreshPlayingNotes() {
     return out;
   };
   const bool keysChanged = keys(now.notes) != keys(m_playingNotes);
+  if (keysChanged && m_strip != nullptr) {
+    // Only the marks of the keys whose channels changed: the strip's bitmap comes back there,
+    // and the marks are drawn over it again.
+    for (int key = 0; key < kStripKeyCount; ++key) {
+      const auto onKey = [key](const std::vector<PlayingNote>& notes) {
+        std::vector<std::pair<int, bool>> out;
+        for (const PlayingNote& note : notes)
+          if (note.key == key) out.emplace_back(note.channel, note.muted);
+        return out;
+      };
+      if (onKey(now.notes) == onKey(m_playingNotes)) continue;
+      const StripRect area = StripMarkArea(key);
+      const RECT r{area.x, area.y, area.x + area.width, area.y + area.height};
+      InvalidateRect(m_strip, &r, FALSE);
+    }
+  }
   const std::vector<PlayingNote> previous = std::exchange(m_playingNotes, std::move(now.notes));
-  if (keysChanged && m_strip != nullptr) InvalidateRect(m_strip, nullptr, FALSE);
   if (m_editedSincePlay) return;
   // In the editor only the bars that went or came: drawing its whole text again at every note
   // is most of what the window costs while a song plays.
