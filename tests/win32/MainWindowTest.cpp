@@ -423,8 +423,9 @@ TEST_F(MainWindow, APlayingNoteLightsItsKeyOnTheStripAndIsMarkedInTheEditor) {
   const int underC = static_cast<short>(HIWORD(c)) + metrics.tmHeight - 1;
   EXPECT_EQ(PixelOf(m_editor, static_cast<short>(LOWORD(c)) + 1, underC), kFirstChannel);
 
-  Press(VK_F5, true);  // Stop: the marks go
-  for (int i = 0; i < 200 && !m_window->PlayingNotes().empty(); ++i) {
+  Press(VK_F5, false, true);  // Shift+F5, Stop: the marks go
+  // Well within the four seconds the note would sound on without Stop.
+  for (int i = 0; i < 50 && !m_window->PlayingNotes().empty(); ++i) {
     Sleep(20);
     Pump();
   }
