@@ -25,3 +25,19 @@ std::vector<int> PlacesOfBytes(std::string_view bytes) {
   places[bytes.size()] = place;
   return places;
 }
+
+BytePlace WalkBytePlaces(std::string_view bytes, std::size_t byte, std::size_t place) {
+  BytePlace at;
+  while (at.byte < bytes.size() && at.byte < byte && at.place < place) {
+    if (bytes[at.byte] == '\r' || bytes[at.byte] == '\n') {
+      const bool crLf =
+          bytes[at.byte] == '\r' && at.byte + 1 < bytes.size() && bytes[at.byte + 1] == '\n';
+      at.byte += crLf ? 2 : 1;
+      at.place += 2;
+    } else {
+      at.byte += Cp932CharacterLength(bytes, at.byte);
+      ++at.place;
+    }
+  }
+  return at;
+}

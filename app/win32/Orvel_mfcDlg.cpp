@@ -10,6 +10,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -412,20 +413,7 @@ void COrvel_mfcDlg::OnNew() {
 
 std::int32_t COrvel_mfcDlg::ByteOffsetInSong(const ControlTexts& texts, DWORD character) const {
   const std::string_view bytes = texts.song ? texts.song->view() : m_core.Song().view();
-  // As ControlTextFromBytes shows the bytes: a character of the code page is one place, a line
-  // break in any form two (CR LF).
-  DWORD place = 0;
-  std::size_t at = 0;
-  while (at < bytes.size() && place < character) {
-    if (bytes[at] == '\r' || bytes[at] == '\n') {
-      at += bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n' ? 2 : 1;
-      place += 2;
-    } else {
-      at += Cp932CharacterLength(bytes, at);
-      ++place;
-    }
-  }
-  return static_cast<std::int32_t>(at);
+  return static_cast<std::int32_t>(WalkBytePlaces(bytes, SIZE_MAX, character).byte);
 }
 
 void COrvel_mfcDlg::PlayFromLine() {
@@ -657,20 +645,10 @@ COLORREF ChannelColour(int channel, bool muted) {
   }
 }
 
-// The editor's character place of a byte of the song, as ControlTextFromBytes shows the bytes.
+// The editor's character place of a byte of the song.
 DWORD CharacterOfByte(std::string_view bytes, std::int32_t offset) {
-  DWORD place = 0;
-  std::size_t at = 0;
-  while (at < bytes.size() && at < static_cast<std::size_t>(offset)) {
-    if (bytes[at] == '\r' || bytes[at] == '\n') {
-      at += bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n' ? 2 : 1;
-      place += 2;
-    } else {
-      at += Cp932CharacterLength(bytes, at);
-      ++place;
-    }
-  }
-  return place;
+  return static_cast<DWORD>(
+      WalkBytePlaces(bytes, static_cast<std::size_t>(offset), SIZE_MAX).place);
 }
 
 }  // namespace

@@ -37,13 +37,15 @@ class UniqueHandle {
   HANDLE m_handle;
 };
 
-// The program's names are narrow texts in the system's code page, as the A calls read them;
-// made full paths, as ReplaceFileW wants them.
-std::wstring FullPath(const std::string& name) {
-  const int length = MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, nullptr, 0);
+// A name made the full path ReplaceFileW wants, read in a code page: the system's, as the A
+// calls read the program's narrow names, or UTF-8 (a tool's wide command line, a file dialog's
+// wide name), where a name that is not valid UTF-8 names nothing.
+std::wstring FullPath(const std::string& name, UINT codePage = CP_ACP) {
+  const DWORD flags = codePage == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
+  const int length = MultiByteToWideChar(codePage, flags, name.c_str(), -1, nullptr, 0);
   if (length <= 1) return {};
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, wide.data(), length);
+  MultiByteToWideChar(codePage, flags, name.c_str(), -1, wide.data(), length);
   const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   if (size == 0) return {};
   std::wstring full(size, L'\0');
@@ -118,26 +120,6 @@ bool ReplaceInPlace(HANDLE file, const std::wstring& path, std::string_view byte
   return true;
 }
 
-}  // namespace
-
-namespace {
-
-// A name in UTF-8 (a tool's wide command line, a file dialog's wide name), made a full path.
-std::wstring FullPathOfUtf8(const std::string& name) {
-  const int length =
-      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.c_str(), -1, nullptr, 0);
-  if (length <= 1) return {};
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.c_str(), -1, wide.data(), length);
-  const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return {};
-  std::wstring full(size, L'\0');
-  const DWORD used = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
-  if (used == 0 || used >= size) return {};
-  full.resize(used);
-  return full;
-}
-
 bool ReplaceWholeAt(const std::wstring& path, std::string_view bytes) {
   if (path.empty()) return Fail(ERROR_INVALID_NAME);
 
@@ -198,7 +180,7 @@ bool ReplaceFileWhole(const std::string& name, std::string_view bytes) {
 }
 
 bool ReplaceFileWholeUtf8(const std::string& name, std::string_view bytes) {
-  return ReplaceWholeAt(FullPathOfUtf8(name), bytes);
+  return ReplaceWholeAt(FullPath(name, CP_UTF8), bytes);
 }
 
 namespace {
@@ -218,7 +200,7 @@ bool FileReplacement::Fail(unsigned long error) {
 
 bool FileReplacement::Begin(const std::string& name) {
   Abandon();
-  m_target = FullPathOfUtf8(name);
+  m_target = FullPath(name, CP_UTF8);
   if (m_target.empty()) return ::Fail(ERROR_INVALID_NAME);
   // What the rename will need of an existing target: write access, no other opener, a file.
   m_exists = false;
